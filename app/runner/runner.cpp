@@ -1,0 +1,105 @@
+#include "app/runner/runner.h"
+
+#include "app/runner/log.h"
+#include "app/runner/text.h"
+
+#include <QCoro/QCoroProcess>
+#include <QProcess>
+#include <QStringDecoder>
+
+namespace baylo {
+
+namespace {
+
+// Decodes a child's output as UTF-8; a byte sequence that is not UTF-8 is a failure of the command.
+bool decodeUtf8(const QByteArray& bytes, QString& text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+QString quoted(const QString& text, QChar emptyMark)
+{
+    return QLatin1Char('"') + (text.isEmpty() ? QString(emptyMark) : text) + QLatin1Char('"');
+}
+
+} // namespace
+
+QCoro::Task<R> sh(QString tag, QString commandLine)
+{
+    // The CMD line reaches memory before this coroutine first suspends, so concurrent calls log in call order.
+    const QString cmdLine = QStringLiteral("  CMD[") + tag + QStringLiteral("]: ") + echoOf(commandLine);
+    co_await L::w(cmdLine);
+
+    QString failure;
+    int exitCode = -1;
+    QString out;
+    QString err;
+    {
+        QProcess proc;
+        proc.setProgram(QStringLiteral("/bin/bash"));
+        proc.setArguments({QStringLiteral("-c"), commandLine});
+        proc.setStandardInputFile(QProcess::nullDevice());
+        const bool started = co_await qCoro(proc).start();
+        if (!started) {
+            failure = proc.errorString();
+        } else {
+            co_await qCoro(proc).waitForFinished(-1);
+            if (proc.exitStatus() == QProcess::CrashExit) {
+                failure = QStringLiteral("crashed: ") + proc.errorString();
+            } else {
+                exitCode = proc.exitCode();
+                if (!decodeUtf8(proc.readAllStandardOutput(), out) ||
+                    !decodeUtf8(proc.readAllStandardError(), err))
+                    failure = QStringLiteral("output is not valid UTF-8");
+            }
+        }
+    }
+
+    if (!failure.isEmpty()) {
+        const QString errLine = QStringLiteral("  ERR[") + tag + QStringLiteral("]: ") + failure;
+        co_await L::w(errLine);
+        co_return R{};
+    }
+
+    out = out.trimmed();
+    err = err.trimmed();
+    const QString outLine = QStringLiteral("  OUT[") + tag + QStringLiteral("]: exit=") +
+                            QString::number(exitCode) + QStringLiteral(" | ") + quoted(out, QChar(0x2205)) +
+                            QStringLiteral(" | err=") + quoted(err, QChar(0x2014));
+    co_await L::w(outLine);
+    co_return R{exitCode == 0, out};
+}
+
+QCoro::Task<int> _cnt(QString tag, QString commandLine)
+{
+    const QString fullTag = QStringLiteral("cnt-") + tag;
+    const R r = co_await sh(fullTag, commandLine);
+    const QString first = r.out.section(QLatin1Char('\n'), 0, 0).trimmed();
+    bool ok = false;
+    int count = first.toInt(&ok);
+    if (!ok)
+        count = 0;
+    const QString countLine = QStringLiteral("  \U0001F4CA [") + tag + QStringLiteral("]=") + QString::number(count);
+    co_await L::w(countLine);
+    co_return count;
+}
+
+QCoro::Task<int> lc()
+{
+    const QString commandLine = QStringLiteral(
+        "defaults read com.apple.dock persistent-apps 2>/dev/null|grep -c 'tile-type' 2>/dev/null|head -1||echo 0");
+    const int count = co_await _cnt(QStringLiteral("launch"), commandLine);
+    co_return count;
+}
+
+QCoro::Task<int> fc(QString path, QString tag)
+{
+    const QString commandLine =
+        QStringLiteral("plutil -p ") + shellQuote(path) + QStringLiteral(" 2>/dev/null|grep -c 'tile-type'||echo 0");
+    const int count = co_await _cnt(tag, commandLine);
+    co_return count;
+}
+
+} // namespace baylo

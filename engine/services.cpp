@@ -1,0 +1,11 @@
+#include "engine/services.h"
+
+namespace baylo::engine {
+
+Services& Services::instance()
+{
+    static Services services;
+    return services;
+}
+
+} // namespace baylo::engine

@@ -1,0 +1,141 @@
+#include "app/runner/log.h"
+#include "app/runner/runner.h"
+#include "tests/support/async.h"
+#include "tests/support/temphome.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace baylo;
+using baylo::test::await;
+
+namespace {
+
+QString entry(int i)
+{
+    // Strip the "[HH:MM:SS.mmm] " stamp.
+    return L::lines().at(i).mid(15);
+}
+
+} // namespace
+
+TEST(Sh, LogsCmdAndOutAndTrimsOutput)
+{
+    test::TempHome home;
+    const R r = await(sh("t", "echo '   word  '"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.out, "word");
+    ASSERT_EQ(L::lines().size(), 2);
+    EXPECT_EQ(entry(0), "  CMD[t]: echo '   word  '");
+    EXPECT_EQ(entry(1), "  OUT[t]: exit=0 | \"word\" | err=\"—\"");
+}
+
+TEST(Sh, NonZeroExitWithEmptyOutputs)
+{
+    test::TempHome home;
+    const R r = await(sh("x3", "exit 3"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(entry(1), "  OUT[x3]: exit=3 | \"∅\" | err=\"—\"");
+}
+
+TEST(Sh, StandardErrorOnlyReachesTheLog)
+{
+    test::TempHome home;
+    const R r = await(sh("e", "echo '  oops  ' >&2"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(entry(1), "  OUT[e]: exit=0 | \"∅\" | err=\"oops\"");
+}
+
+TEST(Sh, EchoIsCutButOutputIsWhole)
+{
+    test::TempHome home;
+    const QString longLine = "echo " + QString(96, 'a');   // 101 characters
+    const QString exact = "echo " + QString(95, 'b');      // 100 characters
+    await(sh("long", longLine));
+    await(sh("exact", exact));
+    EXPECT_EQ(entry(0), "  CMD[long]: " + longLine.left(100) + "…");
+    EXPECT_EQ(entry(1), "  OUT[long]: exit=0 | \"" + QString(96, 'a') + "\" | err=\"—\"");
+    EXPECT_EQ(entry(2), "  CMD[exact]: " + exact);
+}
+
+TEST(Sh, MultiLineOutputIsOneEntry)
+{
+    test::TempHome home;
+    const R r = await(sh("ml", "printf 'a\\nb\\n'"));
+    EXPECT_EQ(r.out, "a\nb");
+    EXPECT_EQ(L::lines().size(), 2);
+    EXPECT_EQ(entry(1), "  OUT[ml]: exit=0 | \"a\nb\" | err=\"—\"");
+}
+
+TEST(Sh, UndecodableOutputIsAFailureWithAnErrLine)
+{
+    test::TempHome home;
+    const R r = await(sh("bin", "printf '\\xff\\xfe'"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.out, "");
+    ASSERT_EQ(L::lines().size(), 2);
+    EXPECT_TRUE(entry(1).startsWith("  ERR[bin]: ")) << entry(1).toStdString();
+}
+
+TEST(Sh, InheritsEnvironmentAndWorkingDirectory)
+{
+    test::TempHome home;
+    qputenv("BAYLO_RUNNER_PROBE", "probe value");
+    const R r = await(sh("env", "echo \"$BAYLO_RUNNER_PROBE|$HOME\""));
+    EXPECT_EQ(r.out, "probe value|" + home.path());
+    qunsetenv("BAYLO_RUNNER_PROBE");
+}
+
+// CMD lines enter the log in call order; OUT lines in the order the commands finish.
+TEST(Sh, ConcurrentCallsLogCmdInCallOrder)
+{
+    test::TempHome home;
+    auto slow = sh("slow", "sleep 0.4; echo s");
+    auto fast = sh("fast", "echo f");
+    EXPECT_EQ(entry(0), "  CMD[slow]: sleep 0.4; echo s");
+    EXPECT_EQ(entry(1), "  CMD[fast]: echo f");
+    const R f = await(std::move(fast));
+    const R s = await(std::move(slow));
+    EXPECT_EQ(f.out, "f");
+    EXPECT_EQ(s.out, "s");
+    EXPECT_TRUE(entry(2).startsWith("  OUT[fast]"));
+    EXPECT_TRUE(entry(3).startsWith("  OUT[slow]"));
+}
+
+TEST(Cnt, FirstLineAsIntegerElseZero)
+{
+    test::TempHome home;
+    const struct {
+        const char* command;
+        int count;
+    } cases[] = {
+        {"printf '0\\n0\\n'", 0}, {"echo 12", 12}, {"echo abc", 0}, {"true", 0}, {"echo ' 7 '; echo 9", 7},
+        {"exit 2", 0},
+    };
+    for (const auto& c : cases) {
+        L::resetMemory();
+        EXPECT_EQ(await(_cnt("k", c.command)), c.count) << c.command;
+        ASSERT_EQ(L::lines().size(), 3);
+        EXPECT_TRUE(entry(0).startsWith("  CMD[cnt-k]: "));
+        EXPECT_EQ(entry(2), QString("  📊 [k]=%1").arg(c.count));
+    }
+}
+
+TEST(Fc, MissingFileCountsZero)
+{
+    test::TempHome home;
+    EXPECT_EQ(await(fc(home.file("nope.plist"), "bk")), 0);
+    EXPECT_EQ(entry(0), "  CMD[cnt-bk]: plutil -p " + home.file("nope.plist") +
+                            " 2>/dev/null|grep -c 'tile-type'||echo 0");
+    EXPECT_EQ(L::lines().last().mid(15), "  📊 [bk]=0");
+}
+
+TEST(Fc, PathWithShellCharactersIsOneArgument)
+{
+    test::TempHome home("it's $(touch pwned) home");
+    EXPECT_EQ(await(fc(home.file("x.plist"), "q")), 0);
+    EXPECT_FALSE(QFile::exists(home.file("pwned")));
+    EXPECT_FALSE(QFile::exists("pwned"));
+}

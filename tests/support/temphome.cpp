@@ -1,0 +1,31 @@
+#include "tests/support/temphome.h"
+
+#include "app/runner/log.h"
+
+#include <QDir>
+
+namespace baylo::test {
+
+TempHome::TempHome(const QString& dirName)
+{
+    m_home = dirName.isEmpty() ? m_dir.path() + QStringLiteral("/home") : m_dir.path() + QLatin1Char('/') + dirName;
+    QDir().mkpath(m_home);
+    m_hadHome = qEnvironmentVariableIsSet("HOME");
+    m_oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_home));
+    m_oldLog = L::filePath();
+    L::setFilePath(logFile());
+    L::resetMemory();
+}
+
+TempHome::~TempHome()
+{
+    L::setFilePath(m_oldLog);
+    L::resetMemory();
+    if (m_hadHome)
+        qputenv("HOME", m_oldHome);
+    else
+        qunsetenv("HOME");
+}
+
+} // namespace baylo::test
