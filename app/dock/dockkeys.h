@@ -1,16 +1,13 @@
 #pragma once
 
+#include "app/presets/preset.h"
+
 #include <QString>
 #include <QVariant>
-
-#include <nlohmann/json.hpp>
 
 #include <array>
 
 namespace baylo {
-
-// The tweaks map: the sixteen Dock settings of a preset, in insertion order, integers kept apart from reals.
-using Tweaks = nlohmann::ordered_json;
 
 // How a `defaults read` output becomes a state field.
 enum class ReadRule {
