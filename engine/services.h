@@ -1,11 +1,29 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
+#include "engine/messenger.h"
 
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace baylo::engine {
+
+// Names under which the host registers the platform plug-ins.
+namespace plugin {
+inline constexpr const char* fileLocations = "file_locations";
+inline constexpr const char* screenInfo = "screen_info";
+inline constexpr const char* keyValuePreferences = "key_value_preferences";
+inline constexpr const char* windowManagement = "window_management";
+} // namespace plugin
 
 // The key-value preference store of the platform (QSettings in the host, a fake in tests).
 class KeyValuePreferences {
@@ -15,8 +33,87 @@ public:
     [[nodiscard]] virtual bool setString(const QString& key, const QString& value) = 0;
 };
 
-// Where the app library finds the platform services the host registered. The host registers each
-// service under its plug-in's name before the app library starts; a missing service reads as null.
+// Where the platform wants files of each kind kept.
+class FileLocations {
+public:
+    virtual ~FileLocations() = default;
+    [[nodiscard]] virtual QString temporaryDirectory() const = 0;
+    [[nodiscard]] virtual QString applicationSupportDirectory() const = 0;
+    [[nodiscard]] virtual QString applicationCacheDirectory() const = 0;
+    [[nodiscard]] virtual QString applicationDocumentsDirectory() const = 0;
+};
+
+// One display, in logical pixels of the desktop's coordinate space (y grows downwards).
+struct ScreenDescription {
+    QRect frame;
+    QRect visibleFrame; // without panels, menu bar and Dock
+    double scaleFactor = 1.0;
+
+    bool operator==(const ScreenDescription&) const = default;
+};
+
+class ScreenInfo {
+public:
+    virtual ~ScreenInfo() = default;
+    [[nodiscard]] virtual QList<ScreenDescription> screens() const = 0;
+    [[nodiscard]] virtual std::optional<ScreenDescription> primaryScreen() const = 0;
+};
+
+enum class TitleBarStyle { Normal, Hidden };
+
+// What the app library asks of its window once it is ready to show. Unset fields are left alone.
+struct WindowOptions {
+    std::optional<QSize> size;
+    std::optional<QSize> minimumSize;
+    bool center = false;
+    std::optional<quint32> backgroundArgb; // alpha in the top byte; 0 is fully transparent
+    std::optional<bool> skipTaskbar;
+    std::optional<QString> title;
+    TitleBarStyle titleBarStyle = TitleBarStyle::Normal;
+    bool windowButtonVisibility = true;
+};
+
+// Receives the window's events while it is subscribed.
+class WindowListener {
+public:
+    virtual ~WindowListener() = default;
+    // A close request arrived while closing is prevented.
+    virtual void onWindowClose() {}
+    // The window came on screen, or left it (hidden or minimised).
+    virtual void onWindowShow() {}
+    virtual void onWindowHide() {}
+};
+
+// The app library's one window. Every operation reports whether it was carried out.
+class WindowManager {
+public:
+    virtual ~WindowManager() = default;
+    virtual QCoro::Task<bool> ensureInitialized() = 0;
+    // Applies the options, then starts `ready` once without waiting for it.
+    virtual QCoro::Task<bool> waitUntilReadyToShow(WindowOptions options, std::function<void()> ready) = 0;
+    virtual QCoro::Task<bool> setSkipTaskbar(bool skip) = 0;
+    // While prevented, a close request becomes onWindowClose for the listeners.
+    virtual QCoro::Task<bool> setPreventClose(bool prevent) = 0;
+    virtual QCoro::Task<bool> hide() = 0;
+    virtual QCoro::Task<bool> minimize() = 0;
+    virtual QCoro::Task<bool> close() = 0;
+    // Lets the user move the frameless window with the pointer that is down now.
+    virtual QCoro::Task<bool> startDragging() = 0;
+    virtual void addListener(WindowListener* listener) = 0;
+    virtual void removeListener(WindowListener* listener) = 0;
+};
+
+// The surface the engine draws the app library's UI into.
+class AppSurface {
+public:
+    virtual ~AppSurface() = default;
+    // Loads the root QML document; false when it could not be loaded.
+    [[nodiscard]] virtual bool runApp(const QUrl& root) = 0;
+};
+
+// Where the app library finds the engine and the platform services the host registered. The host
+// registers each service under its plug-in's name before the app library starts; a missing service
+// reads as null.
 class Services {
 public:
     static Services& instance();
@@ -24,8 +121,34 @@ public:
     void setPreferences(std::shared_ptr<KeyValuePreferences> prefs) { m_prefs = std::move(prefs); }
     [[nodiscard]] std::shared_ptr<KeyValuePreferences> preferences() const { return m_prefs; }
 
+    void setFileLocations(std::shared_ptr<FileLocations> locations) { m_locations = std::move(locations); }
+    [[nodiscard]] std::shared_ptr<FileLocations> fileLocations() const { return m_locations; }
+
+    void setScreenInfo(std::shared_ptr<ScreenInfo> info) { m_screens = std::move(info); }
+    [[nodiscard]] std::shared_ptr<ScreenInfo> screenInfo() const { return m_screens; }
+
+    void setWindowManager(std::shared_ptr<WindowManager> manager) { m_window = std::move(manager); }
+    [[nodiscard]] std::shared_ptr<WindowManager> windowManager() const { return m_window; }
+
+    void setSurface(std::shared_ptr<AppSurface> surface) { m_surface = std::move(surface); }
+    [[nodiscard]] std::shared_ptr<AppSurface> surface() const { return m_surface; }
+
+    void setMessenger(BinaryMessenger* messenger) { m_messenger = messenger; }
+    [[nodiscard]] BinaryMessenger* messenger() const { return m_messenger; }
+
+    // Whether the service registered under a plug-in name is there.
+    [[nodiscard]] bool has(const QString& pluginName) const;
+
+    // Forgets every service (tests start from a clean registry).
+    void clear();
+
 private:
     std::shared_ptr<KeyValuePreferences> m_prefs;
+    std::shared_ptr<FileLocations> m_locations;
+    std::shared_ptr<ScreenInfo> m_screens;
+    std::shared_ptr<WindowManager> m_window;
+    std::shared_ptr<AppSurface> m_surface;
+    QPointer<BinaryMessenger> m_messenger;
 };
 
 } // namespace baylo::engine

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/presets/preset.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace baylo {
+
+// A tweak whose value has a kind its reader cannot use (a text where a number belongs, …).
+class TweakTypeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The Dock settings a tweaks map describes, with the defaults that stand in for missing keys.
+struct TweakValues {
+    QString mode = QStringLiteral("normal");
+    bool showHidden = false;
+    bool autohideOn = false;
+    double ahSpeed = 1.0;
+    QString effect = QStringLiteral("genie");
+    QString pos = QStringLiteral("bottom");
+    bool showRecents = true;
+    bool showIndicators = true;
+    bool minimizeToApp = false;
+    double size = 48.0;
+    bool magnification = false;
+    double magSize = 128.0;
+    double ahDelay = 0.2;
+    bool scrollToOpen = false;
+    bool springLoad = false;
+    bool groupWindows = false;
+
+    [[nodiscard]] bool minimal() const { return mode == QLatin1String("minimal"); }
+    friend bool operator==(const TweakValues&, const TweakValues&) = default;
+};
+
+// What to do with a number or text tweak of the wrong kind: loading refuses the preset before touching the
+// Dock, the edit dialog falls back to the default.
+enum class WrongKind { Fail, UseDefault };
+
+// Reads a tweaks map: a flag keeps its default unless it is a boolean; numbers accept integers and reals;
+// absent keys and null take the defaults; "mode" is whatever text it holds, else "normal".
+// Throws TweakTypeError with WrongKind::Fail.
+[[nodiscard]] TweakValues readTweaks(const Tweaks& tweaks, WrongKind onWrongKind);
+
+// The commands of a preset load, in order, to be joined with "; " into one line: freeze the Dock, import the
+// preset's file, write every setting, add static-only for a Minimal preset, kill the Dock.
+// Sizes are written truncated toward zero; throws TweakTypeError when one is too large for an integer.
+[[nodiscard]] QStringList loadCommands(const QString& plistPath, const TweakValues& values);
+
+} // namespace baylo

@@ -1,0 +1,23 @@
+import QtQuick
+
+// The home screen: the window's background and its title.
+Rectangle {
+    id: home
+    color: "#111113"
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Baylo"
+
+    Text {
+        id: title
+        objectName: "title"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 18
+        text: "Baylo"
+        color: "#8e8e93"
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}

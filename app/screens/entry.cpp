@@ -1,0 +1,85 @@
+#include "app/screens/entry.h"
+
+#include "app/runner/debugprint.h"
+#include "engine/services.h"
+
+#include <QDirIterator>
+#include <QLocale>
+
+namespace baylo {
+
+namespace {
+
+const QString kModuleDir = QStringLiteral(":/Baylo");
+
+engine::WindowOptions windowOptions()
+{
+    engine::WindowOptions o;
+    o.titleBarStyle = engine::TitleBarStyle::Hidden;
+    o.windowButtonVisibility = false;
+    o.size = QSize(400, 860);
+    o.center = true;
+    o.minimumSize = QSize(380, 760);
+    o.backgroundArgb = 0x00000000;
+    o.skipTaskbar = true;
+    o.title = QStringLiteral("Baylo");
+    return o;
+}
+
+// The app library's own halves of the two services it needs before anything else: a missing one is
+// reported to the developer and start-up goes on without it.
+void checkEarlyServices()
+{
+    const auto& services = engine::Services::instance();
+    for (const char* name : {engine::plugin::fileLocations, engine::plugin::keyValuePreferences}) {
+        if (!services.has(QLatin1String(name)))
+            debugPrint(QStringLiteral("Baylo plug-in %1 is not registered").arg(QLatin1String(name)));
+    }
+}
+
+QCoro::Task<> guardClose(std::shared_ptr<engine::WindowManager> window)
+{
+    auto skip = window->setSkipTaskbar(true);
+    co_await skip;
+    auto prevent = window->setPreventClose(true);
+    co_await prevent;
+}
+
+} // namespace
+
+QUrl appRootUrl()
+{
+    return QUrl(QStringLiteral("qrc:/Baylo/App.qml"));
+}
+
+QList<QUrl> appQmlDocuments()
+{
+    QList<QUrl> urls;
+    QDirIterator it(kModuleDir, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        urls.append(QUrl(QStringLiteral("qrc") + it.next()));
+    std::sort(urls.begin(), urls.end(), [](const QUrl& a, const QUrl& b) { return a.toString() < b.toString(); });
+    return urls;
+}
+
+QCoro::Task<> appMain()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    checkEarlyServices();
+    const auto window = engine::Services::instance().windowManager();
+    if (window) {
+        auto initialised = window->ensureInitialized();
+        co_await initialised;
+        // The close guard is started, not awaited: the UI may start while it is still in flight.
+        auto ready = window->waitUntilReadyToShow(windowOptions(), [window] { guardClose(window); });
+        co_await ready;
+    } else {
+        debugPrint(QStringLiteral("Baylo plug-in %1 is not registered").arg(QLatin1String(engine::plugin::windowManagement)));
+    }
+
+    const auto surface = engine::Services::instance().surface();
+    if (!surface || !surface->runApp(appRootUrl()))
+        debugPrint(QStringLiteral("Baylo could not start its UI from ") + appRootUrl().toString());
+}
+
+} // namespace baylo

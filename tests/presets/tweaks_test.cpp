@@ -1,0 +1,115 @@
+#include "app/presets/tweaks.h"
+
+#include <gtest/gtest.h>
+
+using namespace baylo;
+
+namespace {
+
+const QString kPlist = "/home/u/.baylo_presets/1700.plist";
+
+QStringList settingsOf(const QStringList& commands)
+{
+    // Everything between the static-only delete and the kill.
+    return commands.mid(3, commands.size() - 4);
+}
+
+} // namespace
+
+TEST(LoadCommands, EmptyTweaksWriteTheDefaults)
+{
+    const QStringList commands = loadCommands(kPlist, readTweaks(Tweaks::object(), WrongKind::Fail));
+    EXPECT_EQ(commands, (QStringList{
+                            "kill -STOP $(pgrep -x Dock) 2>/dev/null",
+                            "defaults import com.apple.dock /home/u/.baylo_presets/1700.plist",
+                            "defaults delete com.apple.dock static-only 2>/dev/null",
+                            "defaults write com.apple.dock showhidden -bool false",
+                            "defaults write com.apple.dock autohide -bool false",
+                            "defaults write com.apple.dock autohide-time-modifier -float 1.0",
+                            "defaults write com.apple.dock autohide-delay -float 0.2",
+                            "defaults write com.apple.dock scroll-to-open -bool false",
+                            "defaults write com.apple.dock enable-spring-load-actions-on-all-items -bool false",
+                            "defaults write com.apple.dock expose-group-apps -bool false",
+                            "defaults write com.apple.dock mineffect -string genie",
+                            "defaults write com.apple.dock orientation -string bottom",
+                            "defaults write com.apple.dock show-recents -bool true",
+                            "defaults write com.apple.dock show-process-indicators -bool true",
+                            "defaults write com.apple.dock minimize-to-application -bool false",
+                            "defaults write com.apple.dock tilesize -int 48",
+                            "defaults write com.apple.dock magnification -bool false",
+                            "defaults write com.apple.dock largesize -int 128",
+                            "kill -9 $(pgrep -x Dock) 2>/dev/null",
+                        }));
+}
+
+TEST(LoadCommands, ValuesFollowTheirRules)
+{
+    const Tweaks t = Tweaks::parse(R"({"mode":"minimal","showHidden":true,"autohideOn":"yes","ahSpeed":2,
+        "ahDelay":0.35000000000000003,"effect":"suck","pos":"left","showRecents":null,"showIndicators":false,
+        "size":48.9,"magSize":-3.7,"magnification":1,"_settingsUpdated":true})");
+    const TweakValues v = readTweaks(t, WrongKind::Fail);
+    EXPECT_EQ(v.size, 48.9);   // kept whole for the state, truncated on the command line
+    const QStringList commands = loadCommands(kPlist, v);
+    ASSERT_EQ(commands.size(), 20);
+    EXPECT_EQ(commands.at(18), "defaults write com.apple.dock static-only -bool true");
+    EXPECT_EQ(commands.last(), "kill -9 $(pgrep -x Dock) 2>/dev/null");
+    const QStringList settings = settingsOf(commands);
+    EXPECT_EQ(settings.at(0), "defaults write com.apple.dock showhidden -bool true");
+    EXPECT_EQ(settings.at(1), "defaults write com.apple.dock autohide -bool false");   // a text is not true
+    EXPECT_EQ(settings.at(2), "defaults write com.apple.dock autohide-time-modifier -float 2.0");
+    EXPECT_EQ(settings.at(3), "defaults write com.apple.dock autohide-delay -float 0.35000000000000003");
+    EXPECT_EQ(settings.at(7), "defaults write com.apple.dock mineffect -string suck");
+    EXPECT_EQ(settings.at(8), "defaults write com.apple.dock orientation -string left");
+    EXPECT_EQ(settings.at(9), "defaults write com.apple.dock show-recents -bool true");   // null is missing
+    EXPECT_EQ(settings.at(10), "defaults write com.apple.dock show-process-indicators -bool false");
+    EXPECT_EQ(settings.at(12), "defaults write com.apple.dock tilesize -int 48");
+    EXPECT_EQ(settings.at(13), "defaults write com.apple.dock magnification -bool false");
+    EXPECT_EQ(settings.at(14), "defaults write com.apple.dock largesize -int -3");
+}
+
+TEST(LoadCommands, OnlyTheTextMinimalAddsStaticOnly)
+{
+    for (const char* mode : {R"({"mode":"normal"})", R"({"mode":"Minimal"})", R"({"mode":true})", "{}"}) {
+        const QStringList commands = loadCommands(kPlist, readTweaks(Tweaks::parse(mode), WrongKind::Fail));
+        EXPECT_EQ(commands.size(), 19) << mode;
+        EXPECT_FALSE(commands.join("; ").contains("static-only -bool true")) << mode;
+    }
+}
+
+TEST(LoadCommands, WrongKindsFailBeforeAnyCommandIsBuilt)
+{
+    const struct {
+        const char* tweaks;
+        const char* message;
+    } cases[] = {
+        {R"({"ahSpeed":"fast"})", "tweak \"ahSpeed\" must be a number, not string"},
+        {R"({"ahDelay":true})", "tweak \"ahDelay\" must be a number, not boolean"},
+        {R"({"size":[48]})", "tweak \"size\" must be a number, not array"},
+        {R"({"magSize":{}})", "tweak \"magSize\" must be a number, not object"},
+        {R"({"effect":3})", "tweak \"effect\" must be a text, not number"},
+        {R"({"pos":false})", "tweak \"pos\" must be a text, not boolean"},
+    };
+    for (const auto& c : cases) {
+        try {
+            (void)readTweaks(Tweaks::parse(c.tweaks), WrongKind::Fail);
+            ADD_FAILURE() << c.tweaks << " accepted";
+        } catch (const TweakTypeError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        // The edit dialog shows the default instead.
+        EXPECT_EQ(readTweaks(Tweaks::parse(c.tweaks), WrongKind::UseDefault), TweakValues{}) << c.tweaks;
+    }
+    TweakValues huge;
+    huge.size = 1e300;
+    EXPECT_THROW((void)loadCommands(kPlist, huge), TweakTypeError);
+}
+
+TEST(LoadCommands, PathsAndTextsStayOneArgument)
+{
+    const Tweaks t = Tweaks::parse(R"({"effect":"genie; touch pwned","pos":"it's"})");
+    const QStringList commands =
+        loadCommands("/home/a b/$(touch pwned)/.baylo_presets/1.plist", readTweaks(t, WrongKind::Fail));
+    EXPECT_EQ(commands.at(1), "defaults import com.apple.dock '/home/a b/$(touch pwned)/.baylo_presets/1.plist'");
+    EXPECT_EQ(commands.at(10), "defaults write com.apple.dock mineffect -string 'genie; touch pwned'");
+    EXPECT_EQ(commands.at(11), "defaults write com.apple.dock orientation -string 'it'\\''s'");
+}
