@@ -1,11 +1,18 @@
 import QtQuick
+import Baylo
 
-// The home screen: the window's background and its title.
+// The home screen: the window's background and its title, drawn from the one HomeState.
 Rectangle {
     id: home
+    objectName: "homeScreen"
     color: "#111113"
     Accessible.role: Accessible.Pane
     Accessible.name: "Baylo"
+
+    readonly property HomeState state: HomeState {}
+
+    Component.onCompleted: state.initState()
+    Component.onDestruction: state.dispose()
 
     Text {
         id: title
