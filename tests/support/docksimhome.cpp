@@ -166,6 +166,17 @@ DockSimHome::~DockSimHome()
                          std::chrono::seconds(20));
 }
 
+bool DockSimHome::isDock(qint64 pid)
+{
+    return isLiveDock(pid);
+}
+
+bool DockSimHome::killallMissedKilledDock(const BashRun& run, qint64 before)
+{
+    return run.exitCode == 1 && run.err.contains(QStringLiteral("Dock: no process found")) &&
+           !isLiveDock(before);
+}
+
 QJsonObject DockSimHome::state() const
 {
     QFile f(stateFile());
