@@ -27,12 +27,17 @@ int selfTest()
     return failed == 0 ? 0 : 1;
 }
 
-// Start-up's Dock work ends with the first sync's summary line.
+// Start-up's Dock work ends with the first sync's summary line. A summary that the log file brought
+// back from an earlier run comes before any sync header of this one and does not count.
 void markStartedAfterFirstSync(baylo::host::BenchProbe& probe)
 {
-    QObject::connect(baylo::L::notifier(), &baylo::LogSignals::changed, &probe, [&probe] {
+    QObject::connect(baylo::L::notifier(), &baylo::LogSignals::changed, &probe, [&probe, synced = false]() mutable {
         const QStringList& lines = baylo::L::lines();
-        if (!lines.isEmpty() && lines.last().contains(QLatin1String("]   mode:")))
+        if (lines.isEmpty())
+            return;
+        if (lines.last().contains(QStringLiteral("════ SYNC ════")))
+            synced = true;
+        else if (synced && lines.last().contains(QLatin1String("]   mode:")))
             probe.markStarted();
     });
 }
