@@ -79,6 +79,9 @@ public:
     virtual ~WindowListener() = default;
     // A close request arrived while closing is prevented.
     virtual void onWindowClose() {}
+    // The window came on screen, or left it (hidden or minimised).
+    virtual void onWindowShow() {}
+    virtual void onWindowHide() {}
 };
 
 // The app library's one window. Every operation reports whether it was carried out.

@@ -1,10 +1,31 @@
 #include "app/screens/entry.h"
+#include "host/appdelegate.h"
+#include "host/application.h"
+#include "host/mainhostwindow.h"
 #include "host/selftest.h"
+#include "host/singleinstance.h"
 
 #include <QApplication>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
+
+namespace {
+
+int selfTest()
+{
+    const QList<QUrl> documents = baylo::appQmlDocuments();
+    if (documents.isEmpty()) {
+        std::fprintf(stderr, "self-test: the app library has no QML documents\n");
+        return 1;
+    }
+    const int failed = baylo::loadQmlDocuments(documents);
+    std::printf("self-test: %lld documents, %d failed\n", static_cast<long long>(documents.size()), failed);
+    return failed == 0 ? 0 : 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -12,15 +33,27 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Baylo"));
     QApplication::setOrganizationName(QStringLiteral("Baylo"));
 
-    if (QApplication::arguments().contains(QStringLiteral("--self-test"))) {
-        const QList<QUrl> documents = baylo::appQmlDocuments();
-        if (documents.isEmpty()) {
-            std::fprintf(stderr, "self-test: the app library has no QML documents\n");
-            return 1;
-        }
-        const int failed = baylo::loadQmlDocuments(documents);
-        std::printf("self-test: %lld documents, %d failed\n", static_cast<long long>(documents.size()), failed);
-        return failed == 0 ? 0 : 1;
-    }
-    return 0;
+    if (QApplication::arguments().contains(QStringLiteral("--self-test")))
+        return selfTest();
+
+    using namespace baylo::host;
+    SingleInstance instance(SingleInstance::defaultName());
+    if (instance.notifyRunningInstance())
+        return 0;
+
+    AppDelegate delegate;
+    setApplicationDelegate(&delegate);
+    QGuiApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
+
+    MainHostWindow window;
+    window.awakeFromNib();
+    delegate.applicationDidFinishLaunching();
+    if (!instance.listen([&delegate] { (void)delegate.applicationShouldHandleReopen(); }))
+        std::fprintf(stderr, "baylo: cannot watch for other launches\n");
+
+    // The engine runs the app library once the window, its plug-ins and the channel are in place.
+    QTimer::singleShot(0, &window, [] { baylo::appMain(); });
+    const int status = QApplication::exec();
+    setApplicationDelegate(nullptr);
+    return status;
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/dock/palette.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace baylo {
+
+// The modal questions and the clipboard, behind one interface so that every operation runs without a
+// window: the screens implement it with QML dialogs, tests with a script.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A yes/no question. True only when the confirm button was chosen; a dialog closed any other way
+    // answers false.
+    virtual QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, Argb confirmColor) = 0;
+
+    // The name of a new preset exactly as typed (untrimmed), or nothing when cancelled or dismissed.
+    virtual QCoro::Task<std::optional<QString>> askName() = 0;
+
+    // editPreset(...): the edit-preset dialog; declared here by the presets code with its result type.
+
+    // Completes once the clipboard holds `text`.
+    virtual QCoro::Task<> setClipboard(QString text) = 0;
+};
+
+} // namespace baylo

@@ -1,0 +1,282 @@
+#pragma once
+
+#include "app/dock/animation.h"
+#include "app/dock/dockkeys.h"
+#include "app/dock/palette.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace baylo {
+
+class Dialogs;
+
+// The home screen's state: the app's picture of the Dock, the flags the screens draw from, the
+// animations, and every Dock operation. Operations are coroutines that never throw; after each wait
+// they touch the object only through a QPointer, so destroying it mid-operation is safe (the
+// remaining commands still run and log; no field changes).
+class HomeState : public QObject {
+    Q_OBJECT
+
+    // Mode and screen flags
+    Q_PROPERTY(Mode mode READ mode WRITE setMode NOTIFY modeChanged)
+    Q_PROPERTY(bool minimal READ minimal NOTIFY modeChanged)
+    Q_PROPERTY(bool busy READ busy WRITE setBusy NOTIFY busyChanged)
+    Q_PROPERTY(bool showLogs READ showLogs WRITE setShowLogs NOTIFY showLogsChanged)
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
+    Q_PROPERTY(QString toastMsg READ toastMsg NOTIFY toastMsgChanged)
+    Q_PROPERTY(bool toastErr READ toastErr NOTIFY toastErrChanged)
+
+    // Dock settings (mirrors of com.apple.dock keys, see kDockKeys)
+    Q_PROPERTY(bool showHidden READ showHidden WRITE setShowHidden NOTIFY showHiddenChanged)
+    Q_PROPERTY(bool autohideOn READ autohideOn WRITE setAutohideOn NOTIFY autohideOnChanged)
+    Q_PROPERTY(bool magnification READ magnification WRITE setMagnification NOTIFY magnificationChanged)
+    Q_PROPERTY(bool showRecents READ showRecents WRITE setShowRecents NOTIFY showRecentsChanged)
+    Q_PROPERTY(bool showIndicators READ showIndicators WRITE setShowIndicators NOTIFY showIndicatorsChanged)
+    Q_PROPERTY(bool minimizeToApp READ minimizeToApp WRITE setMinimizeToApp NOTIFY minimizeToAppChanged)
+    Q_PROPERTY(bool scrollToOpen READ scrollToOpen WRITE setScrollToOpen NOTIFY scrollToOpenChanged)
+    Q_PROPERTY(bool springLoad READ springLoad WRITE setSpringLoad NOTIFY springLoadChanged)
+    Q_PROPERTY(bool groupWindows READ groupWindows WRITE setGroupWindows NOTIFY groupWindowsChanged)
+    Q_PROPERTY(double ahSpeed READ ahSpeed WRITE setAhSpeed NOTIFY ahSpeedChanged)
+    Q_PROPERTY(double ahDelay READ ahDelay WRITE setAhDelay NOTIFY ahDelayChanged)
+    Q_PROPERTY(double size READ size WRITE setSize NOTIFY sizeChanged)
+    Q_PROPERTY(double magSize READ magSize WRITE setMagSize NOTIFY magSizeChanged)
+    Q_PROPERTY(QString effect READ effect WRITE setEffect NOTIFY effectChanged)
+    Q_PROPERTY(QString pos READ pos WRITE setPosition NOTIFY posChanged)
+
+    // Presets: `presets` (the saved presets in display order) and the preset operations are declared
+    // here by app/presets.
+
+    // Switch bookkeeping
+    Q_PROPERTY(QDateTime lastRestore READ lastRestore WRITE setLastRestore NOTIFY lastRestoreChanged)
+    Q_PROPERTY(bool stabilizing READ stabilizing NOTIFY stabilizingChanged)
+
+    // Animation values: _pulse (0…1…0, 3 s each way), _sw (0 Normal … 1 Minimal), _swA (_sw eased)
+    Q_PROPERTY(double pulse READ pulse NOTIFY pulseChanged)
+    Q_PROPERTY(bool pulsePaused READ pulsePaused WRITE setPulsePaused NOTIFY pulsePausedChanged)
+    Q_PROPERTY(double sw READ sw NOTIFY swChanged)
+    Q_PROPERTY(double swA READ swA NOTIFY swChanged)
+
+    // Log pane scroll position
+    Q_PROPERTY(double logScroll READ logScroll WRITE setLogScroll NOTIFY logScrollChanged)
+
+public:
+    enum class Mode { normal, minimal };
+    Q_ENUM(Mode)
+
+    static constexpr std::chrono::milliseconds kPulseDuration{3000};
+    static constexpr std::chrono::milliseconds kSwitchDuration{550};
+    static constexpr std::chrono::milliseconds kToastDuration{4000};
+    static constexpr std::chrono::milliseconds kSettleDuration{4000};
+
+    // Starts with the defaults of every field; creates the animations and starts _pulse.
+    explicit HomeState(QObject* parent = nullptr);
+    ~HomeState() override;
+
+    // Where _dlg and the preset dialogs ask; not owned. Without one, every question answers "no".
+    void setDialogs(Dialogs* dialogs) { m_dialogs = dialogs; }
+    [[nodiscard]] Dialogs* dialogs() const { return m_dialogs; }
+
+    // --- fields ---
+    [[nodiscard]] Mode mode() const { return m_mode; }
+    [[nodiscard]] bool minimal() const { return m_mode == Mode::minimal; }
+    [[nodiscard]] bool busy() const { return m_busy; }
+    [[nodiscard]] bool showLogs() const { return m_showLogs; }
+    [[nodiscard]] bool dark() const { return m_dark; }
+    [[nodiscard]] QString toastMsg() const { return m_toastMsg; }
+    [[nodiscard]] bool toastErr() const { return m_toastErr; }
+    [[nodiscard]] bool showHidden() const { return m_showHidden; }
+    [[nodiscard]] bool autohideOn() const { return m_autohideOn; }
+    [[nodiscard]] bool magnification() const { return m_magnification; }
+    [[nodiscard]] bool showRecents() const { return m_showRecents; }
+    [[nodiscard]] bool showIndicators() const { return m_showIndicators; }
+    [[nodiscard]] bool minimizeToApp() const { return m_minimizeToApp; }
+    [[nodiscard]] bool scrollToOpen() const { return m_scrollToOpen; }
+    [[nodiscard]] bool springLoad() const { return m_springLoad; }
+    [[nodiscard]] bool groupWindows() const { return m_groupWindows; }
+    [[nodiscard]] double ahSpeed() const { return m_ahSpeed; }
+    [[nodiscard]] double ahDelay() const { return m_ahDelay; }
+    [[nodiscard]] double size() const { return m_size; }
+    [[nodiscard]] double magSize() const { return m_magSize; }
+    [[nodiscard]] QString effect() const { return m_effect; }
+    [[nodiscard]] QString pos() const { return m_pos; }
+    [[nodiscard]] QDateTime lastRestore() const { return m_lastRestore; }
+    [[nodiscard]] bool stabilizing() const { return m_stabilizing; }
+    [[nodiscard]] double logScroll() const { return m_logScroll; }
+
+    void setMode(Mode v);
+    void setBusy(bool v);
+    void setShowLogs(bool v);
+    void setDark(bool v);
+    void setShowHidden(bool v);
+    void setAutohideOn(bool v);
+    void setMagnification(bool v);
+    void setShowRecents(bool v);
+    void setShowIndicators(bool v);
+    void setMinimizeToApp(bool v);
+    void setScrollToOpen(bool v);
+    void setSpringLoad(bool v);
+    void setGroupWindows(bool v);
+    void setAhSpeed(double v);
+    void setAhDelay(double v);
+    void setSize(double v);
+    void setMagSize(double v);
+    void setEffect(const QString& v);
+    void setPosition(const QString& v); // `pos`; setPos is the position writer's starter
+    void setLastRestore(const QDateTime& v);
+    void setStabilizing(bool v);
+    void setLogScroll(double v);
+
+    // --- animations ---
+    [[nodiscard]] Controller& _pulse() { return *m_pulse; }
+    [[nodiscard]] Controller& _sw() { return *m_sw; }
+    [[nodiscard]] Curved& _swA() { return *m_swA; }
+    [[nodiscard]] double pulse() const { return m_pulse->value(); }
+    [[nodiscard]] bool pulsePaused() const { return m_pulse->paused(); }
+    void setPulsePaused(bool paused) { m_pulse->setPaused(paused); }
+    [[nodiscard]] double sw() const { return m_sw->value(); }
+    [[nodiscard]] double swA() const { return m_swA->value(); }
+
+    // --- sync (sync.cpp) ---
+    QCoro::Task<> _sync();
+    [[nodiscard]] Tweaks _snap() const;
+
+    // --- setting writers (writers.cpp) ---
+    QCoro::Task<> _wt(QString tag, QString args);
+    QCoro::Task<> _togHid(bool v);
+    QCoro::Task<> _togAH(bool v);
+    QCoro::Task<> _togMag(bool v);
+    QCoro::Task<> _togRec(bool v);
+    QCoro::Task<> _togInd(bool v);
+    QCoro::Task<> _togMapp(bool v);
+    QCoro::Task<> _togS2O(bool v);
+    QCoro::Task<> _togSpld(bool v);
+    QCoro::Task<> _togGrpW(bool v);
+    QCoro::Task<> _setSz(double v);
+    QCoro::Task<> _setMagSz(double v);
+    QCoro::Task<> _setAHS(double v);
+    QCoro::Task<> _setAHD(double v);
+    QCoro::Task<> _setPos(QString v);
+    QCoro::Task<> _setEff(QString v);
+    QCoro::Task<> _rstAHS();
+    QCoro::Task<> _rstAHD();
+
+    // --- mode switch (modeswitch.cpp) ---
+    QCoro::Task<> _toMin();
+    QCoro::Task<> _toNrm();
+    void _startStabilizing();
+    // Stores "normal" or "minimal" under `mode`; throws std::runtime_error when the store fails.
+    static QCoro::Task<> _saveMode(Mode mode);
+
+    // --- spacers and factory reset (spacerreset.cpp) ---
+    QCoro::Task<> _addSpacer();
+    QCoro::Task<> _reset();
+
+    // --- toast and confirmation (toast.cpp) ---
+    // Shows `message` until a timer 4 s from now clears it (whatever is shown then).
+    void _toast(const QString& message, bool err = false);
+    QCoro::Task<bool> _dlg(QString title, QString body, QString confirmLabel, Argb confirmColor);
+
+    // --- QML starters: each runs the operation of the same name without waiting for it ---
+    Q_INVOKABLE void togHid(bool v) { _togHid(v); }
+    Q_INVOKABLE void togAH(bool v) { _togAH(v); }
+    Q_INVOKABLE void togMag(bool v) { _togMag(v); }
+    Q_INVOKABLE void togRec(bool v) { _togRec(v); }
+    Q_INVOKABLE void togInd(bool v) { _togInd(v); }
+    Q_INVOKABLE void togMapp(bool v) { _togMapp(v); }
+    Q_INVOKABLE void togS2O(bool v) { _togS2O(v); }
+    Q_INVOKABLE void togSpld(bool v) { _togSpld(v); }
+    Q_INVOKABLE void togGrpW(bool v) { _togGrpW(v); }
+    Q_INVOKABLE void setSz(double v) { _setSz(v); }
+    Q_INVOKABLE void setMagSz(double v) { _setMagSz(v); }
+    Q_INVOKABLE void setAHS(double v) { _setAHS(v); }
+    Q_INVOKABLE void setAHD(double v) { _setAHD(v); }
+    Q_INVOKABLE void setPos(const QString& v) { _setPos(v); }
+    Q_INVOKABLE void setEff(const QString& v) { _setEff(v); }
+    Q_INVOKABLE void rstAHS() { _rstAHS(); }
+    Q_INVOKABLE void rstAHD() { _rstAHD(); }
+    Q_INVOKABLE void toMin() { _toMin(); }
+    Q_INVOKABLE void toNrm() { _toNrm(); }
+    Q_INVOKABLE void addSpacer() { _addSpacer(); }
+    Q_INVOKABLE void reset() { _reset(); }
+    Q_INVOKABLE void sync() { _sync(); }
+
+signals:
+    void modeChanged();
+    void busyChanged();
+    void showLogsChanged();
+    void darkChanged();
+    void toastMsgChanged();
+    void toastErrChanged();
+    void showHiddenChanged();
+    void autohideOnChanged();
+    void magnificationChanged();
+    void showRecentsChanged();
+    void showIndicatorsChanged();
+    void minimizeToAppChanged();
+    void scrollToOpenChanged();
+    void springLoadChanged();
+    void groupWindowsChanged();
+    void ahSpeedChanged();
+    void ahDelayChanged();
+    void sizeChanged();
+    void magSizeChanged();
+    void effectChanged();
+    void posChanged();
+    void lastRestoreChanged();
+    void stabilizingChanged();
+    void pulseChanged();
+    void pulsePausedChanged();
+    void swChanged();
+    void logScrollChanged();
+
+private:
+    // The sync's body, usable after the object is gone (it then only runs and logs).
+    static QCoro::Task<> syncInto(QPointer<HomeState> self);
+    // One table-driven writer: optional field change, then _wt with the row's argument text.
+    QCoro::Task<> write(const char* writerTag, QVariant value);
+    QCoro::Task<> resetKey(const char* tag, const char* key, double value, const char* field, QString toast);
+    void assignToast(const QString& message, bool err);
+
+    Mode m_mode = Mode::normal;
+    bool m_busy = false;
+    bool m_showLogs = false;
+    bool m_dark = true;
+    QString m_toastMsg;
+    bool m_toastErr = false;
+
+    bool m_showHidden = false;
+    bool m_autohideOn = false;
+    bool m_magnification = false;
+    bool m_showRecents = true;
+    bool m_showIndicators = true;
+    bool m_minimizeToApp = false;
+    bool m_scrollToOpen = false;
+    bool m_springLoad = false;
+    bool m_groupWindows = false;
+    double m_ahSpeed = 1.0;
+    double m_ahDelay = 0.2;
+    double m_size = 48.0;
+    double m_magSize = 128.0;
+    QString m_effect = QStringLiteral("genie");
+    QString m_pos = QStringLiteral("bottom");
+
+    QDateTime m_lastRestore; // invalid: never restored
+    bool m_stabilizing = false;
+    double m_logScroll = 0.0;
+
+    Controller* m_pulse = nullptr;
+    Controller* m_sw = nullptr;
+    Curved* m_swA = nullptr;
+    Dialogs* m_dialogs = nullptr;
+};
+
+using Mode = HomeState::Mode;
+
+// "normal" or "minimal".
+[[nodiscard]] QString modeText(Mode mode);
+
+} // namespace baylo

@@ -1,0 +1,53 @@
+#include "app/dock/homestate.h"
+#include "app/runner/log.h"
+#include "app/runner/runner.h"
+
+#include <vector>
+
+namespace baylo {
+
+QCoro::Task<> HomeState::_sync() { return syncInto(QPointer<HomeState>(this)); }
+
+QCoro::Task<> HomeState::syncInto(QPointer<HomeState> self)
+{
+    const QString header = QStringLiteral("════ SYNC ════");
+    co_await L::w(header);
+
+    // All sixteen reads run at once: a sync costs about one `defaults` call.
+    std::vector<QCoro::Task<R>> reads;
+    reads.reserve(kDockKeys.size());
+    for (const DockKey& k : kDockKeys) {
+        const QString tag = QLatin1String(k.syncTag);
+        const QString command = readCommand(k);
+        reads.push_back(sh(tag, command));
+    }
+    std::vector<QString> outs;
+    outs.reserve(reads.size());
+    for (auto& read : reads) {
+        const R r = co_await read;
+        outs.push_back(r.out);
+    }
+
+    const int apps = co_await lc();
+
+    const bool minimal = outs[0] == QLatin1String("1");
+    if (self) {
+        for (std::size_t i = 0; i < kDockKeys.size(); ++i)
+            self->setProperty(kDockKeys[i].field, fieldValue(kDockKeys[i], outs[i]));
+        self->_sw().setValue(minimal ? 1.0 : 0.0);
+    }
+
+    const QString summary = QStringLiteral("  mode:") + (minimal ? QStringLiteral("MIN") : QStringLiteral("NRM")) +
+                            QStringLiteral(" apps:") + QString::number(apps);
+    co_await L::w(summary);
+}
+
+Tweaks HomeState::_snap() const
+{
+    Tweaks tweaks = Tweaks::object();
+    for (const DockKey& k : kDockKeys)
+        tweaks[k.field] = tweakValue(k, property(k.field));
+    return tweaks;
+}
+
+} // namespace baylo

@@ -1,0 +1,37 @@
+#include "app/dock/dialogs.h"
+#include "app/dock/homestate.h"
+
+#include <QTimer>
+
+namespace baylo {
+
+void HomeState::_toast(const QString& message, bool err)
+{
+    assignToast(message, err);
+    // Each toast schedules its own clear, which empties whatever is shown by then. The timer is bound
+    // to this object, so it dies with it.
+    QTimer::singleShot(kToastDuration, this, [this] { assignToast(QString(), m_toastErr); });
+}
+
+void HomeState::assignToast(const QString& message, bool err)
+{
+    if (m_toastMsg != message) {
+        m_toastMsg = message;
+        emit toastMsgChanged();
+    }
+    if (m_toastErr != err) {
+        m_toastErr = err;
+        emit toastErrChanged();
+    }
+}
+
+QCoro::Task<bool> HomeState::_dlg(QString title, QString body, QString confirmLabel, Argb confirmColor)
+{
+    if (!m_dialogs)
+        co_return false;
+    auto question = m_dialogs->confirm(title, body, confirmLabel, confirmColor);
+    const bool yes = co_await question;
+    co_return yes;
+}
+
+} // namespace baylo

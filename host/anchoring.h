@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+#include <optional>
+
+namespace baylo {
+
+// Geometry of the panel that drops down from the status item. Qt's screen coordinates put the origin
+// at the top left with y growing downwards, so "below the item" is a larger y.
+namespace anchoring {
+inline constexpr double kGap = 8.0;          // between the item's bottom edge and the window's top edge
+inline constexpr double kMargin = 8.0;       // to every edge of the visible frame
+inline constexpr double kAnchorFactor = 0.5; // centred on the item
+} // namespace anchoring
+
+// The window's top-left corner: centred under the item and kGap below it, then kept kMargin inside
+// `visibleFrame`. When the window does not fit, the right and the top margin win.
+[[nodiscard]] QPointF anchoredWindowOrigin(const QRectF& statusItem, const QRectF& visibleFrame,
+                                           const QSizeF& window);
+
+// The visible frame of the screen that holds the status item: the screen whose frame contains the
+// item's centre, else `fallback` (the primary screen's), else none.
+struct ScreenFrames {
+    QRectF frame;
+    QRectF visibleFrame;
+};
+[[nodiscard]] std::optional<QRectF> visibleFrameForStatusItem(const QRectF& statusItem,
+                                                              const QList<ScreenFrames>& screens,
+                                                              const std::optional<QRectF>& fallback);
+
+} // namespace baylo

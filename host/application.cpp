@@ -1,0 +1,51 @@
+#include "host/application.h"
+
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+namespace baylo::host {
+
+namespace {
+
+QPointer<QObject>& delegateSlot()
+{
+    static QPointer<QObject> delegate;
+    return delegate;
+}
+
+std::optional<bool>& trayOverride()
+{
+    static std::optional<bool> available;
+    return available;
+}
+
+} // namespace
+
+void setApplicationDelegate(QObject* delegate)
+{
+    delegateSlot() = delegate;
+}
+
+QObject* applicationDelegate()
+{
+    return delegateSlot();
+}
+
+bool statusItemsAvailable()
+{
+    if (trayOverride())
+        return *trayOverride();
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void overrideStatusItemsAvailable(std::optional<bool> available)
+{
+    trayOverride() = available;
+}
+
+#ifndef Q_OS_MACOS
+void useAccessoryActivationPolicy() {}
+void activateIgnoringOtherApps() {}
+#endif
+
+} // namespace baylo::host

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+
+#include <optional>
+
+namespace baylo::host {
+
+// The application object's delegate (one AppDelegate while the program runs; tests remove it).
+void setApplicationDelegate(QObject* delegate);
+[[nodiscard]] QObject* applicationDelegate();
+
+// Whether the desktop can show a status item. Without one, the window must stay reachable some other way.
+[[nodiscard]] bool statusItemsAvailable();
+// Tests on a platform without a tray pretend either way; nullopt asks the platform again.
+void overrideStatusItemsAvailable(std::optional<bool> available);
+
+// No Dock icon and no menu bar of its own (macOS only; elsewhere the window skips the task bar).
+void useAccessoryActivationPolicy();
+// Takes the focus even though the program has no Dock icon (macOS only).
+void activateIgnoringOtherApps();
+
+} // namespace baylo::host

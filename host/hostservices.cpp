@@ -1,0 +1,257 @@
+#include "host/hostservices.h"
+
+#include "host/appdelegate.h"
+#include "host/application.h"
+#include "host/mainhostwindow.h"
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace baylo::host {
+
+WindowService::WindowService(MainHostWindow* window, std::shared_ptr<engine::ScreenInfo> screens)
+    : m_window(window)
+    , m_screens(std::move(screens))
+{
+    if (!window)
+        return;
+    connect(window, &MainHostWindow::closeRequested, this,
+            [this] { notify([](engine::WindowListener* l) { l->onWindowClose(); }); });
+    connect(window, &QWindow::visibleChanged, this, &WindowService::notifyOnScreen);
+    connect(window, &QWindow::windowStateChanged, this, &WindowService::notifyOnScreen);
+    m_onScreen = window->isVisible() && !window->windowStates().testFlag(Qt::WindowMinimized);
+}
+
+template <typename Event>
+void WindowService::notify(Event event)
+{
+    // A copy: a listener may unsubscribe while it is told.
+    const auto listeners = m_listeners;
+    for (engine::WindowListener* l : listeners) {
+        if (std::find(m_listeners.begin(), m_listeners.end(), l) != m_listeners.end())
+            event(l);
+    }
+}
+
+void WindowService::notifyOnScreen()
+{
+    if (!m_window)
+        return;
+    const bool onScreen = m_window->isVisible() && !m_window->windowStates().testFlag(Qt::WindowMinimized);
+    if (onScreen == m_onScreen)
+        return;
+    m_onScreen = onScreen;
+    if (onScreen)
+        notify([](engine::WindowListener* l) { l->onWindowShow(); });
+    else
+        notify([](engine::WindowListener* l) { l->onWindowHide(); });
+}
+
+QCoro::Task<bool> WindowService::ensureInitialized()
+{
+    co_return !m_window.isNull();
+}
+
+void WindowService::applyOptions(const engine::WindowOptions& o)
+{
+    if (!m_window)
+        return;
+    if (o.titleBarStyle == engine::TitleBarStyle::Hidden && !o.windowButtonVisibility)
+        m_window->setFlag(Qt::FramelessWindowHint, true);
+    if (o.size)
+        m_window->resize(*o.size);
+    if (o.minimumSize)
+        m_window->setMinimumSize(*o.minimumSize);
+    if (o.backgroundArgb)
+        m_window->setColor(QColor::fromRgba(*o.backgroundArgb));
+    if (o.title)
+        m_window->setTitle(*o.title);
+    if (o.skipTaskbar)
+        applySkipTaskbar(*o.skipTaskbar);
+    if (o.center && m_screens) {
+        if (const auto screen = m_screens->primaryScreen()) {
+            const QRect area = screen->visibleFrame;
+            const QSize size = m_window->size();
+            m_window->setPosition(area.center() - QPoint(size.width() / 2, size.height() / 2));
+        }
+    }
+}
+
+QCoro::Task<bool> WindowService::waitUntilReadyToShow(engine::WindowOptions options, std::function<void()> ready)
+{
+    if (!m_window)
+        co_return false;
+    applyOptions(options);
+    if (ready)
+        ready();
+    co_return true;
+}
+
+bool WindowService::applySkipTaskbar(bool skip)
+{
+    if (!m_window)
+        return false;
+#ifdef Q_OS_MACOS
+    Q_UNUSED(skip); // the accessory activation policy keeps the program out of the Dock and the switcher
+#else
+    // Without a status item the task-bar entry is the only way back to a hidden window.
+    const bool tool = skip && statusItemsAvailable();
+    const Qt::WindowFlags others = m_window->flags() & ~Qt::WindowType_Mask;
+    m_window->setFlags(others | (tool ? Qt::Tool : Qt::Window));
+#endif
+    return true;
+}
+
+QCoro::Task<bool> WindowService::setSkipTaskbar(bool skip)
+{
+    co_return applySkipTaskbar(skip);
+}
+
+QCoro::Task<bool> WindowService::setPreventClose(bool prevent)
+{
+    if (!m_window)
+        co_return false;
+    m_window->setPreventClose(prevent);
+    co_return true;
+}
+
+QCoro::Task<bool> WindowService::hide()
+{
+    if (!m_window)
+        co_return false;
+    AppDelegate::hideWindow(m_window);
+    co_return true;
+}
+
+QCoro::Task<bool> WindowService::minimize()
+{
+    if (!m_window)
+        co_return false;
+    m_window->showMinimized();
+    co_return true;
+}
+
+QCoro::Task<bool> WindowService::close()
+{
+    if (!m_window)
+        co_return false;
+    co_return m_window->close();
+}
+
+QCoro::Task<bool> WindowService::startDragging()
+{
+    if (!m_window)
+        co_return false;
+    co_return m_window->startSystemMove();
+}
+
+void WindowService::addListener(engine::WindowListener* listener)
+{
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void WindowService::removeListener(engine::WindowListener* listener)
+{
+    std::erase(m_listeners, listener);
+}
+
+bool SettingsPreferences::setString(const QString& key, const QString& value)
+{
+    QSettings settings;
+    settings.setValue(key, value);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+QString StandardFileLocations::temporaryDirectory() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+}
+
+QString StandardFileLocations::applicationSupportDirectory() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString StandardFileLocations::applicationCacheDirectory() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+QString StandardFileLocations::applicationDocumentsDirectory() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+namespace {
+
+engine::ScreenDescription describe(const QScreen* s)
+{
+    return {s->geometry(), s->availableGeometry(), s->devicePixelRatio()};
+}
+
+} // namespace
+
+QList<engine::ScreenDescription> DesktopScreenInfo::screens() const
+{
+    QList<engine::ScreenDescription> all;
+    for (const QScreen* s : QGuiApplication::screens())
+        all.append(describe(s));
+    return all;
+}
+
+std::optional<engine::ScreenDescription> DesktopScreenInfo::primaryScreen() const
+{
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        return describe(s);
+    return std::nullopt;
+}
+
+bool ViewSurface::runApp(const QUrl& root)
+{
+    if (!m_window)
+        return false;
+    m_window->setSource(root);
+    if (m_window->status() != QQuickView::Ready) {
+        for (const QQmlError& e : m_window->errors())
+            qWarning().noquote() << e.toString();
+        return false;
+    }
+    return true;
+}
+
+void registerGeneratedPlugins(engine::PluginRegistry& registry, MainHostWindow* window)
+{
+    auto& services = engine::Services::instance();
+
+    (void)registry.registrarForPlugin(QLatin1String(engine::plugin::fileLocations));
+    services.setFileLocations(std::make_shared<StandardFileLocations>());
+
+    (void)registry.registrarForPlugin(QLatin1String(engine::plugin::screenInfo));
+    auto screens = std::make_shared<DesktopScreenInfo>();
+    services.setScreenInfo(screens);
+
+    (void)registry.registrarForPlugin(QLatin1String(engine::plugin::keyValuePreferences));
+    services.setPreferences(std::make_shared<SettingsPreferences>());
+
+    (void)registry.registrarForPlugin(QLatin1String(engine::plugin::windowManagement));
+    services.setWindowManager(std::make_shared<WindowService>(window, screens));
+
+    services.setSurface(std::make_shared<ViewSurface>(window));
+}
+
+void unregisterGeneratedPlugins(MainHostWindow* window)
+{
+    auto& services = engine::Services::instance();
+    if (auto* wm = dynamic_cast<WindowService*>(services.windowManager().get()); wm && wm->window() == window)
+        services.setWindowManager(nullptr);
+    if (auto* surface = dynamic_cast<ViewSurface*>(services.surface().get()); surface && surface->window() == window)
+        services.setSurface(nullptr);
+}
+
+} // namespace baylo::host

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/pluginregistry.h"
+#include "engine/services.h"
+#include "host/mainhostwindow.h"
+
+#include <QPointer>
+#include <QSettings>
+
+#include <vector>
+
+namespace baylo::host {
+
+// Window management over the MainHostWindow.
+class WindowService : public QObject, public engine::WindowManager {
+    Q_OBJECT
+public:
+    WindowService(MainHostWindow* window, std::shared_ptr<engine::ScreenInfo> screens);
+
+    QCoro::Task<bool> ensureInitialized() override;
+    QCoro::Task<bool> waitUntilReadyToShow(engine::WindowOptions options, std::function<void()> ready) override;
+    QCoro::Task<bool> setSkipTaskbar(bool skip) override;
+    QCoro::Task<bool> setPreventClose(bool prevent) override;
+    QCoro::Task<bool> hide() override;
+    QCoro::Task<bool> minimize() override;
+    QCoro::Task<bool> close() override;
+    QCoro::Task<bool> startDragging() override;
+    void addListener(engine::WindowListener* listener) override;
+    void removeListener(engine::WindowListener* listener) override;
+
+    // The synchronous parts, shared with the host's own code.
+    void applyOptions(const engine::WindowOptions& options);
+    bool applySkipTaskbar(bool skip);
+    [[nodiscard]] MainHostWindow* window() const { return m_window; }
+
+private:
+    void notifyOnScreen();
+    template <typename Event>
+    void notify(Event event);
+
+    QPointer<MainHostWindow> m_window;
+    std::shared_ptr<engine::ScreenInfo> m_screens;
+    std::vector<engine::WindowListener*> m_listeners;
+    bool m_onScreen = false;
+};
+
+// Key-value preferences in the platform's settings store (QSettings, organisation and program name).
+class SettingsPreferences : public engine::KeyValuePreferences {
+public:
+    [[nodiscard]] bool setString(const QString& key, const QString& value) override;
+};
+
+class StandardFileLocations : public engine::FileLocations {
+public:
+    [[nodiscard]] QString temporaryDirectory() const override;
+    [[nodiscard]] QString applicationSupportDirectory() const override;
+    [[nodiscard]] QString applicationCacheDirectory() const override;
+    [[nodiscard]] QString applicationDocumentsDirectory() const override;
+};
+
+class DesktopScreenInfo : public engine::ScreenInfo {
+public:
+    [[nodiscard]] QList<engine::ScreenDescription> screens() const override;
+    [[nodiscard]] std::optional<engine::ScreenDescription> primaryScreen() const override;
+};
+
+// The engine's drawing surface: the window's Qt Quick view.
+class ViewSurface : public engine::AppSurface {
+public:
+    explicit ViewSurface(MainHostWindow* window)
+        : m_window(window)
+    {
+    }
+    [[nodiscard]] bool runApp(const QUrl& root) override;
+    [[nodiscard]] MainHostWindow* window() const { return m_window; }
+
+private:
+    QPointer<MainHostWindow> m_window;
+};
+
+// Registers the native halves of the four platform plug-ins, in this order: file locations, screen
+// information, key-value preferences, window management; then the engine's surface.
+void registerGeneratedPlugins(engine::PluginRegistry& registry, MainHostWindow* window);
+// Drops whatever of them belongs to `window`.
+void unregisterGeneratedPlugins(MainHostWindow* window);
+
+} // namespace baylo::host

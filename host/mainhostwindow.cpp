@@ -1,0 +1,87 @@
+#include "host/mainhostwindow.h"
+
+#include "host/appdelegate.h"
+#include "host/application.h"
+#include "host/hostservices.h"
+
+#include <QCborMap>
+#include <QSurfaceFormat>
+
+namespace baylo::host {
+
+MainHostWindow::MainHostWindow()
+{
+    // An alpha channel must be asked for before the native window exists, or transparency is lost.
+    QSurfaceFormat format = this->format();
+    format.setAlphaBufferSize(8);
+    setFormat(format);
+    setColor(Qt::transparent);
+    setResizeMode(QQuickView::SizeRootObjectToView);
+    setObjectName(QStringLiteral("mainHostWindow"));
+}
+
+MainHostWindow::~MainHostWindow()
+{
+    // The engine's services point at this window; the app library must not reach it afterwards.
+    if (m_statusChannel)
+        m_statusChannel->setMethodCallHandler({});
+    unregisterGeneratedPlugins(this);
+}
+
+void MainHostWindow::awakeFromNib()
+{
+    if (m_engine)
+        return;
+    const QRect frame = geometry();
+    m_engine = std::make_unique<engine::Engine>();
+    setGeometry(frame);
+    registerGeneratedPlugins(m_engine->registry(), this);
+    registerStatusItemChannel(*m_engine);
+    hide();
+}
+
+void MainHostWindow::registerStatusItemChannel(engine::Engine& engine)
+{
+    m_statusChannel.emplace(kStatusChannel, engine.messenger());
+    m_statusChannel->setMethodCallHandler(&MainHostWindow::handleStatusItemCall);
+}
+
+void MainHostWindow::handleStatusItemCall(const engine::MethodCall& call, const engine::MethodReply& reply)
+{
+    auto* delegate = qobject_cast<AppDelegate*>(applicationDelegate());
+    if (!delegate) {
+        reply.error(QStringLiteral("NO_APP_DELEGATE"), QStringLiteral("Baylo app delegate is unavailable"));
+        return;
+    }
+    if (call.method == QLatin1String("ensureVisible")) {
+        QCborMap state = delegate->ensureStatusItemVisible();
+        // Without a tray the item can never be seen; the caller must keep the window on screen.
+        if (!statusItemsAvailable()) {
+            reply.error(QStringLiteral("NO_STATUS_ITEM"), QStringLiteral("The desktop has no system tray"),
+                        QCborValue(state));
+            return;
+        }
+        reply.success(QCborValue(state));
+        return;
+    }
+    if (call.method == QLatin1String("showAnchoredWindow")) {
+        (void)delegate->ensureStatusItemVisible();
+        if (QWindow* window = delegate->mainWindow())
+            delegate->showAnchored(window);
+        reply.success();
+        return;
+    }
+    reply.notImplemented();
+}
+
+bool MainHostWindow::event(QEvent* e)
+{
+    if (e->type() == QEvent::Close && m_preventClose) {
+        e->ignore();
+        emit closeRequested();
+        return true;
+    }
+    return QQuickView::event(e);
+}
+
+} // namespace baylo::host

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/engine.h"
+#include "engine/methodchannel.h"
+
+#include <QQuickView>
+
+#include <memory>
+#include <optional>
+
+namespace baylo::host {
+
+// The program's one window: a Qt Quick view the engine draws the app library into. Closing it
+// never destroys it; while closing is prevented a close request only reaches the listeners.
+class MainHostWindow : public QQuickView {
+    Q_OBJECT
+public:
+    static inline const QString kStatusChannel = QStringLiteral("baylo/status_item");
+
+    MainHostWindow();
+    ~MainHostWindow() override;
+
+    // Set-up, once: the engine, the plug-ins, the status-item channel; ends hidden.
+    void awakeFromNib();
+
+    [[nodiscard]] engine::Engine* engine() const { return m_engine.get(); }
+    [[nodiscard]] const std::optional<engine::MethodChannel>& statusChannel() const { return m_statusChannel; }
+
+    void setPreventClose(bool prevent) { m_preventClose = prevent; }
+    [[nodiscard]] bool preventClose() const { return m_preventClose; }
+
+    // The host's side of "baylo/status_item".
+    static void handleStatusItemCall(const engine::MethodCall& call, const engine::MethodReply& reply);
+
+signals:
+    // A close request arrived while closing is prevented.
+    void closeRequested();
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void registerStatusItemChannel(engine::Engine& engine);
+
+    std::unique_ptr<engine::Engine> m_engine;
+    std::optional<engine::MethodChannel> m_statusChannel;
+    bool m_preventClose = false;
+};
+
+} // namespace baylo::host

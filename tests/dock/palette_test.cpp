@@ -1,0 +1,28 @@
+#include "app/dock/palette.h"
+
+#include <gtest/gtest.h>
+
+using namespace baylo;
+
+TEST(Palette, SchemesAndAccents)
+{
+    EXPECT_EQ(scheme(true).layer0, 0xFF111113u);
+    EXPECT_EQ(scheme(false).layer0, 0xFFE8E8EDu);
+    EXPECT_EQ(scheme(true).layer2, 0xFF2C2C2Eu);
+    EXPECT_EQ(scheme(false).layer1, 0xFFFFFFFFu);
+    EXPECT_EQ(scheme(false).ter, 0xFF888893u);
+    EXPECT_EQ(accent(false), 0xFF32AFA0u);
+    EXPECT_EQ(accent(true), 0xFF5E9CFFu);
+}
+
+TEST(Palette, AccentBlendsChannelByChannel)
+{
+    EXPECT_EQ(_acLerp(0.0), kNormalAccent);
+    EXPECT_EQ(_acLerp(1.0), kMinimalAccent);
+    // 0x32→0x5E, 0xAF→0x9C, 0xA0→0xFF at one half: 72, 165.5, 207.5, halves away from zero.
+    EXPECT_EQ(_acLerp(0.5), 0xFF48A6D0u);
+    EXPECT_EQ(lerpArgb(0x00000000, 0xFFFFFFFF, 0.25), 0x40404040u);
+    // Channels never spill into their neighbours, even past the ends.
+    EXPECT_EQ(lerpArgb(0x00FF0000, 0xFF00FF00, 2.0), 0xFF00FF00u);
+    EXPECT_EQ(lerpArgb(0x00FF0000, 0xFF00FF00, -1.0), 0x00FF0000u);
+}

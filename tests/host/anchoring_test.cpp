@@ -1,0 +1,68 @@
+#include "host/anchoring.h"
+
+#include <gtest/gtest.h>
+
+using baylo::anchoredWindowOrigin;
+using baylo::ScreenFrames;
+using baylo::visibleFrameForStatusItem;
+
+namespace {
+
+// A 1440 × 900 screen with a 24-point menu bar along the top.
+const QRectF kVisible(0, 24, 1440, 876);
+const QSizeF kWindow(400, 860 - 60);
+
+struct Case {
+    const char* name;
+    QRectF item;
+    QRectF visible;
+    QSizeF window;
+    QPointF origin;
+};
+
+} // namespace
+
+TEST(Anchoring, PlacesTheWindowUnderTheItemInsideTheVisibleFrame)
+{
+    const Case cases[] = {
+        // Centred under the item, its top edge 8 below the item's bottom edge.
+        {"middle", QRectF(700, 0, 24, 24), kVisible, kWindow, QPointF(712 - 200, 32)},
+        // Near the right end the right margin holds: 1440 - 8 - 400.
+        {"right end", QRectF(1400, 0, 24, 24), kVisible, kWindow, QPointF(1032, 32)},
+        // Near the left end the left margin holds.
+        {"left end", QRectF(10, 0, 24, 24), kVisible, kWindow, QPointF(8, 32)},
+        // Too short for the window: the top margin wins, the bottom runs past the frame.
+        {"short screen", QRectF(700, 0, 24, 24), QRectF(0, 24, 1440, 700), QSizeF(400, 860), QPointF(512, 32)},
+        // Too narrow as well: the right margin wins over the left one.
+        {"narrow screen", QRectF(100, 0, 24, 24), QRectF(0, 24, 300, 900), QSizeF(400, 860), QPointF(-108, 32)},
+        // A visible frame that does not start at the origin (a second screen to the left, a low item).
+        {"offset frame", QRectF(-300, 100, 20, 20), QRectF(-1280, 60, 1280, 964), QSizeF(400, 500),
+         QPointF(-490, 128)},
+    };
+    for (const Case& c : cases) {
+        const QPointF origin = anchoredWindowOrigin(c.item, c.visible, c.window);
+        EXPECT_DOUBLE_EQ(origin.x(), c.origin.x()) << c.name;
+        EXPECT_DOUBLE_EQ(origin.y(), c.origin.y()) << c.name;
+    }
+}
+
+TEST(Anchoring, UsesTheScreenThatHoldsTheItem)
+{
+    const ScreenFrames main{QRectF(0, 0, 1440, 900), QRectF(0, 25, 1440, 875)};
+    const ScreenFrames second{QRectF(1440, 0, 1920, 1080), QRectF(1440, 30, 1920, 1000)};
+    const QList<ScreenFrames> screens{main, second};
+
+    const QRectF onSecond(3000, 0, 24, 30);
+    EXPECT_EQ(visibleFrameForStatusItem(onSecond, screens, main.visibleFrame), second.visibleFrame);
+    EXPECT_EQ(visibleFrameForStatusItem(QRectF(100, 0, 24, 24), screens, second.visibleFrame), main.visibleFrame);
+    // An item no screen holds falls back to the main screen, and to nothing without one.
+    EXPECT_EQ(visibleFrameForStatusItem(QRectF(9000, 0, 24, 24), screens, main.visibleFrame), main.visibleFrame);
+    EXPECT_EQ(visibleFrameForStatusItem(QRectF(9000, 0, 24, 24), screens, std::nullopt), std::nullopt);
+
+    // On the second screen the window stays inside that screen's right margin.
+    const QPointF origin = anchoredWindowOrigin(onSecond, second.visibleFrame, QSizeF(400, 860));
+    EXPECT_DOUBLE_EQ(origin.x(), 3012 - 200);
+    EXPECT_DOUBLE_EQ(origin.y(), 38);
+    const QPointF atEdge = anchoredWindowOrigin(QRectF(3340, 2, 24, 24), second.visibleFrame, QSizeF(400, 860));
+    EXPECT_DOUBLE_EQ(atEdge.x(), 3360 - 8 - 400);
+}

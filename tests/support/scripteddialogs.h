@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/dock/dialogs.h"
+
+#include <QList>
+
+#include <chrono>
+
+namespace baylo::test {
+
+// Answers the dialogs from a script and records what was asked. A question the script has no answer
+// for is dismissed: confirm() gives false, askName() nothing.
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Question {
+        QString title;
+        QString body;
+        QString confirmLabel;
+        Argb confirmColor = 0;
+    };
+
+    QList<bool> confirmAnswers;
+    QList<std::optional<QString>> names;
+    // How long each dialog stays open before it answers.
+    std::chrono::milliseconds delay{0};
+
+    QList<Question> asked;
+    int nameRequests = 0;
+    QString clipboard;
+
+    QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, Argb confirmColor) override;
+    QCoro::Task<std::optional<QString>> askName() override;
+    QCoro::Task<> setClipboard(QString text) override;
+};
+
+} // namespace baylo::test
