@@ -226,7 +226,7 @@ void SettingRowsModel::rebuild()
     for (const QByteArray& f : std::as_const(fields)) {
         const QMetaProperty p = meta->property(meta->indexOfProperty(f.constData()));
         if (p.hasNotifySignal())
-            m_connections.append(connect(m_state, p.notifySignal(), this, slot, Qt::UniqueConnection));
+            m_connections.append(connect(m_state.data(), p.notifySignal(), this, slot, Qt::UniqueConnection));
     }
 }
 
@@ -300,6 +300,8 @@ QVariant SettingRowsModel::data(const QModelIndex& index, int role) const
         return row->resetWriter != nullptr;
     case OptionsRole:
         return optionList(row->options);
+    case FadeRole:
+        return row->minimalLock ? 300 : 280;
     default:
         return {};
     }
@@ -328,6 +330,7 @@ QHash<int, QByteArray> SettingRowsModel::roleNames() const
         {RightCaptionRole, "rightCaption"},
         {HasResetRole, "hasReset"},
         {OptionsRole, "options"},
+        {FadeRole, "fade"},
     };
 }
 
@@ -347,18 +350,18 @@ void SettingRowsModel::commit(int row, const QVariant& value)
         return;
     switch (r->kind) {
     case RowKind::Switch:
-        QMetaObject::invokeMethod(m_state, r->writer, Q_ARG(bool, value.toBool()));
+        QMetaObject::invokeMethod(m_state.data(), r->writer, Q_ARG(bool, value.toBool()));
         break;
     case RowKind::Slider:
     case RowKind::Timing:
-        QMetaObject::invokeMethod(m_state, r->writer, Q_ARG(double, value.toDouble()));
+        QMetaObject::invokeMethod(m_state.data(), r->writer, Q_ARG(double, value.toDouble()));
         break;
     case RowKind::Position:
     case RowKind::Effect:
-        QMetaObject::invokeMethod(m_state, r->writer, Q_ARG(QString, value.toString()));
+        QMetaObject::invokeMethod(m_state.data(), r->writer, Q_ARG(QString, value.toString()));
         break;
     case RowKind::Spacer:
-        QMetaObject::invokeMethod(m_state, r->writer);
+        QMetaObject::invokeMethod(m_state.data(), r->writer);
         break;
     }
 }
@@ -367,7 +370,7 @@ void SettingRowsModel::reset(int row)
 {
     const SettingRow* r = at(row);
     if (r && r->resetWriter && takesInput(*r))
-        QMetaObject::invokeMethod(m_state, r->resetWriter);
+        QMetaObject::invokeMethod(m_state.data(), r->resetWriter);
 }
 
 } // namespace baylo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dock/homestate.h"
 #include "app/dock/palette.h"
 
 #include <QAbstractListModel>
@@ -11,7 +12,6 @@
 
 namespace baylo {
 
-class HomeState;
 
 // The settings rows of the main page, one table for every card.
 enum class RowKind { Effect, Position, Switch, Spacer, Slider, Timing };
@@ -92,6 +92,7 @@ public:
         RightCaptionRole,
         HasResetRole,
         OptionsRole,
+        FadeRole,
     };
 
     explicit SettingRowsModel(QObject* parent = nullptr);
