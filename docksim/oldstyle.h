@@ -1,0 +1,29 @@
+#pragma once
+
+#include "docksim/value.h"
+
+#include <optional>
+#include <string>
+
+namespace docksim {
+
+// Reads the old-style text form the Dock's tools accept on their command lines:
+// {"tile-type"="spacer-tile";}, (a, "b c"), <0fa1>, "quoted" and bare strings, // and /* */ comments.
+// Every scalar is a string, as in that form. On failure `error` says where and why.
+struct OldStyleParse {
+    std::optional<Value> value;
+    std::string error;
+};
+[[nodiscard]] OldStyleParse parseOldStyle(const std::string& text);
+
+// How `defaults read` prints a value: a scalar bare (booleans as 1 and 0, reals in their shortest
+// form), arrays and dictionaries in the old-style text form with sorted keys, one "key" = value;
+// line per entry, and strings quoted unless they are plain letters and digits.
+[[nodiscard]] std::string defaultsText(const Value& value);
+
+// "2024-03-01 09:30:00 +0000"
+[[nodiscard]] std::string dateText(const Date& date);
+// "{length = 2, bytes = 0x0fa1}"
+[[nodiscard]] std::string dataText(const Data& data);
+
+} // namespace docksim

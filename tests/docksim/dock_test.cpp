@@ -1,0 +1,256 @@
+// The Dock process and its supervisor: factory Dock, restarts, frozen Docks, what the Dock shows.
+// Other test runs may kill every Dock on the machine at any moment (killall Dock); each check here
+// holds whatever Dock of this HOME happens to be the current one.
+
+#include "tests/support/docksimhome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using baylo::test::bash;
+using baylo::test::BashRun;
+using baylo::test::DockSimHome;
+
+namespace {
+
+const QStringList sixteenKeys = {"static-only",
+                                 "showhidden",
+                                 "autohide",
+                                 "autohide-time-modifier",
+                                 "mineffect",
+                                 "orientation",
+                                 "show-recents",
+                                 "show-process-indicators",
+                                 "minimize-to-application",
+                                 "tilesize",
+                                 "magnification",
+                                 "largesize",
+                                 "autohide-delay",
+                                 "scroll-to-open",
+                                 "enable-spring-load-actions-on-all-items",
+                                 "expose-group-apps"};
+
+QStringList labels(const QJsonObject& state, const QString& section = QString())
+{
+    QStringList out;
+    for (const QJsonValue& t : state.value("tiles").toArray())
+        if (section.isEmpty() || t["section"].toString() == section)
+            out << (t["label"].isString() ? t["label"].toString() : t["type"].toString());
+    return out;
+}
+
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close > 0 && close + 2 < text.size() ? text.at(close + 2) : 0;
+}
+
+} // namespace
+
+TEST(Dock, WritesTheFactoryDockWhenTheDomainIsAbsent)
+{
+    DockSimHome home;
+    const QJsonObject state = home.state();
+    EXPECT_EQ(state["domain"].toString(), "factory");
+    EXPECT_TRUE(QFile::exists(home.preferencesFile()));
+
+    EXPECT_EQ(bash("defaults read com.apple.dock persistent-apps | grep -c tile-type").out, "12\n");
+    EXPECT_EQ(bash("plutil -p ~/Library/Preferences/com.apple.dock.plist | grep -c tile-type").out, "13\n");
+    const QString apps = bash("defaults read com.apple.dock persistent-apps").out;
+    EXPECT_EQ(apps.count("GUID = "), 12);
+    EXPECT_EQ(apps.count("\"tile-data\" = {"), 12);
+    EXPECT_TRUE(apps.contains("\"file-label\" = Safari;"));
+    const QString others = bash("defaults read com.apple.dock persistent-others").out;
+    EXPECT_TRUE(others.contains("\"file-label\" = Downloads;"));
+    EXPECT_TRUE(others.contains("\"tile-type\" = \"directory-tile\";"));
+    for (const QString& key : sixteenKeys)
+        EXPECT_FALSE(home.read(key).has_value()) << key.toStdString();
+
+    // What it shows: Finder, the twelve apps, the Downloads stack, with its own defaults.
+    EXPECT_EQ(labels(state, "apps").size(), 12);
+    EXPECT_EQ(labels(state).first(), "Finder");
+    EXPECT_EQ(labels(state, "others"), QStringList{"Downloads"});
+    const QJsonObject settings = state["settings"].toObject();
+    EXPECT_EQ(settings.keys().size(), 16);
+    EXPECT_EQ(settings["tilesize"].toInt(), 48);
+    EXPECT_EQ(settings["largesize"].toInt(), 128);
+    EXPECT_DOUBLE_EQ(settings["autohide-delay"].toDouble(), 0.2);
+    EXPECT_EQ(settings["show-recents"].toBool(), true);
+    EXPECT_EQ(settings["mineffect"].toString(), "genie");
+    EXPECT_FALSE(state["staticOnly"].toBool());
+
+    // A Dock that finds the domain leaves it alone.
+    const qint64 pid = home.dockPid();
+    const QByteArray before = [&] {
+        QFile f(home.preferencesFile());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_NE(home.waitForNewDock(pid), 0);
+    EXPECT_EQ(home.state()["domain"].toString(), "ok");
+    QFile after(home.preferencesFile());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+}
+
+TEST(Dock, ComesBackAfterKillallAndReadsTheNewValues)
+{
+    DockSimHome home;
+    const qint64 first = home.dockPid();
+    const BashRun r = bash("defaults write com.apple.dock tilesize -int 64 && "
+                           "defaults write com.apple.dock orientation -string left && killall Dock");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const qint64 second = home.waitForNewDock(first);
+    ASSERT_NE(second, 0);
+    const QJsonObject settings = home.state()["settings"].toObject();
+    EXPECT_EQ(settings["tilesize"].toInt(), 64);
+    EXPECT_EQ(settings["orientation"].toString(), "left");
+    EXPECT_EQ(bash("pgrep -x Dock >/dev/null && echo up").out, "up\n");
+
+    // Values the Dock cannot use fall back to its own.
+    ASSERT_EQ(bash("defaults write com.apple.dock mineffect -string wobble && "
+                   "defaults write com.apple.dock largesize -string huge && kill -9 " +
+                   QString::number(second))
+                  .exitCode,
+              0);
+    ASSERT_NE(home.waitForNewDock(second), 0);
+    EXPECT_EQ(home.state()["settings"].toObject()["mineffect"].toString(), "genie");
+    EXPECT_EQ(home.state()["settings"].toObject()["largesize"].toInt(), 128);
+}
+
+TEST(Dock, StoppedDockIsLeftAloneUntilItIsKilled)
+{
+    DockSimHome home;
+    // Another run's `kill -9 $(pgrep -x Dock)` could end the frozen Dock early; then try again.
+    bool checked = false;
+    for (int attempt = 0; attempt < 3 && !checked; ++attempt) {
+        const qint64 pid = home.waitForDock();
+        ASSERT_NE(pid, 0);
+        ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+        for (int i = 0; i < 100 && processState(pid) != 'T' && processState(pid) != 0; ++i)
+            QThread::msleep(10);
+        bool stayedAlone = true;
+        for (int i = 0; i < 40 && processState(pid) == 'T'; ++i) {
+            stayedAlone = stayedAlone && home.dockPid() == pid;
+            QThread::msleep(25);
+        }
+        if (processState(pid) != 'T')
+            continue;
+        checked = true;
+        EXPECT_TRUE(stayedAlone) << "a second Dock was started beside the frozen one";
+        EXPECT_TRUE(bash("docksim status").out.contains(QStringLiteral("Dock %1 stopped").arg(pid)));
+        ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+        EXPECT_NE(home.waitForNewDock(pid), 0);
+    }
+    EXPECT_TRUE(checked);
+}
+
+TEST(Dock, StaticOnlyShowsOnlyTheRunningApps)
+{
+    DockSimHome home;
+    ASSERT_TRUE(home.setRunningApps({"com.apple.Safari", "com.example.Editor"}));
+    // Normal mode: every pinned app, plus the running app that is not pinned.
+    QJsonObject state = home.state();
+    EXPECT_EQ(labels(state, "apps").size(), 12);
+    EXPECT_EQ(labels(state, "running"), QStringList{"Editor"});
+
+    const qint64 pid = home.dockPid();
+    ASSERT_EQ(bash("defaults write com.apple.dock static-only -bool true && killall Dock").exitCode, 0);
+    ASSERT_NE(home.waitForNewDock(pid), 0);
+    state = home.state();
+    EXPECT_TRUE(state["staticOnly"].toBool());
+    EXPECT_TRUE(state["settings"].toObject()["static-only"].toBool());
+    EXPECT_EQ(labels(state), (QStringList{"Finder", "Safari", "Editor"}));
+
+    // The running apps change while the Dock runs.
+    ASSERT_TRUE(home.setRunningApps({"com.apple.Music"}));
+    EXPECT_EQ(labels(home.state()), (QStringList{"Finder", "Music"}));
+    ASSERT_TRUE(home.setRunningApps({}));
+    EXPECT_EQ(labels(home.state()), QStringList{"Finder"});
+
+    // Back to Normal: the pinned apps return; the domain kept them all along.
+    const qint64 minimal = home.dockPid();
+    ASSERT_EQ(bash("defaults delete com.apple.dock static-only && killall Dock").exitCode, 0);
+    ASSERT_NE(home.waitForNewDock(minimal), 0);
+    EXPECT_EQ(labels(home.state(), "apps").size(), 12);
+}
+
+TEST(Dock, AnUnreadableDomainIsLeftAsItIs)
+{
+    DockSimHome home;
+    const QByteArray damaged("bplist00 this file was cut short");
+    {
+        QFile f(home.preferencesFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+    }
+    const qint64 pid = home.dockPid();
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_NE(home.waitForNewDock(pid), 0);
+    const QJsonObject state = home.state();
+    EXPECT_EQ(state["domain"].toString(), "unreadable");
+    EXPECT_EQ(state["settings"]["tilesize"].toInt(), 48);
+    QFile f(home.preferencesFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), damaged);
+}
+
+TEST(Supervisor, EachHomeHasItsOwnDockAndStopsOnlyIt)
+{
+    DockSimHome a;
+    DockSimHome b;
+    const qint64 dockA = a.dockPid();
+    const qint64 dockB = b.dockPid();
+    ASSERT_NE(dockA, 0);
+    ASSERT_NE(dockB, 0);
+    EXPECT_NE(dockA, dockB);
+
+    ::kill(pid_t(dockA), SIGKILL);
+    const qint64 newA = a.waitForNewDock(dockA);
+    EXPECT_NE(newA, 0);
+    EXPECT_NE(b.dockPid(), newA);
+
+    const auto statusOf = [](const DockSimHome& h) { return bash("HOME=" + h.path() + " docksim status"); };
+    EXPECT_EQ(statusOf(a).exitCode, 0);
+    EXPECT_EQ(bash("HOME=" + a.path() + " docksim stop").exitCode, 0);
+    const BashRun stopped = statusOf(a);
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_TRUE(stopped.out.contains("not running"));
+    EXPECT_EQ(processState(newA), 0) << "the stopped supervisor's Dock is still there";
+    EXPECT_NE(b.waitForDock(), 0);
+    EXPECT_EQ(statusOf(b).exitCode, 0);
+    // Stopping twice and starting again are fine.
+    EXPECT_EQ(bash("HOME=" + a.path() + " docksim stop").exitCode, 0);
+    EXPECT_EQ(bash("HOME=" + a.path() + " docksim start").exitCode, 0);
+    EXPECT_NE(a.waitForDock(), 0);
+    EXPECT_EQ(bash("HOME=" + a.path() + " docksim start").exitCode, 0);
+}
+
+TEST(Supervisor, EndsWithItsOwnerProcess)
+{
+    DockSimHome home;
+    QDir().mkpath(home.file("other"));
+    const QString other = home.file("other");
+    const BashRun start = bash("sleep 1 & owner=$!; HOME=" + other +
+                               " docksim start --owner $owner && "
+                               "cat \"" +
+                               other + "/Library/Application Support/docksim/dock.pid\"; wait");
+    ASSERT_EQ(start.exitCode, 0) << start.err.toStdString();
+    const qint64 dock = start.out.split('\n', Qt::SkipEmptyParts).last().toLongLong();
+    ASSERT_NE(dock, 0);
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        gone = bash("HOME=" + other + " docksim status").exitCode == 1 && processState(dock) == 0;
+        QThread::msleep(20);
+    }
+    EXPECT_TRUE(gone);
+}

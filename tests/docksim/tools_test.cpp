@@ -1,0 +1,419 @@
+// The stand-in tools against real files in a temporary HOME: outputs, exit codes, messages, and
+// that nothing is lost or half-written.
+
+#include "tests/support/docksimhome.h"
+#include "tests/support/temphome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using baylo::test::bash;
+using baylo::test::BashRun;
+using baylo::test::TempHome;
+
+namespace {
+
+const QString dockFile = QStringLiteral("Library/Preferences/com.apple.dock.plist");
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A Dock domain with one tile in each section: two apps (one a spacer), one stack, one recent app.
+void writeThreeSections()
+{
+    const char* setup =
+        "defaults write com.apple.dock persistent-apps -array "
+        "'{\"tile-type\"=\"file-tile\";\"tile-data\"={\"file-label\"=Safari;\"bundle-identifier\"=\"com."
+        "apple.Safari\";};}' "
+        "'{\"tile-type\"=\"spacer-tile\";}' && "
+        "defaults write com.apple.dock persistent-others -array '{\"tile-type\"=\"directory-tile\";}' && "
+        "defaults write com.apple.dock recent-apps -array '{\"tile-type\"=\"file-tile\";}' && "
+        "defaults write com.apple.dock tilesize -int 36";
+    ASSERT_EQ(bash(setup).exitCode, 0);
+}
+
+} // namespace
+
+TEST(DocksimInstall, InstalledToolsCarryThisTreesBuildId)
+{
+    const QString problem = baylo::test::docksimInstallProblem();
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+}
+
+TEST(Defaults, EachTypeReadsBackAsTheDockToolsPrintIt)
+{
+    TempHome home;
+    struct Case {
+        const char* args;
+        const char* printed;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"-bool true", "1", "boolean"},
+        {"-bool false", "0", "boolean"},
+        {"-boolean YES", "1", "boolean"},
+        {"-bool no", "0", "boolean"},
+        {"-int 48", "48", "integer"},
+        {"-integer -3", "-3", "integer"},
+        {"-float 0.2", "0.2", "float"},
+        {"-float 1", "1", "float"},
+        {"-float 1.0", "1", "float"},
+        {"-float 0.15", "0.15", "float"},
+        {"-float 0.0", "0", "float"},
+        {"-float 3.0", "3", "float"},
+        {"-string left", "left", "string"},
+        {"-string 'two words'", "two words", "string"},
+        {"genie", "genie", "string"},
+        {"-string '{not a dict'", "{not a dict", "string"},
+        {"-data 0fA1", "{length = 2, bytes = 0x0fa1}", "data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const BashRun w = bash(QStringLiteral("defaults write com.apple.dock k ") + c.args);
+        ASSERT_EQ(w.exitCode, 0) << w.err.toStdString();
+        const BashRun r = bash("defaults read com.apple.dock k");
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, QString(c.printed) + "\n");
+        EXPECT_EQ(bash("defaults read-type com.apple.dock k").out,
+                  QStringLiteral("Type is %1\n").arg(c.type));
+    }
+    // The file is a property list the other tools read.
+    EXPECT_EQ(bash("plutil -p ~/" + dockFile).out, "{\n  \"k\" => {length = 2, bytes = 0x0fa1}\n}\n");
+}
+
+TEST(Defaults, CollectionsPrintInOldStyleWithQuotedKeys)
+{
+    TempHome home;
+    ASSERT_EQ(
+        bash("defaults write com.apple.dock d -dict b-key '(1, \"x y\")' a plain && "
+             "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'")
+            .exitCode,
+        0);
+    EXPECT_EQ(bash("defaults read com.apple.dock d").out, "{\n"
+                                                          "    a = plain;\n"
+                                                          "    \"b-key\" = (\n"
+                                                          "        1,\n"
+                                                          "        \"x y\"\n"
+                                                          "    );\n"
+                                                          "}\n");
+    EXPECT_EQ(bash("defaults read com.apple.dock persistent-apps").out,
+              "(\n"
+              "    {\n"
+              "        \"tile-type\" = \"spacer-tile\";\n"
+              "    }\n"
+              ")\n");
+    // The whole domain, keys sorted, nested one level deeper.
+    EXPECT_TRUE(bash("defaults read com.apple.dock").out.startsWith("{\n    d = {\n        a = plain;\n"));
+    // A -dict-add merges into the dictionary.
+    ASSERT_EQ(bash("defaults write com.apple.dock d -dict-add c 3").exitCode, 0);
+    EXPECT_EQ(bash("defaults read com.apple.dock d | grep -c ' = '").out.trimmed(), "3");
+}
+
+TEST(Defaults, BadWritesFailWithAMessageAndLeaveTheFileAsItWas)
+{
+    TempHome home;
+    ASSERT_EQ(
+        bash("defaults write com.apple.dock tilesize -int 48 && "
+             "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'")
+            .exitCode,
+        0);
+    const QByteArray before = bytesOf(home.file(dockFile));
+    const char* bad[] = {
+        "tilesize -int abc",
+        "tilesize -int 48.5",
+        "tilesize -float nan",
+        "tilesize -float 1,5",
+        "autohide -bool maybe",
+        "tilesize -colour red",
+        "tilesize -int",
+        "tilesize -int 1 2",
+        "persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";'",
+        "persistent-apps -array-add '{\"tile-type\"=;}'",
+        "persistent-apps -array-add '(a, b'",
+        "persistent-apps -array-add '\"unterminated'",
+        "persistent-apps -array-add '<0g>'",
+        "tilesize -array-add x",
+        "d -dict k",
+        "tilesize",
+        "tilesize '{a = b'",
+    };
+    for (const char* args : bad) {
+        SCOPED_TRACE(args);
+        const BashRun r = bash(QStringLiteral("defaults write com.apple.dock ") + args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_FALSE(r.err.trimmed().isEmpty());
+        EXPECT_EQ(bytesOf(home.file(dockFile)), before);
+    }
+    EXPECT_EQ(bash("defaults read com.apple.dock tilesize").out, "48\n");
+}
+
+TEST(Defaults, MissingKeysAndDomainsFailWithTheToolsMessages)
+{
+    TempHome home;
+    struct Case {
+        const char* command;
+        const char* message;
+    };
+    const Case noDomain[] = {
+        {"defaults read com.apple.dock", "Domain com.apple.dock does not exist"},
+        {"defaults read com.apple.dock tilesize",
+         "The domain/default pair of (com.apple.dock, tilesize) does not exist"},
+        {"defaults delete com.apple.dock",
+         "Domain (com.apple.dock) not found.\nDefaults have not been changed."},
+        {"defaults delete com.apple.dock tilesize",
+         "Domain (com.apple.dock) not found.\nDefaults have not been changed."},
+        {"defaults export com.apple.dock ~/out.plist", "Domain com.apple.dock does not exist"},
+    };
+    for (const Case& c : noDomain) {
+        SCOPED_TRACE(c.command);
+        const BashRun r = bash(c.command);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, QString(c.message) + "\n");
+    }
+    EXPECT_FALSE(QFile::exists(home.file("out.plist")));
+
+    ASSERT_EQ(bash("defaults write com.apple.dock autohide -bool true").exitCode, 0);
+    const Case noKey[] = {
+        {"defaults read com.apple.dock tilesize",
+         "The domain/default pair of (com.apple.dock, tilesize) does not exist"},
+        {"defaults delete com.apple.dock tilesize",
+         "The domain/default pair of (com.apple.dock, tilesize) does not exist"},
+        {"defaults read com.apple.dock static-only 2>&1 >/dev/null",
+         "The domain/default pair of (com.apple.dock, static-only) does not exist"},
+    };
+    for (const Case& c : noKey) {
+        SCOPED_TRACE(c.command);
+        const BashRun r = bash(c.command);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out + r.err, QString(c.message) + "\n");
+    }
+    EXPECT_EQ(bash("defaults read com.apple.dock autohide").out, "1\n");
+}
+
+TEST(Defaults, DeleteRemovesAKeyOrTheWholeDomain)
+{
+    TempHome home;
+    ASSERT_EQ(
+        bash("defaults write com.apple.dock a -int 1 && defaults write com.apple.dock b -int 2").exitCode, 0);
+    EXPECT_EQ(bash("defaults delete com.apple.dock a").exitCode, 0);
+    EXPECT_EQ(bash("defaults read com.apple.dock a").exitCode, 1);
+    EXPECT_EQ(bash("defaults read com.apple.dock b").out, "2\n");
+    EXPECT_EQ(bash("defaults delete com.apple.dock").exitCode, 0);
+    EXPECT_FALSE(QFile::exists(home.file(dockFile)));
+    EXPECT_EQ(bash("defaults read com.apple.dock b").exitCode, 1);
+    // Other domains are files of their own.
+    ASSERT_EQ(bash("defaults write com.example.other x -string y").exitCode, 0);
+    EXPECT_TRUE(QFile::exists(home.file("Library/Preferences/com.example.other.plist")));
+    EXPECT_EQ(bash("defaults read com.example.other x").out, "y\n");
+    EXPECT_EQ(bash("defaults read ../escape x").exitCode, 1);
+}
+
+TEST(Defaults, ExportDeleteImportBringsTheDomainBack)
+{
+    TempHome home;
+    writeThreeSections();
+    ASSERT_EQ(bash("defaults write com.apple.dock autohide-delay -float 0.15 && "
+                   "defaults write com.apple.dock magnification -bool true && "
+                   "defaults write com.apple.dock orientation -string left")
+                  .exitCode,
+              0);
+    const QString before = bash("defaults read com.apple.dock").out;
+    ASSERT_EQ(bash("defaults export com.apple.dock ~/saved.plist").exitCode, 0);
+    ASSERT_EQ(bash("defaults delete com.apple.dock").exitCode, 0);
+    ASSERT_EQ(bash("defaults read com.apple.dock").exitCode, 1);
+    ASSERT_EQ(bash("defaults import com.apple.dock ~/saved.plist").exitCode, 0);
+    EXPECT_EQ(bash("defaults read com.apple.dock").out, before);
+    EXPECT_EQ(bash("defaults read-type com.apple.dock autohide-delay").out, "Type is float\n");
+
+    // Through standard output and input, as XML.
+    const BashRun xml = bash("defaults export com.apple.dock -");
+    EXPECT_TRUE(xml.out.startsWith("<?xml")) << xml.out.left(80).toStdString();
+    ASSERT_EQ(bash("defaults export com.apple.dock - | defaults import com.example.copy -").exitCode, 0);
+    EXPECT_EQ(bash("defaults read com.example.copy").out, before);
+
+    // Import replaces the domain: keys that the file lacks are gone.
+    ASSERT_EQ(
+        bash("defaults write com.apple.dock extra -int 1 && defaults import com.apple.dock ~/saved.plist")
+            .exitCode,
+        0);
+    EXPECT_EQ(bash("defaults read com.apple.dock extra").exitCode, 1);
+}
+
+TEST(Defaults, ImportOfBadInputFailsAndKeepsTheDomain)
+{
+    TempHome home;
+    ASSERT_EQ(bash("defaults write com.apple.dock tilesize -int 40").exitCode, 0);
+    const QByteArray before = bytesOf(home.file(dockFile));
+    writeBytes(home.file("garbage.plist"), "this is not a property list");
+    writeBytes(home.file("empty.plist"), "");
+    writeBytes(home.file("array.plist"),
+               "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>x</string></array></plist>");
+    const char* sources[] = {"~/missing.plist", "~/garbage.plist", "~/empty.plist", "~/array.plist", "~",
+                             "- </dev/null"};
+    for (const char* source : sources) {
+        SCOPED_TRACE(source);
+        const BashRun r = bash(QStringLiteral("defaults import com.apple.dock ") + source);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.startsWith("defaults: could not import")) << r.err.toStdString();
+        EXPECT_EQ(bytesOf(home.file(dockFile)), before);
+    }
+}
+
+TEST(Defaults, ConcurrentWritersLoseNoChange)
+{
+    TempHome home;
+    const BashRun r =
+        bash("for i in $(seq 1 24); do defaults write com.apple.dock key$i -int $i & done; wait; "
+             "defaults read com.apple.dock | grep -c ' = '");
+    EXPECT_EQ(r.out.trimmed(), "24");
+    // No temporary file is left beside the domain.
+    EXPECT_EQ(QDir(home.file("Library/Preferences")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"com.apple.dock.plist"});
+}
+
+TEST(Plutil, PrintsOneTileTypeLinePerTileOfEverySection)
+{
+    TempHome home;
+    writeThreeSections();
+    const QString path = home.file(dockFile);
+    EXPECT_EQ(bash("plutil -p " + path + " | grep -c tile-type").out, "4\n");
+    EXPECT_EQ(bash("defaults read com.apple.dock persistent-apps | grep -c tile-type").out, "2\n");
+    const BashRun p = bash("plutil -p " + path);
+    EXPECT_EQ(p.exitCode, 0);
+    EXPECT_TRUE(p.out.contains("  \"persistent-apps\" => [\n    0 => {\n      \"tile-data\" => {\n"
+                               "        \"bundle-identifier\" => \"com.apple.Safari\"\n"))
+        << p.out.toStdString();
+    EXPECT_TRUE(p.out.contains("  \"tilesize\" => 36\n"));
+    EXPECT_TRUE(p.out.endsWith("}\n"));
+}
+
+TEST(Plutil, MissingOrInvalidFilesFail)
+{
+    TempHome home;
+    writeBytes(home.file("bad.plist"), "<plist><dict><key>a</key>");
+    for (const char* file : {"~/none.plist", "~/bad.plist", "~"}) {
+        SCOPED_TRACE(file);
+        const BashRun r = bash(QStringLiteral("plutil -p ") + file);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+    EXPECT_EQ(bash("plutil -p ~/none.plist 2>/dev/null | grep -c tile-type || echo 0").out, "0\n0\n");
+    EXPECT_EQ(bash("plutil -convert xml1 ~/bad.plist").exitCode, 1);
+}
+
+TEST(PlistBuddy, DeletesAndPrintsPresentKeysAndReportsMissingOnes)
+{
+    TempHome home;
+    writeThreeSections();
+    ASSERT_EQ(bash("defaults write com.apple.dock static-only -bool true").exitCode, 0);
+    const QString file = " ~/" + dockFile;
+
+    EXPECT_EQ(bash("/usr/libexec/PlistBuddy -c \"Print :static-only\"" + file).out, "true\n");
+    EXPECT_EQ(bash("/usr/libexec/PlistBuddy -c \"Print :persistent-apps:0:tile-data:file-label\"" + file).out,
+              "Safari\n");
+    const BashRun del = bash("/usr/libexec/PlistBuddy -c \"Delete :static-only\"" + file);
+    EXPECT_EQ(del.exitCode, 0);
+    EXPECT_EQ(del.out + del.err, "");
+    EXPECT_EQ(bash("defaults read com.apple.dock static-only").exitCode, 1);
+    EXPECT_EQ(bash("defaults read com.apple.dock tilesize").out, "36\n");
+
+    const QByteArray before = bytesOf(home.file(dockFile));
+    const BashRun again = bash("/usr/libexec/PlistBuddy -c \"Delete :static-only\"" + file);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(again.err, "Delete: Entry, \":static-only\", Does Not Exist\n");
+    const BashRun print = bash("/usr/libexec/PlistBuddy -c \"Print :nothing\"" + file);
+    EXPECT_EQ(print.exitCode, 1);
+    EXPECT_EQ(print.err, "Print: Entry, \":nothing\", Does Not Exist\n");
+    const BashRun other = bash("/usr/libexec/PlistBuddy -c \"Set :tilesize 20\"" + file);
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_TRUE(other.err.contains("unsupported")) << other.err.toStdString();
+    EXPECT_EQ(bytesOf(home.file(dockFile)), before);
+
+    // A tile of an array can go too.
+    EXPECT_EQ(bash("/usr/libexec/PlistBuddy -c \"Delete :persistent-apps:1\"" + file).exitCode, 0);
+    EXPECT_EQ(bash("defaults read com.apple.dock persistent-apps | grep -c tile-type").out, "1\n");
+
+    // A missing file is not created by a delete that finds nothing.
+    const BashRun none =
+        bash("/usr/libexec/PlistBuddy -c \"Delete :static-only\" ~/none.plist 2>/dev/null; true");
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_FALSE(QFile::exists(home.file("none.plist")));
+}
+
+TEST(CorruptFiles, NoToolCrashesDeletesOrRewritesThem)
+{
+    TempHome home;
+    QByteArray validBinary;
+    {
+        ASSERT_EQ(
+            bash(
+                "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'")
+                .exitCode,
+            0);
+        validBinary = bytesOf(home.file(dockFile));
+        ASSERT_TRUE(validBinary.startsWith("bplist00"));
+    }
+    QByteArray deep = QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\">");
+    for (int i = 0; i < 5000; ++i)
+        deep += "<array>";
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    const std::pair<const char*, QByteArray> contents[] = {
+        {"empty", QByteArray()},
+        {"text", QByteArray("hello, world\n")},
+        {"noise", noise},
+        {"binary magic then noise", QByteArray("bplist00") + noise},
+        {"truncated binary", validBinary.left(validBinary.size() / 2)},
+        {"binary with a damaged trailer", validBinary.left(validBinary.size() - 8) + QByteArray(8, '\xff')},
+        {"truncated XML",
+         QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><stri")},
+        {"XML with a string root",
+         QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><string>x</string></plist>")},
+        {"deeply nested XML", deep},
+    };
+    const char* commands[] = {
+        "defaults read com.apple.dock",
+        "defaults read com.apple.dock persistent-apps",
+        "defaults write com.apple.dock tilesize -int 40",
+        "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'",
+        "defaults delete com.apple.dock tilesize",
+        "defaults export com.apple.dock ~/out.plist",
+        "defaults import com.example.other ~/Library/Preferences/com.apple.dock.plist",
+        "plutil -p ~/Library/Preferences/com.apple.dock.plist",
+        "/usr/libexec/PlistBuddy -c \"Delete :static-only\" ~/Library/Preferences/com.apple.dock.plist",
+        "/usr/libexec/PlistBuddy -c \"Print :static-only\" ~/Library/Preferences/com.apple.dock.plist",
+    };
+    for (const auto& [name, bytes] : contents) {
+        writeBytes(home.file(dockFile), bytes);
+        for (const char* command : commands) {
+            SCOPED_TRACE(std::string(name) + ": " + command);
+            const BashRun r = bash(command);
+            // 1 is a handled failure; a crash would show as -1 or 128 + signal.
+            EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+            EXPECT_FALSE(r.err.trimmed().isEmpty());
+            EXPECT_EQ(bytesOf(home.file(dockFile)), bytes);
+        }
+        EXPECT_FALSE(QFile::exists(home.file("out.plist")));
+        EXPECT_FALSE(QFile::exists(home.file("Library/Preferences/com.example.other.plist")));
+    }
+    // Deeply nested old-style text on the command line is refused, not a crash.
+    const BashRun nested =
+        bash("defaults write com.example.x k -array-add \"$(printf '(%.0s' $(seq 1 20000))\"");
+    EXPECT_EQ(nested.exitCode, 1);
+}

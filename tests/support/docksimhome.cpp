@@ -1,0 +1,240 @@
+#include "tests/support/docksimhome.h"
+
+#if __has_include("docksim/buildid.h")
+#include "docksim/buildid.h"
+#endif
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <stdexcept>
+
+namespace baylo::test {
+
+namespace {
+
+constexpr auto pollStep = std::chrono::milliseconds(20);
+
+QProcessEnvironment environmentFor(const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    return env;
+}
+
+BashRun runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                   std::chrono::milliseconds limit)
+{
+    BashRun run;
+    QProcess proc;
+    proc.setProcessEnvironment(env);
+    proc.setStandardInputFile(QProcess::nullDevice());
+    proc.start(program, args);
+    if (!proc.waitForStarted()) {
+        run.err = proc.errorString();
+        return run;
+    }
+    if (!proc.waitForFinished(int(limit.count()))) {
+        proc.kill();
+        proc.waitForFinished();
+        run.err = QStringLiteral("ran past its time limit");
+        return run;
+    }
+    run.out = QString::fromUtf8(proc.readAllStandardOutput());
+    run.err = QString::fromUtf8(proc.readAllStandardError());
+    if (proc.exitStatus() == QProcess::NormalExit)
+        run.exitCode = proc.exitCode();
+    return run;
+}
+
+// Whether pid is a live process named exactly Dock.
+bool isLiveDock(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype open = text.indexOf('(');
+    const qsizetype close = text.lastIndexOf(')');
+    if (open < 0 || close < 0 || close + 2 >= text.size() || text.mid(open + 1, close - open - 1) != "Dock")
+        return false;
+    const char state = text.at(close + 2);
+    return state != 'Z' && state != 'X';
+}
+
+// Tries until `attempt` succeeds or the time is up; whether it succeeded.
+template <typename F> bool pollUntil(std::chrono::milliseconds limit, F&& attempt)
+{
+    QDeadlineTimer deadline(limit);
+    for (;;) {
+        if (attempt())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(pollStep.count());
+    }
+}
+
+} // namespace
+
+BashRun bash(const QString& commandLine, std::chrono::milliseconds limit)
+{
+    return runProgram(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), commandLine},
+                      QProcessEnvironment::systemEnvironment(), limit);
+}
+
+QString docksimInstallProblem()
+{
+#ifdef DOCKSIM_BUILD_ID
+    static const QString problem = [] {
+        const QString expected = QStringLiteral(DOCKSIM_BUILD_ID);
+        const QString docksim = QStandardPaths::findExecutable(QStringLiteral("docksim"));
+        const QStringList tools = {
+            QStandardPaths::findExecutable(QStringLiteral("defaults")),
+            QStandardPaths::findExecutable(QStringLiteral("plutil")),
+            QStringLiteral("/usr/libexec/PlistBuddy"),
+            docksim,
+            docksim.isEmpty() ? QString() : QFileInfo(docksim).path() + QStringLiteral("/Dock"),
+        };
+        const QString fix =
+            QStringLiteral(" Run scripts/install-docksim (or scripts/setup) and run the tests again.");
+        for (const QString& tool : tools) {
+            if (tool.isEmpty() || !QFileInfo(tool).isExecutable())
+                return QStringLiteral(
+                           "The Dock stand-ins are not installed (defaults, plutil, docksim and Dock on "
+                           "PATH, /usr/libexec/PlistBuddy).") +
+                       fix;
+            const BashRun run =
+                runProgram(tool, {QStringLiteral("--docksim-build-id")},
+                           QProcessEnvironment::systemEnvironment(), std::chrono::seconds(10));
+            const QString id = run.out.trimmed();
+            if (id != expected)
+                return QStringLiteral(
+                           "The installed Dock stand-in %1 has build id \"%2\", but this tree's docksim has "
+                           "build id \"%3\": it was installed from other sources.")
+                           .arg(tool, id, expected) +
+                       fix;
+        }
+        return QString();
+    }();
+    return problem;
+#else
+    return QString();
+#endif
+}
+
+DockSimHome::DockSimHome(const QString& dirName)
+    : TempHome(dirName)
+{
+    if (const QString problem = docksimInstallProblem(); !problem.isEmpty())
+        throw std::runtime_error(problem.toStdString());
+    // The supervisor ends by itself when this test process dies without stopping it.
+    const BashRun run = runProgram(QStringLiteral("docksim"),
+                                   {QStringLiteral("start"), QStringLiteral("--owner"),
+                                    QString::number(QCoreApplication::applicationPid())},
+                                   environmentFor(path()), std::chrono::seconds(20));
+    if (!run.ok())
+        throw std::runtime_error(
+            ("docksim start failed for " + path() + ": " + run.err.trimmed()).toStdString());
+    m_started = true;
+    if (waitForDock() == 0)
+        throw std::runtime_error(("the Dock did not come up for " + path()).toStdString());
+}
+
+DockSimHome::~DockSimHome()
+{
+    if (m_started)
+        (void)runProgram(QStringLiteral("docksim"), {QStringLiteral("stop")}, environmentFor(path()),
+                         std::chrono::seconds(20));
+}
+
+QJsonObject DockSimHome::state() const
+{
+    QFile f(stateFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+qint64 DockSimHome::dockPid() const
+{
+    const qint64 pid = state().value(QStringLiteral("pid")).toInteger();
+    QFile current(file(QStringLiteral("Library/Application Support/docksim/dock.pid")));
+    if (!current.open(QIODevice::ReadOnly) || current.readAll().trimmed().toLongLong() != pid)
+        return 0;
+    return isLiveDock(pid) ? pid : 0;
+}
+
+qint64 DockSimHome::waitForDock(std::chrono::milliseconds limit) const
+{
+    qint64 pid = 0;
+    pollUntil(limit, [&] { return (pid = dockPid()) != 0; });
+    return pid;
+}
+
+qint64 DockSimHome::waitForNewDock(qint64 previousPid, std::chrono::milliseconds limit) const
+{
+    qint64 pid = 0;
+    pollUntil(limit, [&] {
+        pid = dockPid();
+        return pid != 0 && pid != previousPid;
+    });
+    return pid != previousPid ? pid : 0;
+}
+
+QJsonObject DockSimHome::waitForState(const std::function<bool(const QJsonObject&)>& accept,
+                                      std::chrono::milliseconds limit) const
+{
+    QJsonObject found;
+    pollUntil(limit, [&] {
+        const QJsonObject s = state();
+        if (s.isEmpty() || s.value(QStringLiteral("pid")).toInteger() != dockPid() || !accept(s))
+            return false;
+        found = s;
+        return true;
+    });
+    return found;
+}
+
+bool DockSimHome::setRunningApps(const QStringList& bundleIds, std::chrono::milliseconds limit) const
+{
+    QSaveFile f(file(QStringLiteral("Library/Application Support/docksim/running-apps")));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write((bundleIds.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    if (!f.commit())
+        return false;
+    const QJsonObject shown = waitForState(
+        [&](const QJsonObject& s) {
+            return s.value(QStringLiteral("running")).toVariant().toStringList() == bundleIds;
+        },
+        limit);
+    return !shown.isEmpty();
+}
+
+std::optional<QString> DockSimHome::read(const QString& key, const QString& domain) const
+{
+    const BashRun run = runProgram(QStringLiteral("defaults"), {QStringLiteral("read"), domain, key},
+                                   environmentFor(path()), std::chrono::seconds(10));
+    if (!run.ok())
+        return std::nullopt;
+    return run.out.trimmed();
+}
+
+bool DockSimHome::write(const QString& key, const QString& type, const QString& value,
+                        const QString& domain) const
+{
+    return runProgram(QStringLiteral("defaults"), {QStringLiteral("write"), domain, key, type, value},
+                      environmentFor(path()), std::chrono::seconds(10))
+        .ok();
+}
+
+} // namespace baylo::test

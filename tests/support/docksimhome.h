@@ -1,0 +1,78 @@
+#pragma once
+
+#include "tests/support/temphome.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace baylo::test {
+
+// One command line run to its end through /bin/bash -c, outputs untouched.
+struct BashRun {
+    int exitCode = -1; // -1 when bash could not start, crashed or ran past its limit
+    QString out;
+    QString err;
+    [[nodiscard]] bool ok() const { return exitCode == 0; }
+};
+[[nodiscard]] BashRun bash(const QString& commandLine,
+                           std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+// Empty when the installed Dock stand-ins carry the build id of this tree; otherwise what differs
+// and how to fix it. Checked once per test binary.
+[[nodiscard]] QString docksimInstallProblem();
+
+// A temporary HOME with its own Dock: the supervisor is started for this HOME (and only this one)
+// and the constructor returns once the Dock runs and has written its state. Destruction stops this
+// supervisor and its Dock; Docks of other HOMEs are never touched. Throws std::runtime_error
+// with the reason when the stand-ins are missing, stale, or the Dock does not come up.
+class DockSimHome : public TempHome {
+public:
+    explicit DockSimHome(const QString& dirName = QString());
+    ~DockSimHome();
+
+    [[nodiscard]] QString preferencesFile() const
+    {
+        return file(QStringLiteral("Library/Preferences/com.apple.dock.plist"));
+    }
+    [[nodiscard]] QString stateFile() const
+    {
+        return file(QStringLiteral("Library/Application Support/docksim/state.json"));
+    }
+
+    // The Dock's state file as it is now: pid, revision, domain, staticOnly, settings, tiles,
+    // running. Empty when there is none yet.
+    [[nodiscard]] QJsonObject state() const;
+
+    // The pid of this HOME's Dock when it runs and has written its state, else 0.
+    [[nodiscard]] qint64 dockPid() const;
+    // Waits until this HOME's Dock runs with its state written; its pid, or 0 after `limit`.
+    qint64 waitForDock(std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+    // Waits until a Dock other than `previousPid` runs here (the supervisor's restart after a
+    // kill); its pid, or 0 after `limit`.
+    qint64 waitForNewDock(qint64 previousPid,
+                          std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+    // Waits until the state of a running Dock satisfies `accept`; that state, or empty after `limit`.
+    QJsonObject waitForState(const std::function<bool(const QJsonObject&)>& accept,
+                             std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+
+    // Replaces the list of running apps (bundle identifiers) and waits until the Dock shows it;
+    // false when it did not within `limit`.
+    bool setRunningApps(const QStringList& bundleIds,
+                        std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+
+    // `defaults read DOMAIN KEY`, trimmed; nothing when it fails (key or domain not set).
+    [[nodiscard]] std::optional<QString> read(const QString& key,
+                                              const QString& domain = QStringLiteral("com.apple.dock")) const;
+    // `defaults write DOMAIN KEY TYPE VALUE`, e.g. write("tilesize", "-int", "64"); true on exit 0.
+    bool write(const QString& key, const QString& type, const QString& value,
+               const QString& domain = QStringLiteral("com.apple.dock")) const;
+
+private:
+    bool m_started = false;
+};
+
+} // namespace baylo::test
