@@ -141,6 +141,7 @@ Item {
 
             Text {
                 id: pillText
+                objectName: "logsPillText"
                 anchors.centerIn: parent
                 text: "Logs"
                 font.family: Theme.sans

@@ -116,6 +116,7 @@ Item {
 
     ToastBanner {
         id: toast
+        objectName: "logPaneToast"
         anchors.bottom: parent.bottom
         width: parent.width
         state: pane.state

@@ -35,6 +35,7 @@ Card {
 
             Loader {
                 id: loader
+                objectName: slot.model.name + "Slot"
                 width: parent.width
                 opacity: slot.model.locked || slot.model.dimmed ? Theme.dimOpacity : 1
                 enabled: !slot.model.locked

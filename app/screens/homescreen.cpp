@@ -2,7 +2,7 @@
 
 #include "engine/services.h"
 
-#include <QCoro/QCoroProcess>
+#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -92,9 +92,14 @@ QCoro::Task<> openQuillmoor(QPointer<HomeState> state)
         proc.setProgram(openerProgram());
         proc.setArguments({address.toString(QUrl::FullyEncoded)});
         proc.setStandardInputFile(QProcess::nullDevice());
-        started = co_await qCoro(proc).start();
-        if (started)
-            co_await qCoro(proc).waitForFinished(-1);
+        proc.start();
+        // A program that cannot start leaves "Starting" without ever sending started(), so follow
+        // the state rather than wait for that signal.
+        while (proc.state() == QProcess::Starting)
+            co_await qCoro(&proc, &QProcess::stateChanged);
+        started = proc.error() != QProcess::FailedToStart;
+        while (proc.state() != QProcess::NotRunning)
+            co_await qCoro(&proc, &QProcess::stateChanged);
     }
     if (!started && state)
         state->_toast(QStringLiteral("Could not open website"), true);
