@@ -3,6 +3,7 @@
 #include "app/dock/animation.h"
 #include "app/dock/dockkeys.h"
 #include "app/dock/palette.h"
+#include "engine/services.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -18,7 +19,7 @@ class Dialogs;
 // animations, and every Dock operation. Operations are coroutines that never throw; after each wait
 // they touch the object only through a QPointer, so destroying it mid-operation is safe (the
 // remaining commands still run and log; no field changes).
-class HomeState : public QObject {
+class HomeState : public QObject, public engine::WindowListener {
     Q_OBJECT
 
     // Mode and screen flags
@@ -180,6 +181,18 @@ public:
     void _toast(const QString& message, bool err = false);
     QCoro::Task<bool> _dlg(QString title, QString body, QString confirmLabel, Argb confirmColor);
 
+    // --- start-up and the window's life (startup.cpp) ---
+    // Once, before the first build: listens to the window, makes sure of the status item, and runs
+    // log load → sync → preset load without waiting for any of it.
+    Q_INVOKABLE void initState();
+    // Tear-down: stops listening to the window and stops the animations. Runs once.
+    Q_INVOKABLE void dispose();
+    // A close request only hides the window.
+    void onWindowClose() override;
+    // _pulse runs only while the window is on screen.
+    void onWindowShow() override;
+    void onWindowHide() override;
+
     // --- QML starters: each runs the operation of the same name without waiting for it ---
     Q_INVOKABLE void togHid(bool v) { _togHid(v); }
     Q_INVOKABLE void togAH(bool v) { _togAH(v); }
@@ -240,6 +253,7 @@ private:
     QCoro::Task<> write(const char* writerTag, QVariant value);
     QCoro::Task<> resetKey(const char* tag, const char* key, double value, const char* field, QString toast);
     void assignToast(const QString& message, bool err);
+    static QCoro::Task<> startUp(QPointer<HomeState> self);
 
     Mode m_mode = Mode::normal;
     bool m_busy = false;
@@ -272,6 +286,9 @@ private:
     Controller* m_sw = nullptr;
     Curved* m_swA = nullptr;
     Dialogs* m_dialogs = nullptr;
+    bool m_initialised = false;
+    bool m_disposed = false;
+    std::weak_ptr<engine::WindowManager> m_window; // while listening
 };
 
 using Mode = HomeState::Mode;

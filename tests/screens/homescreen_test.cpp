@@ -51,8 +51,8 @@ TEST(HomeScreen, StartsInNormalModeInTealAndTurnsBlueInMinimal)
 TEST(HomeScreen, HeaderWorksWhileBusyAndTheSchemeFlipKeepsTheLogPane)
 {
     test::TempHome home;
-    L::w(QStringLiteral("  CMD[sz]: defaults read com.apple.dock tilesize"));
     ScreenFixture f;
+    test::await(L::w(QStringLiteral("  CMD[sz]: defaults read com.apple.dock tilesize")));
     f.state()->setBusy(true);
 
     f.click("logsPill");
@@ -82,11 +82,11 @@ TEST(HomeScreen, HeaderWorksWhileBusyAndTheSchemeFlipKeepsTheLogPane)
 TEST(LogPane, CopiesFourHundredEntriesAndKeepsTheNewestInView)
 {
     test::TempHome home;
+    ScreenFixture f(860);
     for (int i = 0; i < 400; ++i) {
         const QString message = (i == 10) ? QStringLiteral("  OUT[x]: two\nlines") : QStringLiteral("  line %1").arg(i);
         test::await(L::w(message));
     }
-    ScreenFixture f(860);
     f.state()->setShowLogs(true);
     QQuickItem* list = f.item("logList");
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return list->property("count").toInt() == 400; }));
@@ -117,9 +117,9 @@ TEST(LogPane, CopiesFourHundredEntriesAndKeepsTheNewestInView)
 TEST(LogPane, ClearEmptiesTheLogAndItsFileWithoutAsking)
 {
     test::TempHome home;
+    ScreenFixture f;
     test::await(L::w(QStringLiteral("  ✅ something")));
     ASSERT_GT(QFile(home.logFile()).size(), 0);
-    ScreenFixture f;
     f.state()->setShowLogs(true);
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.item("logList")->isVisible(); }));
     EXPECT_FALSE(f.item("noLogs")->isVisible());
@@ -182,10 +182,10 @@ TEST(Dialogs, SpacerInfoOpensAndCloses)
 TEST(Footer, ReportsAnOpenerThatCannotStart)
 {
     test::TempHome home;
+    ScreenFixture f;
     QTemporaryDir emptyPath;
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(emptyPath.path()));
-    ScreenFixture f;
     f.click("makerLink");
     const bool shown = ScreenFixture::waitUntil([&] { return !f.state()->toastMsg().isEmpty(); });
     qputenv("PATH", oldPath);
