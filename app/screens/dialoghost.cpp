@@ -8,6 +8,7 @@
 #include <QCoro/QCoroSignal>
 
 #include <chrono>
+#include <utility>
 
 namespace baylo {
 
@@ -26,6 +27,10 @@ DialogHost::~DialogHost()
     // Whoever still waits hears "no" rather than waiting for ever.
     if (m_confirmOpen)
         emit confirmAnswered(m_confirmRequest, false);
+    if (m_nameRequest)
+        emit answered(m_nameRequest, QVariant());
+    if (m_editRequest)
+        emit answered(m_editRequest, false);
 }
 
 QCoro::Task<bool> DialogHost::confirm(QString title, QString body, QString confirmLabel, Argb confirmColor)
@@ -56,26 +61,54 @@ void DialogHost::answerConfirm(bool yes)
     emit confirmAnswered(m_confirmRequest, yes);
 }
 
+QCoro::Task<QVariant> DialogHost::answerTo(quint64 request)
+{
+    for (;;) {
+        const auto [answeredRequest, answer] = co_await qCoro(this, &DialogHost::answered);
+        if (answeredRequest == request)
+            co_return answer;
+    }
+}
+
 QCoro::Task<std::optional<QString>> DialogHost::askName()
 {
     if (!isSignalConnected(QMetaMethod::fromSignal(&DialogHost::nameRequested)))
         co_return std::nullopt;
-    const quint64 request = ++m_nameRequest;
+    if (m_nameRequest)
+        answerName(QVariant());
+    const quint64 request = m_nameRequest = ++m_requests;
     emit nameRequested();
-    for (;;) {
-        const auto [answered, name] = co_await qCoro(this, &DialogHost::nameAnswered);
-        if (answered != request)
-            continue;
-        if (name.isNull() || !name.isValid())
-            co_return std::nullopt;
-        co_return name.toString();
-    }
+    const QVariant name = co_await answerTo(request);
+    // JavaScript's null and undefined both arrive as a null or invalid variant.
+    if (name.isNull() || !name.isValid())
+        co_return std::nullopt;
+    co_return name.toString();
 }
 
 void DialogHost::answerName(const QVariant& name)
 {
-    // A JavaScript null arrives as an invalid or null variant; undefined as invalid.
-    emit nameAnswered(m_nameRequest, name);
+    const quint64 request = std::exchange(m_nameRequest, 0);
+    if (request)
+        emit answered(request, name);
+}
+
+QCoro::Task<bool> DialogHost::editPreset(EditPresetModel* model)
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&DialogHost::editPresetRequested)))
+        co_return false;
+    if (m_editRequest)
+        answerEditPreset(false);
+    const quint64 request = m_editRequest = ++m_requests;
+    emit editPresetRequested(model);
+    const QVariant saved = co_await answerTo(request);
+    co_return saved.toBool();
+}
+
+void DialogHost::answerEditPreset(bool saved)
+{
+    const quint64 request = std::exchange(m_editRequest, 0);
+    if (request)
+        emit answered(request, saved);
 }
 
 QCoro::Task<> DialogHost::setClipboard(QString text)

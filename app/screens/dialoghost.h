@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dock/dialogs.h"
+#include "app/presets/editpresetmodel.h"
 
 #include <QColor>
 #include <QObject>
@@ -9,9 +10,11 @@
 
 namespace baylo {
 
-// The screens' side of the dialogs interface. A question is shown by the QML dialog bound to this
-// object; the dialog hands the answer back through answerConfirm(). Only one confirmation is open at
-// a time: a new one dismisses the one before (which answers false).
+// The screens' side of the dialogs interface. The confirmation is shown by the QML dialog bound to
+// this object, which hands the answer back through answerConfirm(); only one is open at a time, and a
+// new one dismisses the one before (which answers false). The preset dialogs listen to their request
+// signals and answer through answerName() and answerEditPreset(); a request that nothing listens to is
+// dismissed at once.
 class DialogHost : public QObject, public Dialogs {
     Q_OBJECT
     QML_ELEMENT
@@ -27,9 +30,8 @@ public:
     ~DialogHost() override;
 
     QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, Argb confirmColor) override;
-    // The name dialog of the preset screens listens to nameRequested and answers with answerName().
-    // While nothing listens, the question is dismissed at once.
     QCoro::Task<std::optional<QString>> askName() override;
+    QCoro::Task<bool> editPreset(EditPresetModel* model) override;
     QCoro::Task<> setClipboard(QString text) override;
 
     [[nodiscard]] bool confirmOpen() const { return m_confirmOpen; }
@@ -42,12 +44,16 @@ public:
     Q_INVOKABLE void answerConfirm(bool yes);
     // The name typed, or null/undefined when the name dialog was dismissed.
     Q_INVOKABLE void answerName(const QVariant& name);
+    // True when the edit dialog was closed with Save.
+    Q_INVOKABLE void answerEditPreset(bool saved);
 
 signals:
     void confirmChanged();
     void confirmAnswered(quint64 request, bool yes);
     void nameRequested();
-    void nameAnswered(quint64 request, QVariant name);
+    void editPresetRequested(EditPresetModel* model);
+    // The answer to the preset dialog request numbered `request`.
+    void answered(quint64 request, QVariant answer);
 
 private:
     bool m_confirmOpen = false;
@@ -55,8 +61,12 @@ private:
     QString m_body;
     QString m_label;
     QColor m_colour;
+    QCoro::Task<QVariant> answerTo(quint64 request);
+
     quint64 m_confirmRequest = 0;
-    quint64 m_nameRequest = 0;
+    quint64 m_requests = 0;
+    quint64 m_nameRequest = 0; // 0: no name dialog open
+    quint64 m_editRequest = 0;
 };
 
 } // namespace baylo

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace baylo;
@@ -164,6 +165,25 @@ TEST(Dialogs, ConfirmationAnswersByButtonAndNoWhenClosedOutside)
     EXPECT_FALSE(test::await(std::move(first), 5s));
     host->answerConfirm(true);
     EXPECT_TRUE(test::await(std::move(second), 5s));
+}
+
+TEST(Dialogs, PresetRequestsWaitForTheirDialogOrAreDismissed)
+{
+    DialogHost host;
+    // Nothing listens yet (the preset dialogs are not there): dismissed at once.
+    EXPECT_EQ(test::await(host.askName(), 2s), std::nullopt);
+    EXPECT_FALSE(test::await(host.editPreset(nullptr), 2s));
+
+    int asked = 0;
+    QObject::connect(&host, &DialogHost::nameRequested, &host, [&] {
+        ++asked;
+        QTimer::singleShot(10, &host, [&] { host.answerName(asked == 1 ? QVariant(QStringLiteral(" Work ")) : QVariant()); });
+    });
+    QObject::connect(&host, &DialogHost::editPresetRequested, &host,
+                     [&] { QTimer::singleShot(10, &host, [&] { host.answerEditPreset(true); }); });
+    EXPECT_EQ(test::await(host.askName(), 2s), std::optional<QString>(" Work "));
+    EXPECT_EQ(test::await(host.askName(), 2s), std::nullopt);
+    EXPECT_TRUE(test::await(host.editPreset(nullptr), 2s));
 }
 
 TEST(Dialogs, SpacerInfoOpensAndCloses)
