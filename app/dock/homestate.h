@@ -3,6 +3,8 @@
 #include "app/dock/animation.h"
 #include "app/dock/dockkeys.h"
 #include "app/dock/palette.h"
+#include "app/presets/editpresetmodel.h"
+#include "app/presets/preset.h"
 #include "engine/services.h"
 
 #include <QCoro/QCoroTask>
@@ -10,6 +12,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
+
+#include <optional>
 
 namespace baylo {
 
@@ -48,8 +53,8 @@ class HomeState : public QObject, public engine::WindowListener {
     Q_PROPERTY(QString effect READ effect WRITE setEffect NOTIFY effectChanged)
     Q_PROPERTY(QString pos READ pos WRITE setPosition NOTIFY posChanged)
 
-    // Presets: `presets` (the saved presets in display order) and the preset operations are declared
-    // here by app/presets.
+    // The saved presets in display order, each a Preset gadget (id, name, date, appCount, plist).
+    Q_PROPERTY(QVariantList presets READ presetItems NOTIFY presetsChanged)
 
     // Switch bookkeeping
     Q_PROPERTY(QDateTime lastRestore READ lastRestore WRITE setLastRestore NOTIFY lastRestoreChanged)
@@ -217,6 +222,25 @@ public:
     Q_INVOKABLE void reset() { _reset(); }
     Q_INVOKABLE void sync() { _sync(); }
 
+    // --- presets (app/presets/operations.cpp) ---
+    [[nodiscard]] const QList<Preset>& presets() const { return m_presets; }
+    [[nodiscard]] QVariantList presetItems() const;
+    void setPresets(QList<Preset> presets);
+    QCoro::Task<> _loadPresets();
+    // Writes the whole list; a failure is logged and otherwise ignored.
+    QCoro::Task<> _saveIdx();
+    QCoro::Task<std::optional<QString>> _nameDialog();
+    QCoro::Task<> _savePreset();
+    QCoro::Task<> _loadPreset(Preset preset);
+    QCoro::Task<> _delPreset(Preset preset);
+    QCoro::Task<std::optional<EditResult>> _editPresetDialog(Preset preset);
+    QCoro::Task<> _editPreset(Preset preset);
+    // Starters for the preset rows, by preset id; an id no longer in the list does nothing.
+    Q_INVOKABLE void savePreset();
+    Q_INVOKABLE void loadPreset(const QString& id);
+    Q_INVOKABLE void delPreset(const QString& id);
+    Q_INVOKABLE void editPreset(const QString& id);
+
 signals:
     void modeChanged();
     void busyChanged();
@@ -245,6 +269,7 @@ signals:
     void pulsePausedChanged();
     void swChanged();
     void logScrollChanged();
+    void presetsChanged();
 
 private:
     // The sync's body, usable after the object is gone (it then only runs and logs).
@@ -289,6 +314,13 @@ private:
     bool m_initialised = false;
     bool m_disposed = false;
     std::weak_ptr<engine::WindowManager> m_window; // while listening
+
+    [[nodiscard]] std::optional<Preset> presetById(const QString& id) const;
+    // The state a loaded preset describes; _sw jumps to its mode.
+    void applyTweaks(const TweakValues& values);
+    QList<Preset> m_presets;
+    // The index could not be read at start; the first write moves it aside instead of replacing it.
+    bool m_indexUnreadable = false;
 };
 
 using Mode = HomeState::Mode;

@@ -88,6 +88,10 @@ QCoro::Task<> HomeState::startUp(QPointer<HomeState> self)
         co_return;
     auto sync = self->_sync();
     co_await sync;
+    if (!self)
+        co_return;
+    auto presets = self->_loadPresets();
+    co_await presets;
 }
 
 void HomeState::dispose()
