@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Baylo
+
+// The yes/no question of the dialogs interface (_dlg). Anything but the confirm button answers no.
+Popup {
+    id: dialog
+
+    property DialogHost host
+
+    objectName: "confirmDialog"
+    parent: T.Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(320, (parent ? parent.width : 400) - 48)
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: 20
+
+    Connections {
+        target: dialog.host
+        function onConfirmChanged() {
+            if (dialog.host.confirmOpen)
+                dialog.open()
+            else
+                dialog.close()
+        }
+    }
+    onClosed: {
+        if (host && host.confirmOpen)
+            host.answerConfirm(false)
+    }
+
+    T.Overlay.modal: Rectangle { color: "#66000000" }
+
+    background: Rectangle {
+        radius: 16
+        color: Theme.dialog.fill
+        border.color: Theme.dialog.border
+        border.width: 1
+    }
+
+    contentItem: Column {
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.host ? dialog.host.confirmTitle : ""
+        spacing: 12
+
+        Text {
+            width: parent.width
+            text: dialog.host ? dialog.host.confirmTitle : ""
+            wrapMode: Text.Wrap
+            font.family: Theme.sans
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: Theme.label
+        }
+        Text {
+            width: parent.width
+            text: dialog.host ? dialog.host.confirmBody : ""
+            wrapMode: Text.Wrap
+            lineHeight: 1.5
+            font.family: Theme.sans
+            font.pixelSize: 13
+            color: Theme.sub
+        }
+        Row {
+            anchors.right: parent.right
+            spacing: 6
+            DialogButton {
+                objectName: "confirmCancel"
+                label: "Cancel"
+                colour: Theme.sub
+                onActivated: dialog.host.answerConfirm(false)
+            }
+            DialogButton {
+                objectName: "confirmAccept"
+                label: dialog.host ? dialog.host.confirmLabel : ""
+                colour: dialog.host ? dialog.host.confirmColour : Theme.ac
+                strong: true
+                onActivated: dialog.host.answerConfirm(true)
+            }
+        }
+    }
+}

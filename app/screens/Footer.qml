@@ -1,0 +1,61 @@
+import QtQuick
+import Baylo
+
+// The footer (_footer): "Baylo · Quillmoor project", the middle word a link to the maker's site.
+Item {
+    id: footer
+
+    property HomeScreen screen
+
+    implicitHeight: 38
+
+    Rectangle {
+        width: parent.width
+        height: 0.5
+        color: Theme.fade(Theme.sep, 0.35)
+    }
+
+    Row {
+        anchors.centerIn: parent
+
+        Text {
+            text: "Baylo · "
+            font.family: Theme.sans
+            font.pixelSize: 11
+            font.weight: Font.Medium
+            color: Theme.sub
+        }
+        Text {
+            id: link
+            objectName: "makerLink"
+            text: "Quillmoor"
+            font.family: Theme.sans
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+            color: Theme.ac
+            Accessible.role: Accessible.Link
+            Accessible.name: text
+            Accessible.onPressAction: footer.screen.openMakerSite()
+
+            Rectangle {
+                y: link.baselineOffset + 2
+                width: link.width
+                height: 1
+                color: Theme.fade(Theme.ac, 0.65)
+            }
+            MouseArea {
+                anchors.fill: parent
+                anchors.margins: -4
+                cursorShape: Qt.PointingHandCursor
+                onClicked: footer.screen.openMakerSite()
+            }
+        }
+        Text {
+            text: " project"
+            font.family: Theme.sans
+            font.pixelSize: 11
+            font.weight: Font.Medium
+            color: Theme.sub
+        }
+    }
+}

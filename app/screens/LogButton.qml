@@ -1,0 +1,36 @@
+import QtQuick
+import Baylo
+
+// A small button of the log pane's header (_lbtn).
+Rectangle {
+    id: button
+
+    property string label
+    signal activated()
+
+    implicitWidth: text.implicitWidth + 20
+    implicitHeight: 26
+    radius: 8
+    color: Theme.logButton.fill
+    border.color: Theme.logButton.border
+    border.width: 1
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: button.activated()
+
+    Behavior on color { ColorAnimation { duration: Theme.fast } }
+
+    Text {
+        id: text
+        anchors.centerIn: parent
+        text: button.label
+        font.family: Theme.sans
+        font.pixelSize: 11
+        color: Theme.logButton.content
+    }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.activated()
+    }
+}

@@ -1,0 +1,125 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Baylo
+
+// The log pane (_logPane): the activity log, coloured line by line, newest line kept in view.
+Item {
+    id: pane
+
+    property HomeState state
+
+    LogLines {
+        id: lines
+        state: pane.state
+        onRebuilt: pane.keepEndInView()
+    }
+
+    // After the frame is laid out, so the list knows its full height.
+    function keepEndInView() {
+        Qt.callLater(function () {
+            if (pane.visible && list.count > 0)
+                list.positionViewAtEnd()
+        })
+    }
+
+    onVisibleChanged: keepEndInView()
+    Connections {
+        target: Theme
+        function onChanged() { pane.keepEndInView() }
+    }
+
+    Item {
+        id: header
+        width: parent.width
+        height: 32
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Logs"
+            font.family: Theme.sans
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: Theme.label
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Row {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            LogButton {
+                objectName: "copyLogs"
+                label: "Copy"
+                onActivated: lines.copy()
+            }
+            LogButton {
+                objectName: "clearLogs"
+                label: "Clear"
+                onActivated: lines.clear()
+            }
+        }
+    }
+
+    Rectangle {
+        id: box
+        objectName: "logBox"
+        y: header.height + 10
+        width: parent.width
+        height: parent.height - y - (toast.visible ? toast.height + 10 : 0)
+        radius: 12
+        color: Theme.layer0
+        border.color: Theme.fade(Theme.sep, 0.4)
+        border.width: 1
+        Behavior on color { ColorAnimation { duration: Theme.slow } }
+
+        Text {
+            objectName: "noLogs"
+            anchors.centerIn: parent
+            visible: lines.count === 0
+            text: "No logs yet."
+            font.family: Theme.mono
+            font.pixelSize: 12
+            color: Theme.ter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        ListView {
+            id: list
+            objectName: "logList"
+            anchors.fill: parent
+            anchors.margins: 12
+            visible: lines.count > 0
+            clip: true
+            model: lines
+            reuseItems: true
+            boundsBehavior: Flickable.StopAtBounds
+            Accessible.role: Accessible.List
+            Accessible.name: "Activity log"
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            delegate: Text {
+                required property string line
+                width: ListView.view.width
+                bottomPadding: 1
+                text: line
+                wrapMode: Text.WrapAnywhere
+                lineHeight: 1.5
+                font.family: Theme.mono
+                font.pixelSize: 10
+                color: Theme.logColour(line, Theme.minimal, Theme.dark)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: line
+            }
+        }
+    }
+
+    ToastBanner {
+        id: toast
+        objectName: "logPaneToast"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        state: pane.state
+        visible: pane.state && pane.state.toastMsg !== ""
+    }
+}

@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Baylo
+
+// The main page (_main): one scrolling column of sections. A drag on it moves the window (the
+// sliders excepted), so it scrolls by wheel and scroll bar only.
+Item {
+    id: page
+
+    property HomeState state
+    property HomeScreen screen
+    signal spacerInfoRequested()
+
+    Flickable {
+        id: flick
+        objectName: "mainFlick"
+        anchors.fill: parent
+        interactive: false
+        contentWidth: width
+        contentHeight: column.implicitHeight + 28
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { objectName: "mainScrollBar"; policy: ScrollBar.AsNeeded }
+
+        WheelHandler {
+            acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+            onWheel: (event) => {
+                const step = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 2
+                const top = Math.max(0, flick.contentHeight - flick.height)
+                flick.contentY = Math.max(0, Math.min(top, flick.contentY - step))
+            }
+        }
+
+        Column {
+            id: column
+            x: 16
+            y: 8
+            width: flick.width - 32
+
+            ModeCard {
+                width: parent.width
+                state: page.state
+            }
+            Item { width: 1; height: 24 }
+
+            PresetSection {
+                width: parent.width
+                state: page.state
+                screen: page.screen
+            }
+            Item { width: 1; height: 24 }
+
+            SectionLabel { text: "Minimize Effect" }
+            Item { width: 1; height: 8 }
+            SettingsCard {
+                objectName: "effectCard"
+                width: parent.width
+                state: page.state
+                cardName: "effect"
+            }
+            Item { width: 1; height: 24 }
+
+            SectionLabel { text: "Dock Layout" }
+            Item { width: 1; height: 8 }
+            SettingsCard {
+                objectName: "layoutCard"
+                width: parent.width
+                state: page.state
+                cardName: "layout"
+                onSpacerInfoRequested: page.spacerInfoRequested()
+            }
+            Item { width: 1; height: 24 }
+
+            SectionLabel { text: "Auto-hide" }
+            Item { width: 1; height: 8 }
+            SettingsCard {
+                objectName: "autoHideCard"
+                width: parent.width
+                state: page.state
+                cardName: "autohide"
+            }
+            Item { width: 1; height: 24 }
+
+            SectionLabel { text: "Size & Magnification" }
+            Item { width: 1; height: 8 }
+            SettingsCard {
+                objectName: "sizeCard"
+                width: parent.width
+                state: page.state
+                cardName: "size"
+            }
+
+            Item { width: 1; height: 28 }
+            ToastBanner {
+                objectName: "mainToast"
+                width: parent.width
+                state: page.state
+                visible: page.state.toastMsg !== ""
+            }
+            Item { width: 1; height: 14; visible: page.state.toastMsg !== "" }
+
+            ResetButton {
+                width: parent.width
+                state: page.state
+            }
+        }
+    }
+}

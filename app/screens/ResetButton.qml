@@ -1,0 +1,51 @@
+import QtQuick
+import Baylo
+
+// "Reset Dock to Defaults" (_resetRow): asks first, then resets. Faded and inert while busy.
+Rectangle {
+    id: button
+
+    property HomeState state
+    readonly property bool busy: state ? state.busy : false
+
+    objectName: "resetButton"
+    implicitHeight: 48
+    radius: 14
+    color: Theme.resetButton.fill
+    border.color: Theme.resetButton.border
+    border.width: 1
+    opacity: busy ? 0.3 : 1
+    Accessible.role: Accessible.Button
+    Accessible.name: label.text
+    Accessible.onPressAction: if (!button.busy) button.state.reset()
+
+    Behavior on color { ColorAnimation { duration: Theme.slow } }
+    Behavior on border.color { ColorAnimation { duration: Theme.slow } }
+    Behavior on opacity { NumberAnimation { duration: 200 } }
+
+    Row {
+        anchors.centerIn: parent
+        spacing: 8
+        Glyph {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "restore"
+            size: 16
+            color: Theme.resetButton.content
+        }
+        Text {
+            id: label
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Reset Dock to Defaults"
+            font.family: Theme.sans
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: Theme.resetButton.content
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        enabled: !button.busy
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.state.reset()
+    }
+}

@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Baylo
+
+// A switch row (_togRow): icon tile, label over sublabel, the switch.
+Item {
+    id: row
+
+    property var entry   // the row of SettingRows
+    property int index: -1
+    property var rows    // SettingRows, which runs the writer
+
+    implicitHeight: Math.max(texts.implicitHeight, 30) + 24
+
+    IconTile {
+        id: tile
+        x: 12
+        y: 12
+        icon: row.entry.icon
+        tint: row.entry.iconColour
+    }
+
+    Column {
+        id: texts
+        x: 54
+        y: 12
+        width: row.width - x - toggle.width - 24
+        spacing: 2
+
+        Text {
+            width: parent.width
+            text: row.entry.label
+            wrapMode: Text.Wrap
+            font.family: Theme.sans
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: Theme.label
+        }
+        Text {
+            width: parent.width
+            text: row.entry.sublabel
+            wrapMode: Text.Wrap
+            lineHeight: 1.5
+            font.family: Theme.sans
+            font.pixelSize: 12
+            color: Theme.sub
+        }
+    }
+
+    AccentSwitch {
+        id: toggle
+        objectName: row.entry.name
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        y: 14
+        checked: row.entry.value
+        enabled: row.entry.rowEnabled
+        Accessible.name: row.entry.label
+        onToggled: row.rows.commit(row.index, checked)
+    }
+}

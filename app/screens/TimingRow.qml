@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Baylo
+
+// One half of the auto-hide timing block: header with its "Reset" link, slider, caption line.
+Item {
+    id: row
+
+    property var entry
+    property int index: -1
+    property var rows
+
+    implicitHeight: column.implicitHeight + (entry.divider ? 24 : 12)
+
+    Column {
+        id: column
+        x: 12
+        y: row.entry.divider ? 12 : 0
+        width: row.width - 24
+        spacing: 6
+
+        Item {
+            width: parent.width
+            height: Math.max(30, texts.implicitHeight)
+
+            IconTile {
+                icon: row.entry.icon
+                tint: Theme.ac
+            }
+            Column {
+                id: texts
+                x: 42
+                width: parent.width - x - reset.implicitWidth - 8
+                spacing: 2
+                Text {
+                    width: parent.width
+                    text: row.entry.label
+                    wrapMode: Text.Wrap
+                    font.family: Theme.sans
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    color: Theme.label
+                }
+                Text {
+                    width: parent.width
+                    text: row.entry.sublabel
+                    wrapMode: Text.Wrap
+                    font.family: Theme.sans
+                    font.pixelSize: 12
+                    color: Theme.sub
+                }
+            }
+            Text {
+                id: reset
+                objectName: row.entry.name + "Reset"
+                anchors.right: parent.right
+                text: "Reset"
+                font.family: Theme.sans
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: row.entry.rowEnabled ? Theme.ac : Theme.ter
+                Accessible.role: Accessible.Link
+                Accessible.name: row.entry.label + " reset"
+                Accessible.onPressAction: row.rows.reset(row.index)
+
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.margins: -6
+                    enabled: row.entry.rowEnabled
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: row.rows.reset(row.index)
+                }
+            }
+        }
+
+        SettingSlider {
+            width: parent.width
+            entry: row.entry
+            index: row.index
+            rows: row.rows
+        }
+
+        Item {
+            width: parent.width
+            height: caption.implicitHeight
+
+            Text {
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.entry.leftCaption
+                font.family: Theme.sans
+                font.pixelSize: 10
+                color: Theme.ter
+            }
+            Text {
+                id: caption
+                objectName: row.entry.name + "Value"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: row.entry.valueText
+                font.family: Theme.sans
+                font.pixelSize: 11
+                font.weight: Font.Medium
+                color: Theme.ac
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Text {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.entry.rightCaption
+                font.family: Theme.sans
+                font.pixelSize: 10
+                color: Theme.ter
+            }
+        }
+    }
+}

@@ -1,0 +1,45 @@
+import QtQuick
+import Baylo
+
+// The toast banner (_toastW): the current toast's icon and text.
+Rectangle {
+    id: banner
+
+    property HomeState state
+    readonly property bool err: state ? state.toastErr : false
+    readonly property var look: Theme.toast[err ? "err" : "info"]
+
+    implicitHeight: Math.max(text.implicitHeight, 14) + 20
+    radius: 12
+    color: look.fill
+    border.color: look.border
+    border.width: 1
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: text.text
+
+    Behavior on color { ColorAnimation { duration: Theme.slow } }
+    Behavior on border.color { ColorAnimation { duration: Theme.slow } }
+
+    Glyph {
+        id: icon
+        x: 12
+        y: 10 + Math.max(0, (Math.min(text.implicitHeight, 18) - 14) / 2)
+        name: banner.err ? "alertCircle" : "checkCircle"
+        size: 14
+        color: banner.look.content
+    }
+    Text {
+        id: text
+        objectName: "toastText"
+        x: icon.x + icon.width + 8
+        y: 10
+        width: banner.width - x - 12
+        text: banner.state ? banner.state.toastMsg : ""
+        wrapMode: Text.Wrap
+        font.family: Theme.sans
+        font.pixelSize: 12
+        font.weight: Font.Medium
+        color: banner.look.caption
+        Behavior on color { ColorAnimation { duration: Theme.slow } }
+    }
+}

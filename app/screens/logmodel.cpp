@@ -1,0 +1,78 @@
+#include "app/screens/logmodel.h"
+
+#include "app/dock/dialogs.h"
+#include "app/runner/log.h"
+
+#include <QTimer>
+
+namespace baylo {
+
+LogModel::LogModel(QObject* parent) : QAbstractListModel(parent)
+{
+    m_lines = L::lines();
+    connect(L::notifier(), &LogSignals::changed, this, &LogModel::scheduleRefresh);
+}
+
+void LogModel::setState(HomeState* state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged();
+}
+
+void LogModel::scheduleRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, &LogModel::refresh);
+}
+
+void LogModel::refresh()
+{
+    m_refreshPending = false;
+    const int before = count();
+    beginResetModel();
+    m_lines = L::lines();
+    endResetModel();
+    if (count() != before)
+        emit countChanged();
+    emit rebuilt();
+}
+
+int LogModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+
+QVariant LogModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || index.row() < 0 || index.row() >= count())
+        return {};
+    return m_lines.at(index.row());
+}
+
+QHash<int, QByteArray> LogModel::roleNames() const { return {{Qt::DisplayRole, "line"}}; }
+
+void LogModel::copy() { copyLog(m_state); }
+
+void LogModel::clear() { clearLog(); }
+
+QString logClipboardText() { return L::lines().join(QLatin1Char('\n')); }
+
+QCoro::Task<> copyLog(QPointer<HomeState> state)
+{
+    if (!state || !state->dialogs())
+        co_return;
+    const QString text = logClipboardText();
+    auto put = state->dialogs()->setClipboard(text);
+    co_await put;
+    if (state)
+        state->_toast(QStringLiteral("Copied"));
+}
+
+QCoro::Task<> clearLog()
+{
+    auto cleared = L::clear();
+    co_await cleared;
+}
+
+} // namespace baylo

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/dock/homestate.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace baylo {
+
+// The log pane's rows: a copy of L.lines taken when the log changes (one refresh per turn of the
+// event loop, however many lines arrived), so the list view builds only the rows it shows.
+class LogModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(LogLines)
+    Q_PROPERTY(HomeState* state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    explicit LogModel(QObject* parent = nullptr);
+
+    [[nodiscard]] HomeState* state() const { return m_state; }
+    void setState(HomeState* state);
+    [[nodiscard]] int count() const { return int(m_lines.size()); }
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+    // The whole log on the clipboard, then the toast "Copied".
+    Q_INVOKABLE void copy();
+    // Empties the log and its file; no confirmation.
+    Q_INVOKABLE void clear();
+
+signals:
+    void stateChanged();
+    void countChanged();
+    // The rows were taken again from the log; the pane brings the newest into view.
+    void rebuilt();
+
+private:
+    void scheduleRefresh();
+    void refresh();
+
+    QPointer<HomeState> m_state;
+    QStringList m_lines;
+    bool m_refreshPending = false;
+};
+
+// What Copy puts on the clipboard: every entry, joined by line breaks.
+[[nodiscard]] QString logClipboardText();
+
+// Copy and Clear as operations; both keep going if the state is gone, but then touch nothing of it.
+QCoro::Task<> copyLog(QPointer<HomeState> state);
+QCoro::Task<> clearLog();
+
+} // namespace baylo

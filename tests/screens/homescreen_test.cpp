@@ -1,0 +1,246 @@
+// The home screen through its real QML, without touching any Dock: nothing here may start a writer.
+#include "app/dock/palette.h"
+#include "app/runner/log.h"
+#include "app/screens/dialoghost.h"
+#include "tests/screens/screenfixture.h"
+#include "tests/support/async.h"
+#include "tests/support/temphome.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace baylo;
+using namespace std::chrono_literals;
+using baylo::test::ScreenFixture;
+
+namespace {
+
+QColor colourOf(QQuickItem* item) { return item->property("color").value<QColor>(); }
+QRgb argbOf(QQuickItem* item) { return colourOf(item).rgba(); }
+
+} // namespace
+
+TEST(HomeScreen, StartsInNormalModeInTealAndTurnsBlueInMinimal)
+{
+    test::TempHome home;
+    ScreenFixture f;
+    EXPECT_EQ(f.item("modeTitle")->property("text").toString(), "Normal Mode");
+    EXPECT_EQ(f.item("modeSubtitle")->property("text").toString(), "All pinned apps are visible");
+    const QColor subtitle = colourOf(f.item("modeSubtitle"));
+    EXPECT_EQ(subtitle.rgb() & 0xFFFFFF, kNormalAccent & 0xFFFFFF);
+    EXPECT_NEAR(subtitle.alphaF(), 0.6, 0.01);
+    EXPECT_EQ(argbOf(f.item("makerLink")), kNormalAccent);
+    EXPECT_TRUE(f.item("normalTab")->property("selected").toBool());
+
+    f.state()->setShowLogs(true);
+    f.state()->setMode(Mode::minimal);
+    f.state()->_sw().setValue(1.0);
+    ScreenFixture::settle();
+    EXPECT_EQ(f.item("modeTitle")->property("text").toString(), "Minimal Mode");
+    EXPECT_EQ(f.item("modeSubtitle")->property("text").toString(), "Only running apps are visible");
+    EXPECT_EQ(argbOf(f.item("makerLink")), kMinimalAccent);
+    EXPECT_EQ(argbOf(f.item("logsPillText")), kMinimalAccent);
+    EXPECT_TRUE(f.item("minimalTab")->property("selected").toBool());
+}
+
+TEST(HomeScreen, HeaderWorksWhileBusyAndTheSchemeFlipKeepsTheLogPane)
+{
+    test::TempHome home;
+    ScreenFixture f;
+    test::await(L::w(QStringLiteral("  CMD[sz]: defaults read com.apple.dock tilesize")));
+    f.state()->setBusy(true);
+
+    f.click("logsPill");
+    EXPECT_TRUE(f.state()->showLogs());
+    EXPECT_TRUE(f.item("logPane")->isVisible());
+    EXPECT_FALSE(f.item("mainPage")->isVisible());
+    QQuickItem* list = f.item("logList");
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return list->property("count").toInt() == 1; }));
+    ScreenFixture::settle();
+    QQuickItem* row = list->property("contentItem").value<QQuickItem*>()->childItems().value(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(argbOf(row), 0xFF8E8E93);
+
+    f.click("schemeToggle");
+    ScreenFixture::settle();
+    EXPECT_FALSE(f.state()->dark());
+    EXPECT_TRUE(f.state()->showLogs());
+    EXPECT_TRUE(f.item("logPane")->isVisible());
+    EXPECT_EQ(argbOf(row), 0xFF44444A) << "the pane is recoloured in place";
+    EXPECT_EQ(argbOf(f.view().rootObject()->findChild<QQuickItem*>(QStringLiteral("home"))), 0xFFE8E8ED);
+
+    f.click("logsPill");
+    EXPECT_FALSE(f.state()->showLogs());
+    EXPECT_TRUE(f.item("mainPage")->isVisible());
+}
+
+TEST(LogPane, CopiesFourHundredEntriesAndKeepsTheNewestInView)
+{
+    test::TempHome home;
+    ScreenFixture f(860);
+    for (int i = 0; i < 400; ++i) {
+        const QString message = (i == 10) ? QStringLiteral("  OUT[x]: two\nlines") : QStringLiteral("  line %1").arg(i);
+        test::await(L::w(message));
+    }
+    f.state()->setShowLogs(true);
+    QQuickItem* list = f.item("logList");
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return list->property("count").toInt() == 400; }));
+    ScreenFixture::settle();
+    EXPECT_TRUE(list->property("atYEnd").toBool());
+    EXPECT_LT(list->height(), list->property("contentHeight").toDouble()) << "never sized to its content";
+    const int built = list->property("contentItem").value<QQuickItem*>()->childItems().size();
+    EXPECT_LT(built, 100) << "rows are built only when shown";
+
+    // Scrolled up by hand, the next rebuild brings the newest line back.
+    list->setProperty("contentY", 0);
+    EXPECT_FALSE(list->property("atYEnd").toBool());
+    test::await(L::w(QStringLiteral("  ✅ one more")));
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return list->property("atYEnd").toBool(); }, 2s));
+
+    QGuiApplication::clipboard()->clear();
+    f.click("copyLogs");
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.state()->toastMsg() == "Copied"; }));
+    EXPECT_FALSE(f.state()->toastErr());
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied, L::lines().join('\n'));
+    EXPECT_EQ(L::lines().size(), 400);
+    EXPECT_EQ(copied.count('\n'), 399 + 1) << "399 separators plus the entry that holds a line break";
+    EXPECT_FALSE(copied.endsWith('\n'));
+    EXPECT_TRUE(f.item("logPaneToast")->isVisible());
+}
+
+TEST(LogPane, ClearEmptiesTheLogAndItsFileWithoutAsking)
+{
+    test::TempHome home;
+    ScreenFixture f;
+    test::await(L::w(QStringLiteral("  ✅ something")));
+    ASSERT_GT(QFile(home.logFile()).size(), 0);
+    f.state()->setShowLogs(true);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.item("logList")->isVisible(); }));
+    EXPECT_FALSE(f.item("noLogs")->isVisible());
+
+    f.click("clearLogs");
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.item("noLogs")->isVisible(); }));
+    EXPECT_EQ(f.item("noLogs")->property("text").toString(), "No logs yet.");
+    EXPECT_FALSE(f.item("logList")->isVisible());
+    EXPECT_TRUE(L::lines().isEmpty());
+    EXPECT_EQ(QFile(home.logFile()).size(), 0);
+    EXPECT_FALSE(f.screen()->dialogs()->confirmOpen());
+}
+
+TEST(Dialogs, ConfirmationAnswersByButtonAndNoWhenClosedOutside)
+{
+    test::TempHome home;
+    ScreenFixture f(860);
+    DialogHost* host = f.screen()->dialogs();
+
+    auto outside = host->confirm("Reset Dock?", "Body", "Reset", kRedAccent);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("confirmAccept") && f.find("confirmAccept")->isVisible(); }));
+    EXPECT_EQ(f.item("confirmAccept")->property("label").toString(), "Reset");
+    f.clickAt(QPoint(5, 840));
+    EXPECT_FALSE(test::await(std::move(outside), 5s));
+    EXPECT_FALSE(host->confirmOpen());
+
+    auto accepted = host->confirm("Load preset?", "Body", "Load", kNormalAccent);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("confirmAccept") && f.find("confirmAccept")->isVisible(); }));
+    ScreenFixture::settle();
+    f.click("confirmAccept");
+    EXPECT_TRUE(test::await(std::move(accepted), 5s));
+
+    auto cancelled = host->confirm("Delete?", "Body", "Delete", kRedAccent);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("confirmCancel") && f.find("confirmCancel")->isVisible(); }));
+    ScreenFixture::settle();
+    f.click("confirmCancel");
+    EXPECT_FALSE(test::await(std::move(cancelled), 5s));
+
+    // A second question dismisses the first, which hears no.
+    auto first = host->confirm("First", "Body", "Yes", kNormalAccent);
+    auto second = host->confirm("Second", "Body", "Yes", kNormalAccent);
+    EXPECT_FALSE(test::await(std::move(first), 5s));
+    host->answerConfirm(true);
+    EXPECT_TRUE(test::await(std::move(second), 5s));
+}
+
+TEST(Dialogs, PresetRequestsWaitForTheirDialogOrAreDismissed)
+{
+    DialogHost host;
+    // Nothing listens yet (the preset dialogs are not there): dismissed at once.
+    EXPECT_EQ(test::await(host.askName(), 2s), std::nullopt);
+    EXPECT_FALSE(test::await(host.editPreset(nullptr), 2s));
+
+    int asked = 0;
+    QObject::connect(&host, &DialogHost::nameRequested, &host, [&] {
+        ++asked;
+        QTimer::singleShot(10, &host, [&] { host.answerName(asked == 1 ? QVariant(QStringLiteral(" Work ")) : QVariant()); });
+    });
+    QObject::connect(&host, &DialogHost::editPresetRequested, &host,
+                     [&] { QTimer::singleShot(10, &host, [&] { host.answerEditPreset(true); }); });
+    EXPECT_EQ(test::await(host.askName(), 2s), std::optional<QString>(" Work "));
+    EXPECT_EQ(test::await(host.askName(), 2s), std::nullopt);
+    EXPECT_TRUE(test::await(host.editPreset(nullptr), 2s));
+}
+
+TEST(Dialogs, SpacerInfoOpensAndCloses)
+{
+    test::TempHome home;
+    ScreenFixture f;
+    f.state()->setBusy(true);
+    f.click("spacerInfoButton");
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("spacerInfoClose") && f.find("spacerInfoClose")->isVisible(); }));
+    ScreenFixture::settle();
+    f.click("spacerInfoClose");
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !f.find("spacerInfoClose") || !f.find("spacerInfoClose")->isVisible(); }));
+    EXPECT_TRUE(ScreenFixture::commands("spc").isEmpty());
+}
+
+TEST(Footer, ReportsAnOpenerThatCannotStart)
+{
+    test::TempHome home;
+    ScreenFixture f;
+    QTemporaryDir emptyPath;
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(emptyPath.path()));
+    f.click("makerLink");
+    const bool shown = ScreenFixture::waitUntil([&] { return !f.state()->toastMsg().isEmpty(); });
+    qputenv("PATH", oldPath);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(f.state()->toastMsg(), "Could not open website");
+    EXPECT_TRUE(f.state()->toastErr());
+    EXPECT_TRUE(L::lines().isEmpty()) << "opening the site leaves no log entry";
+}
+
+TEST(HomeScreen, EveryControlHasANameAnAccessibleNameAndARole)
+{
+    test::TempHome home;
+    ScreenFixture f;
+    f.state()->setShowLogs(true);
+    ScreenFixture::settle();
+    f.state()->setShowLogs(false);
+    ScreenFixture::settle();
+    int controls = 0;
+    for (QQuickItem* item : f.allItems()) {
+        // A control is what takes clicks or drags: the parent of a mouse area, or a Quick control.
+        QQuickItem* control = nullptr;
+        if (QByteArray(item->metaObject()->className()).startsWith("QQuickMouseArea"))
+            control = item->parentItem();
+        else if (item->inherits("QQuickAbstractButton") || item->inherits("QQuickSlider"))
+            control = item;
+        if (!control)
+            continue;
+        ++controls;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(a, nullptr);
+        const QString what = control->metaObject()->className() + QStringLiteral(" ") + control->objectName();
+        EXPECT_FALSE(control->objectName().isEmpty()) << what.toStdString();
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << what.toStdString();
+        EXPECT_NE(a->role(), QAccessible::NoRole) << what.toStdString();
+        EXPECT_NE(a->role(), QAccessible::Client) << what.toStdString();
+    }
+    EXPECT_GE(controls, 35);
+}

@@ -1,0 +1,14 @@
+#include "app/runner/debugprint.h"
+
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+// The screens need a GUI application (windows, fonts, clipboard).
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    // Start-up's status-item attempts find no host here; their developer lines are noise.
+    baylo::setDebugPrintSink([](const QString&) {});
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,216 @@
+#include "app/dock/homestate.h"
+#include "app/screens/glyphs.h"
+#include "app/screens/looks.h"
+#include "app/screens/screentext.h"
+#include "app/screens/settingsrows.h"
+
+#include <QMetaMethod>
+#include <gtest/gtest.h>
+
+using namespace baylo;
+
+namespace {
+
+constexpr Argb kTeal = 0xFF32AFA0;
+constexpr Argb kBlue = 0xFF5E9CFF;
+constexpr Argb kRed = 0xFFFF6B6B;
+constexpr Argb kAmber = 0xFFFFB340;
+constexpr Argb kGreen = 0xFF34C759;
+constexpr Argb kSubDark = 0xFF8E8E93;
+constexpr Argb kSubLight = 0xFF44444A;
+
+} // namespace
+
+TEST(LogColours, FirstMatchingMarkerWins)
+{
+    struct Case {
+        const char* line;
+        bool minimal;
+        bool dark;
+        Argb colour;
+    };
+    const Case cases[] = {
+        {"[10:00:00.000]   ERR[sz]: failed to start", false, true, kRed},
+        {"[10:00:00.000]   OUT[x]: exit=1 | \"ERROR: no such key\" | err=\"—\"", false, true, kRed},
+        {"[10:00:00.000]   OUT[x]: exit=0 | \"48\" | err=\"—\"", false, true, kSubDark},
+        {"[10:00:00.000]   OUT[x]: exit=0 | \"48\" | err=\"—\"", false, false, kSubLight},
+        {"[10:00:00.000]   ✅ saved ❌ but failed", false, true, kRed},
+        {"[10:00:00.000]   ❌ Switch failed", true, false, kRed},
+        {"[10:00:00.000]   \u26A0\uFE0F  load: bad index ✅", false, true, kAmber},
+        {"[10:00:00.000]   \u26A0 a warning sign without its emoji selector", false, true, kSubDark},
+        {"[10:00:00.000]   ✅ Minimal mode active", true, true, kGreen},
+        {"[10:00:00.000] ════ SYNC ════", false, true, kTeal},
+        {"[10:00:00.000] ════ SYNC ════", true, false, kBlue},
+        {"[10:00:00.000]   📊 [launch]=12", false, false, kTeal},
+        {"[10:00:00.000]   📊 [launch]=12", true, true, kBlue},
+        {"[10:00:00.000]   CMD[sz]: defaults read com.apple.dock tilesize", true, true, kSubDark},
+        {"", false, false, kSubLight},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(logLineColour(QString::fromUtf8(c.line), c.minimal, c.dark), c.colour)
+            << c.line << " minimal=" << c.minimal << " dark=" << c.dark;
+    }
+}
+
+TEST(Captions, SpeedDelayAndSizeValues)
+{
+    struct Case {
+        QString (*format)(double);
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {speedValueText, 0.0, "No animation"},
+        {speedValueText, 0.05, "No animation"},
+        {speedValueText, 0.06, "0.1×"},
+        {speedValueText, 0.15000000000000002, "0.2×"},
+        {speedValueText, 1.0, "1.0×"},
+        {speedValueText, 2.5, "2.5×"},
+        {speedValueText, 3.0, "3.0×"},
+        {delayValueText, 0.0, "No delay"},
+        {delayValueText, 0.01, "No delay"},
+        {delayValueText, 0.05, "0.05 s"},
+        {delayValueText, 0.2, "0.2 s"},
+        {delayValueText, 0.35000000000000003, "0.35 s"},
+        {delayValueText, 1.0, "1.0 s"},
+        {sizeValueText, 48.0, "48 px"},
+        {sizeValueText, 10.0, "10 px"},
+        {sizeValueText, 300.0, "300 px"},
+        {sizeValueText, 47.5, "48 px"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.format(c.value), QString::fromUtf8(c.text)) << c.value;
+}
+
+TEST(ModeCard, TitleSubtitleAndWhichTabReacts)
+{
+    struct Case {
+        bool busy;
+        bool stabilizing;
+        bool minimal;
+        const char* title;
+        const char* subtitle;
+    };
+    const Case cases[] = {
+        {false, false, false, "Normal Mode", "All pinned apps are visible"},
+        {false, false, true, "Minimal Mode", "Only running apps are visible"},
+        {true, false, false, "Switching…", "Please wait…"},
+        {true, true, true, "Switching…", "Please wait…"},
+        {false, true, true, "Minimal Mode", "Dock is settling — please wait…"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(modeCardTitle(c.busy, c.minimal), QString::fromUtf8(c.title));
+        EXPECT_EQ(modeCardSubtitle(c.busy, c.stabilizing, c.minimal), QString::fromUtf8(c.subtitle));
+    }
+
+    // Only the other mode's tab, and only when nothing runs and the Dock has settled.
+    EXPECT_TRUE(modeTabReacts(true, false, false, false));
+    EXPECT_TRUE(modeTabReacts(false, true, false, false));
+    EXPECT_FALSE(modeTabReacts(false, false, false, false));
+    EXPECT_FALSE(modeTabReacts(true, false, true, false));
+    EXPECT_FALSE(modeTabReacts(false, true, false, true));
+}
+
+TEST(Looks, SchemesAndStatesPickTheirColours)
+{
+    // Toasts: the accent for information, red for errors, and the darker red text in the light scheme.
+    EXPECT_EQ(toastLook(false, true, kTeal).caption, kTeal);
+    EXPECT_EQ(toastLook(false, false, kBlue).content, kBlue);
+    EXPECT_EQ(toastLook(true, true, kTeal).caption, 0xFFFF5252u);
+    EXPECT_EQ(toastLook(true, false, kTeal).caption, 0xFFCC3333u);
+    EXPECT_EQ(toastLook(true, false, kTeal).content, 0xFFFF5252u);
+    EXPECT_EQ(toastLook(false, true, kTeal).fill, withOpacity(kTeal, 0.12));
+    EXPECT_EQ(toastLook(true, false, kTeal).fill, withOpacity(0xFFFF5252, 0.08));
+
+    // The shown "Logs" pill and a selected tab are solid accent with white in the light scheme.
+    EXPECT_EQ(logsPillLook(true, false, kBlue).fill, kBlue);
+    EXPECT_EQ(logsPillLook(true, false, kBlue).content, 0xFFFFFFFFu);
+    EXPECT_EQ(logsPillLook(true, true, kBlue).content, kBlue);
+    EXPECT_EQ(logsPillLook(false, true, kBlue).content, kSubDark);
+    EXPECT_EQ(modeTabLook(true, false, kTeal).fill, kTeal);
+    EXPECT_EQ(modeTabLook(false, false, kTeal).content, withOpacity(0xFF111113, 0.6));
+    EXPECT_EQ(modeTabLook(false, true, kTeal).content, kSubDark);
+
+    EXPECT_EQ(positionSegmentLook(true, false, kTeal).borderWidth, 1.5);
+    EXPECT_EQ(positionSegmentLook(false, false, kTeal).fill, 0xFFFFFFFFu);
+    EXPECT_EQ(effectSegmentLook(true, false, kTeal).caption, withOpacity(0xFFFFFFFF, 0.75));
+    EXPECT_EQ(resetButtonLook(true).content, withOpacity(0xFFFF5252, 0.65));
+    EXPECT_EQ(sectionLabelColour(false), 0xFF333338u);
+
+    // The mode card blends between the modes and breathes with the pulse.
+    const ModeCardLook start = modeCardLook(0.0, 0.0, true);
+    EXPECT_EQ(start.accent, kTeal);
+    EXPECT_EQ(start.gradientFrom, 0xFF0B2B22u);
+    EXPECT_EQ(start.subtitle, withOpacity(kTeal, 0.6));
+    EXPECT_EQ(modeCardLook(1.0, 0.0, false).gradientTo, 0xFFCCE0FFu);
+    EXPECT_EQ(modeCardLook(1.0, 1.0, true).ringStroke, withOpacity(kBlue, 0.4));
+    EXPECT_EQ(modeCardLook(0.5, 0.0, true).accent, _acLerp(0.5));
+}
+
+TEST(SettingRows, RulesFollowTheState)
+{
+    HomeState state;
+    const auto byName = [](const char* name) -> const SettingRow& {
+        for (const SettingRow& r : settingRows())
+            if (QLatin1String(r.name) == QLatin1String(name))
+                return r;
+        throw std::runtime_error(name);
+    };
+    const SettingRow& recents = byName("recentsSwitch");
+    const SettingRow& iconSize = byName("iconSizeSlider");
+    const SettingRow& speed = byName("speedSlider");
+    const SettingRow& magSize = byName("magnifiedSizeSlider");
+    const SettingRow& spacer = byName("spacerRow");
+
+    state.setAutohideOn(false);
+    state.setMagnification(false);
+    EXPECT_TRUE(rowEnabled(recents, state));
+    EXPECT_FALSE(rowEnabled(speed, state));
+    EXPECT_TRUE(rowDimmed(speed, state));
+    EXPECT_TRUE(rowDimmed(magSize, state));
+
+    state.setBusy(true);
+    state.setAutohideOn(true);
+    state.setMagnification(true);
+    EXPECT_FALSE(rowEnabled(recents, state));
+    EXPECT_FALSE(rowEnabled(speed, state));
+    EXPECT_FALSE(rowDimmed(speed, state)) << "busy disables without fading";
+    EXPECT_FALSE(rowEnabled(magSize, state));
+    EXPECT_TRUE(rowEnabled(iconSize, state)) << "Icon size is never disabled";
+
+    state.setBusy(false);
+    EXPECT_FALSE(rowLocked(spacer, state));
+    state.setMode(Mode::minimal);
+    EXPECT_TRUE(rowLocked(spacer, state));
+    EXPECT_TRUE(rowLocked(recents, state));
+    EXPECT_FALSE(rowLocked(iconSize, state));
+}
+
+TEST(SettingRows, EveryRowHasItsIconAndEveryWriterExists)
+{
+    HomeState state;
+    const QMetaObject* meta = state.metaObject();
+    int rows = 0;
+    for (const SettingRow& r : settingRows()) {
+        ++rows;
+        if (*r.icon) {
+            const Glyph g = glyph(QLatin1String(r.icon));
+            EXPECT_FALSE(g.stroke.isEmpty() && g.fill.isEmpty()) << r.icon;
+        }
+        for (const char* writer : {r.writer, r.resetWriter}) {
+            if (!writer)
+                continue;
+            bool found = false;
+            for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+                found = found || meta->method(i).name() == QByteArray(writer);
+            EXPECT_TRUE(found) << writer;
+        }
+        if (*r.field) {
+            EXPECT_GE(meta->indexOfProperty(r.field), 0) << r.field;
+        }
+    }
+    EXPECT_EQ(rows, 16);
+    for (const char* name : {"layers", "layersOff", "sun", "moon", "restore", "checkCircle", "alertCircle",
+                             "spaceBar", "arrowToBar"})
+        EXPECT_FALSE(glyph(QLatin1String(name)).stroke.isEmpty()) << name;
+}

@@ -1,0 +1,228 @@
+// Every settings control through the real QML, against the Dock stand-in.
+#include "app/runner/log.h"
+#include "tests/screens/screenfixture.h"
+#include "tests/support/docksimhome.h"
+#include "tests/support/fakepreferences.h"
+
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+using namespace baylo;
+using namespace std::chrono_literals;
+using baylo::test::ScreenFixture;
+
+namespace {
+
+// Where on a settings slider the thumb stands for `value`.
+QPoint sliderPoint(ScreenFixture& f, QQuickItem* slider, double value)
+{
+    const double from = slider->property("from").toDouble();
+    const double to = slider->property("to").toDouble();
+    const double track = slider->property("availableWidth").toDouble() - 11;
+    const double x = slider->property("leftPadding").toDouble() + 5.5 + (value - from) / (to - from) * track;
+    return f.at(slider, QPointF(x, slider->height() / 2));
+}
+
+class Settings : public ::testing::Test {
+protected:
+    test::DockSimHome home;
+    test::ScopedPreferences prefs;
+    ScreenFixture f;
+
+    HomeState* state() { return f.state(); }
+    [[nodiscard]] int commandCount() const
+    {
+        int n = 0;
+        for (const QString& line : L::lines())
+            n += line.contains(QStringLiteral("  CMD[")) ? 1 : 0;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(Settings, BusyLeavesOnlyIconSizeAndTheHeaderWorking)
+{
+    state()->setAutohideOn(true);
+    state()->setMagnification(true);
+    state()->setBusy(true);
+    ScreenFixture::settle();
+
+    for (const char* name : {"recentsSwitch", "indicatorsSwitch", "minimizeToAppSwitch", "hiddenAppsSwitch",
+                             "scrollToOpenSwitch", "springLoadSwitch", "groupWindowsSwitch", "autoHideSwitch",
+                             "magnificationSwitch", "position_left", "position_bottom", "effect_scale",
+                             "speedSliderReset", "delaySliderReset", "spacerRow", "resetButton", "minimalTab",
+                             "normalTab"})
+        f.click(QString::fromLatin1(name));
+    for (const char* name : {"speedSlider", "delaySlider", "magnifiedSizeSlider"}) {
+        QQuickItem* slider = f.item(QString::fromLatin1(name));
+        f.drag(f.at(slider, {20, slider->height() / 2}), f.at(slider, {slider->width() - 20, slider->height() / 2}), 5);
+    }
+    ScreenFixture::settle();
+    EXPECT_EQ(commandCount(), 0) << L::lines().join('\n').toStdString();
+    EXPECT_FALSE(f.screen()->dialogs()->confirmOpen());
+    EXPECT_TRUE(state()->showRecents());
+    EXPECT_EQ(state()->pos(), "bottom");
+    EXPECT_EQ(state()->effect(), "genie");
+    EXPECT_EQ(state()->ahSpeed(), 1.0);
+    EXPECT_EQ(state()->magSize(), 128.0);
+    EXPECT_NEAR(f.item("resetButton")->opacity(), 0.3, 0.01);
+
+    QQuickItem* size = f.item("iconSizeSlider");
+    f.drag(sliderPoint(f, size, 48), sliderPoint(f, size, 40), 4);
+    ASSERT_TRUE(ScreenFixture::waitForCommands("sz", 1));
+    EXPECT_EQ(ScreenFixture::commands("sz"), QStringList{"defaults write com.apple.dock tilesize -int 40 && killall Dock"});
+    EXPECT_EQ(home.read("tilesize"), "40");
+
+    f.click("schemeToggle");
+    f.click("logsPill");
+    EXPECT_FALSE(state()->dark());
+    EXPECT_TRUE(state()->showLogs());
+}
+
+TEST_F(Settings, SliderDragShowsEveryStepAndWritesOnceAtTheEnd)
+{
+    QQuickItem* slider = f.item("iconSizeSlider");
+    QQuickItem* value = f.item("iconSizeSliderValue");
+    EXPECT_EQ(value->property("text").toString(), "48 px");
+    QStringList shown;
+    f.drag(sliderPoint(f, slider, 48), sliderPoint(f, slider, 64), 8, [&] {
+        shown.append(value->property("text").toString());
+        EXPECT_TRUE(ScreenFixture::commands("sz").isEmpty()) << "nothing is written while the thumb moves";
+    });
+    EXPECT_EQ(shown.last(), "64 px");
+    shown.removeDuplicates();
+    EXPECT_GE(shown.size(), 6) << shown.join(", ").toStdString();
+    ASSERT_TRUE(ScreenFixture::waitForCommands("sz", 1));
+    ScreenFixture::settle(300ms);
+    EXPECT_EQ(ScreenFixture::commands("sz"), QStringList{"defaults write com.apple.dock tilesize -int 64 && killall Dock"});
+    EXPECT_EQ(state()->size(), 64.0);
+    EXPECT_EQ(home.read("tilesize"), "64");
+}
+
+TEST_F(Settings, ThumbsClampWhileTheTextShowsTheField)
+{
+    state()->setSize(10);
+    state()->setMagnification(true);
+    state()->setMagSize(300);
+    ScreenFixture::settle();
+    QQuickItem* size = f.item("iconSizeSlider");
+    QQuickItem* mag = f.item("magnifiedSizeSlider");
+    EXPECT_EQ(size->property("value").toDouble(), 16.0);
+    EXPECT_EQ(size->property("position").toDouble(), 0.0);
+    EXPECT_EQ(f.item("iconSizeSliderValue")->property("text").toString(), "10 px");
+    EXPECT_EQ(mag->property("position").toDouble(), 1.0);
+    EXPECT_EQ(f.item("magnifiedSizeSliderValue")->property("text").toString(), "300 px");
+    EXPECT_EQ(commandCount(), 0);
+}
+
+TEST_F(Settings, SwitchedOffRowsFadeAndIgnoreInput)
+{
+    state()->setAutohideOn(false);
+    state()->setMagnification(false);
+    ScreenFixture::settle();
+    for (const char* slot : {"speedSliderSlot", "delaySliderSlot", "magnifiedSizeSliderSlot"})
+        EXPECT_NEAR(f.item(QString::fromLatin1(slot))->opacity(), 0.35, 0.01) << slot;
+    EXPECT_NEAR(f.item("autoHideSwitchSlot")->opacity(), 1.0, 0.01);
+    EXPECT_EQ(f.item("speedSliderReset")->property("color").value<QColor>().rgba(), 0xFF48484Au);
+
+    for (const char* name : {"speedSlider", "delaySlider", "magnifiedSizeSlider"}) {
+        QQuickItem* slider = f.item(QString::fromLatin1(name));
+        f.drag(f.at(slider, {20, slider->height() / 2}), f.at(slider, {slider->width() - 20, slider->height() / 2}), 5);
+    }
+    f.click("speedSliderReset");
+    f.click("delaySliderReset");
+    ScreenFixture::settle();
+    EXPECT_EQ(commandCount(), 0);
+    EXPECT_EQ(state()->ahSpeed(), 1.0);
+    EXPECT_EQ(state()->ahDelay(), 0.2);
+    EXPECT_EQ(state()->magSize(), 128.0);
+
+    // "Enable auto-hide" stays usable and brings the block back.
+    f.click("autoHideSwitch");
+    ASSERT_TRUE(ScreenFixture::waitForCommands("ah", 1));
+    EXPECT_EQ(ScreenFixture::commands("ah"), QStringList{"defaults write com.apple.dock autohide -bool true && killall Dock"});
+    EXPECT_TRUE(state()->autohideOn());
+    ScreenFixture::settle();
+    EXPECT_NEAR(f.item("speedSliderSlot")->opacity(), 1.0, 0.01);
+    f.click("speedSliderReset");
+    ASSERT_TRUE(ScreenFixture::waitForCommands("rAHS", 1));
+    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return state()->toastMsg() == "Speed reset"; }));
+}
+
+TEST_F(Settings, MinimalModeLocksRecentsAndTheSpacerRowOnly)
+{
+    state()->setMode(Mode::minimal);
+    ScreenFixture::settle();
+    EXPECT_NEAR(f.item("recentsSwitchSlot")->opacity(), 0.35, 0.01);
+    EXPECT_NEAR(f.item("spacerRowSlot")->opacity(), 0.35, 0.01);
+    EXPECT_NEAR(f.item("indicatorsSwitchSlot")->opacity(), 1.0, 0.01);
+
+    f.click("recentsSwitch");
+    f.click("spacerRow");
+    f.click("spacerInfoButton");
+    ScreenFixture::settle();
+    EXPECT_EQ(commandCount(), 0);
+    EXPECT_TRUE(state()->showRecents());
+    EXPECT_FALSE(f.find("spacerInfoClose") && f.find("spacerInfoClose")->isVisible());
+
+    f.click("indicatorsSwitch");
+    ASSERT_TRUE(ScreenFixture::waitForCommands("ind", 1));
+    EXPECT_EQ(ScreenFixture::commands("ind"),
+              QStringList{"defaults write com.apple.dock show-process-indicators -bool false && killall Dock"});
+    EXPECT_EQ(home.read("show-process-indicators"), "0");
+}
+
+TEST_F(Settings, SelectorsWriteTheirValueEvenWhenAlreadySelected)
+{
+    f.click("position_bottom");
+    ASSERT_TRUE(ScreenFixture::waitForCommands("pos", 1));
+    EXPECT_EQ(ScreenFixture::commands("pos"),
+              QStringList{"defaults write com.apple.dock orientation -string bottom && killall Dock"});
+    EXPECT_EQ(home.read("orientation"), "bottom");
+
+    f.click("position_left");
+    ASSERT_TRUE(ScreenFixture::waitForCommands("pos", 2));
+    EXPECT_EQ(state()->pos(), "left");
+    EXPECT_TRUE(f.item("position_left")->property("selected").toBool());
+    EXPECT_EQ(home.read("orientation"), "left");
+
+    f.click("effect_suck");
+    ASSERT_TRUE(ScreenFixture::waitForCommands("eff", 1));
+    EXPECT_EQ(state()->effect(), "suck");
+    EXPECT_EQ(home.read("mineffect"), "suck");
+}
+
+TEST_F(Settings, SpacerRowAddsASpacerTile)
+{
+    f.click("spacerRow");
+    ASSERT_TRUE(ScreenFixture::waitForCommands("spc", 1));
+    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return state()->toastMsg() == "Spacer added"; }));
+    EXPECT_TRUE(home.read("persistent-apps").value_or(QString()).contains("spacer-tile"));
+}
+
+TEST_F(Settings, MinimalTabSwitchesAndTheTabsRestWhileTheDockSettles)
+{
+    f.click("normalTab");
+    ScreenFixture::settle(200ms);
+    EXPECT_EQ(commandCount(), 0) << "the selected tab does not react";
+
+    f.click("minimalTab");
+    EXPECT_TRUE(state()->busy());
+    EXPECT_EQ(f.item("modeTitle")->property("text").toString(), "Switching…");
+    EXPECT_EQ(f.item("modeSubtitle")->property("text").toString(), "Please wait…");
+    EXPECT_TRUE(f.item("modeSpinner")->isVisible());
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !state()->busy(); }, 20s));
+    EXPECT_EQ(state()->mode(), Mode::minimal);
+    EXPECT_EQ(f.item("modeTitle")->property("text").toString(), "Minimal Mode");
+    EXPECT_EQ(f.item("modeSubtitle")->property("text").toString(), "Dock is settling — please wait…");
+    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return home.state().value("staticOnly").toBool(); }));
+
+    const int before = commandCount();
+    f.click("normalTab");
+    ScreenFixture::settle(200ms);
+    EXPECT_FALSE(state()->busy());
+    EXPECT_EQ(commandCount(), before) << "no switch while the Dock settles";
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !state()->stabilizing(); }, 6s));
+    EXPECT_EQ(f.item("modeSubtitle")->property("text").toString(), "Only running apps are visible");
+}

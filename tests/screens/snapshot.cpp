@@ -1,0 +1,85 @@
+// Writes screenshots of the home screen in both schemes and both modes, for a person to look at.
+// Usage: screens_snapshot OUTPUT_DIR [HEIGHT]
+#include "app/dock/homestate.h"
+#include "app/runner/log.h"
+#include "app/screens/entry.h"
+#include "app/screens/homescreen.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR [HEIGHT]\n", argv[0]);
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const int height = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 860;
+    QDir().mkpath(out);
+    QTemporaryDir logDir;
+    baylo::L::setFilePath(logDir.filePath(QStringLiteral("baylo.log")));
+
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setSource(baylo::appRootUrl());
+    if (view.status() != QQuickView::Ready) {
+        for (const auto& e : view.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+        return 1;
+    }
+    view.resize(400, height);
+    view.show();
+    auto* screen = view.rootObject()->findChild<baylo::HomeScreen*>();
+    baylo::HomeState* state = screen->state();
+
+    // Some log lines of each colour for the log pane.
+    const QStringList sample = {
+        QStringLiteral("════ SYNC ════"), QStringLiteral("  CMD[sz]: defaults read com.apple.dock tilesize"),
+        QStringLiteral("  OUT[sz]: exit=0 | \"48\" | err=\"—\""), QStringLiteral("  📊 [launch]=12"),
+        QStringLiteral("  ✅ Synced"), QStringLiteral("  \u26A0\uFE0F  load: no index"),
+        QStringLiteral("  ERR[x]: failed to start"), QStringLiteral("  ❌ Switch failed")};
+    for (const QString& line : sample)
+        baylo::L::w(line);
+
+    for (const bool dark : {true, false}) {
+        for (const bool minimal : {false, true}) {
+            state->setDark(dark);
+            state->setMode(minimal ? baylo::Mode::minimal : baylo::Mode::normal);
+            state->_sw().setValue(minimal ? 1.0 : 0.0);
+            state->setAutohideOn(true);
+            state->_toast(minimal ? QStringLiteral("Could not open website") : QStringLiteral("Minimal mode active"),
+                          minimal);
+            for (const bool logs : {false, true}) {
+                state->setShowLogs(logs);
+                settle(700);
+                const QString name = QStringLiteral("%1/%2-%3%4.png")
+                                         .arg(out, dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                              minimal ? QStringLiteral("minimal") : QStringLiteral("normal"),
+                                              logs ? QStringLiteral("-logs") : QString());
+                view.grabWindow().save(name);
+                std::printf("%s\n", qPrintable(name));
+            }
+        }
+    }
+    return 0;
+}
