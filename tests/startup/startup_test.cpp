@@ -266,8 +266,10 @@ TEST_F(Startup, InitStateListensHidesOnCloseAndPausesThePulseOffScreen)
         state.dispose();
     }
     {
-        // Torn down without dispose: the window stops calling it all the same.
+        // Torn down without dispose: the window stops calling it all the same. Hidden, so that the
+        // sync starts at once rather than after a frame.
         test::TempHome home;
+        window->visible = false;
         auto* state = new HomeState;
         state->initState();
         ASSERT_EQ(window->listeners.size(), 1u);
@@ -321,8 +323,8 @@ bool syncStarted()
 
 TEST_F(Startup, OnScreenTheSyncWaitsForTheFirstFrameOrOneSecond)
 {
-    test::TempHome home;
     {
+        test::TempHome home;
         HomeState state; // no status-item handler: the window stays on screen
         state.initState();
         spin(300ms);
@@ -335,7 +337,9 @@ TEST_F(Startup, OnScreenTheSyncWaitsForTheFirstFrameOrOneSecond)
         ASSERT_TRUE(waitForSync());
     }
     {
-        // A frame that never comes holds the sync back for a second only.
+        // A frame that never comes holds the sync back for a second only. A new HOME, so the log
+        // file holds no sync header from the run above.
+        test::TempHome home;
         L::resetMemory();
         window->framed = false;
         HomeState state;
