@@ -1,10 +1,12 @@
 #include "docksim/plistfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <memory>
+#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,141 @@ namespace docksim {
 namespace {
 
 constexpr std::string_view binaryMagic = "bplist00";
+
+// The property-list library parses recursively: deeper nesting than any real preference file
+// would only risk its stack, so such files are refused before it sees them.
+constexpr int maxNesting = 200;
+
+bool xmlNestingWithin(const std::string& xml, int limit)
+{
+    int depth = 0;
+    for (std::size_t pos = xml.find('<'); pos != std::string::npos; pos = xml.find('<', pos + 1)) {
+        const bool closing = pos + 1 < xml.size() && xml[pos + 1] == '/';
+        std::size_t name = pos + (closing ? 2 : 1);
+        std::size_t end = name;
+        while (end < xml.size() && ((xml[end] >= 'a' && xml[end] <= 'z') || (xml[end] >= 'A' && xml[end] <= 'Z')))
+            ++end;
+        const std::string_view tag(xml.data() + name, end - name);
+        if (tag != "array" && tag != "dict")
+            continue;
+        const std::size_t gt = xml.find('>', end);
+        if (closing) {
+            --depth;
+        } else if (gt == std::string::npos || xml[gt - 1] != '/') {
+            if (++depth > limit)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Walks the object graph of a binary property list without recursion; false when it nests deeper
+// than `limit`, refers outside the file or loops.
+bool binaryNestingWithin(const std::string& bin, int limit)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bin.data());
+    const std::size_t size = bin.size();
+    if (size < binaryMagic.size() + 32)
+        return false;
+    const auto readBE = [&](std::size_t at, std::size_t width, std::uint64_t& out) {
+        if (width == 0 || width > 8 || at > size || size - at < width)
+            return false;
+        out = 0;
+        for (std::size_t i = 0; i < width; ++i)
+            out = (out << 8) | data[at + i];
+        return true;
+    };
+    const std::size_t trailer = size - 32;
+    const std::size_t offsetSize = data[trailer + 6];
+    const std::size_t refSize = data[trailer + 7];
+    std::uint64_t objects = 0, top = 0, table = 0;
+    if (!readBE(trailer + 8, 8, objects) || !readBE(trailer + 16, 8, top) || !readBE(trailer + 24, 8, table))
+        return false;
+    if (offsetSize == 0 || offsetSize > 8 || refSize == 0 || refSize > 8 || top >= objects || table >= trailer ||
+        objects > (trailer - table) / offsetSize)
+        return false;
+
+    // Children of a container object (array, set, dictionary keys and values), or none.
+    const auto children = [&](std::uint64_t object, std::vector<std::uint64_t>& out) {
+        out.clear();
+        std::uint64_t offset = 0;
+        if (!readBE(static_cast<std::size_t>(table + object * offsetSize), offsetSize, offset) || offset >= trailer)
+            return false;
+        const unsigned char marker = data[offset];
+        const int type = marker >> 4;
+        if (type != 0xA && type != 0xC && type != 0xD)
+            return true;
+        std::uint64_t count = marker & 0x0F;
+        std::size_t at = static_cast<std::size_t>(offset) + 1;
+        if (count == 0x0F) {
+            if (at >= trailer || (data[at] >> 4) != 0x1)
+                return false;
+            const std::size_t width = std::size_t{1} << (data[at] & 0x0F);
+            if (!readBE(at + 1, width, count))
+                return false;
+            at += 1 + width;
+        }
+        const std::uint64_t refs = type == 0xD ? count * 2 : count;
+        if (count > trailer || refs > (trailer - at) / refSize)
+            return false;
+        for (std::uint64_t i = 0; i < refs; ++i) {
+            std::uint64_t ref = 0;
+            if (!readBE(at + static_cast<std::size_t>(i) * refSize, refSize, ref) || ref >= objects)
+                return false;
+            out.push_back(ref);
+        }
+        return true;
+    };
+
+    // Post-order walk with an explicit stack, working out each object's height and expanded size
+    // once: shared objects are copied by the parser, so a few kilobytes could otherwise stand for
+    // billions of values. An object met again on the current path is a loop.
+    constexpr std::uint64_t maxValues = 10'000'000;
+    struct Frame {
+        std::uint64_t object;
+        std::vector<std::uint64_t> kids;
+        std::size_t next = 0;
+    };
+    enum : std::uint8_t { unseen, onPath, finished };
+    std::vector<std::uint8_t> mark(static_cast<std::size_t>(objects), unseen);
+    std::vector<int> height(static_cast<std::size_t>(objects), 0);
+    std::vector<std::uint64_t> values(static_cast<std::size_t>(objects), 0);
+    std::vector<Frame> stack;
+    const auto enter = [&](std::uint64_t object) {
+        Frame f{object, {}};
+        if (!children(object, f.kids))
+            return false;
+        mark[object] = onPath;
+        stack.push_back(std::move(f));
+        return true;
+    };
+    if (!enter(top))
+        return false;
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next < f.kids.size()) {
+            const std::uint64_t kid = f.kids[f.next++];
+            if (mark[kid] == onPath)
+                return false;
+            if (mark[kid] == unseen && !enter(kid))
+                return false;
+            continue;
+        }
+        int h = 0;
+        std::uint64_t n = 1;
+        for (const std::uint64_t kid : f.kids) {
+            h = std::max(h, height[kid]);
+            n = std::min(maxValues + 1, n + values[kid]);
+        }
+        height[f.object] = h + 1;
+        values[f.object] = n;
+        if (height[f.object] > limit || n > maxValues)
+            return false;
+        mark[f.object] = finished;
+        stack.pop_back();
+    }
+    return true;
+}
 
 bool readAll(int fd, std::string& out)
 {
@@ -62,8 +199,16 @@ Loaded parsePlist(const std::string& bytes)
         result.error = "the file is too large";
         return result;
     }
+    const bool binary = bytes.compare(0, binaryMagic.size(), binaryMagic) == 0;
+    if (!(binary ? binaryNestingWithin(bytes, maxNesting) : xmlNestingWithin(bytes, maxNesting))) {
+        result.status = Loaded::Status::Invalid;
+        result.format = binary ? Format::Binary : Format::Xml;
+        result.error = binary ? "not a valid binary property list (damaged, looping or nested too deeply)"
+                              : "the property list is nested too deeply";
+        return result;
+    }
     std::unique_ptr<PList::Structure> root;
-    if (bytes.compare(0, binaryMagic.size(), binaryMagic) == 0) {
+    if (binary) {
         result.format = Format::Binary;
         root.reset(PList::Structure::FromBin(std::vector<char>(bytes.begin(), bytes.end())));
     } else {

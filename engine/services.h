@@ -99,6 +99,8 @@ public:
     virtual QCoro::Task<bool> close() = 0;
     // Lets the user move the frameless window with the pointer that is down now.
     virtual QCoro::Task<bool> startDragging() = 0;
+    // On screen: shown and not minimised.
+    [[nodiscard]] virtual bool isVisible() const = 0;
     virtual void addListener(WindowListener* listener) = 0;
     virtual void removeListener(WindowListener* listener) = 0;
 };

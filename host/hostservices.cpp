@@ -23,7 +23,17 @@ WindowService::WindowService(MainHostWindow* window, std::shared_ptr<engine::Scr
             [this] { notify([](engine::WindowListener* l) { l->onWindowClose(); }); });
     connect(window, &QWindow::visibleChanged, this, &WindowService::notifyOnScreen);
     connect(window, &QWindow::windowStateChanged, this, &WindowService::notifyOnScreen);
-    m_onScreen = window->isVisible() && !window->windowStates().testFlag(Qt::WindowMinimized);
+    m_onScreen = onScreen();
+}
+
+bool WindowService::onScreen() const
+{
+    return m_window && m_window->isVisible() && !m_window->windowStates().testFlag(Qt::WindowMinimized);
+}
+
+bool WindowService::isVisible() const
+{
+    return onScreen();
 }
 
 template <typename Event>
@@ -39,13 +49,11 @@ void WindowService::notify(Event event)
 
 void WindowService::notifyOnScreen()
 {
-    if (!m_window)
+    const bool now = onScreen();
+    if (now == m_onScreen)
         return;
-    const bool onScreen = m_window->isVisible() && !m_window->windowStates().testFlag(Qt::WindowMinimized);
-    if (onScreen == m_onScreen)
-        return;
-    m_onScreen = onScreen;
-    if (onScreen)
+    m_onScreen = now;
+    if (now)
         notify([](engine::WindowListener* l) { l->onWindowShow(); });
     else
         notify([](engine::WindowListener* l) { l->onWindowHide(); });

@@ -25,6 +25,7 @@ public:
     QCoro::Task<bool> minimize() override;
     QCoro::Task<bool> close() override;
     QCoro::Task<bool> startDragging() override;
+    [[nodiscard]] bool isVisible() const override;
     void addListener(engine::WindowListener* listener) override;
     void removeListener(engine::WindowListener* listener) override;
 
@@ -34,6 +35,7 @@ public:
     [[nodiscard]] MainHostWindow* window() const { return m_window; }
 
 private:
+    [[nodiscard]] bool onScreen() const;
     void notifyOnScreen();
     template <typename Event>
     void notify(Event event);

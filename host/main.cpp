@@ -43,7 +43,6 @@ int main(int argc, char** argv)
 
     AppDelegate delegate;
     setApplicationDelegate(&delegate);
-    QGuiApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
 
     MainHostWindow window;
     window.awakeFromNib();

@@ -9,6 +9,8 @@
 
 namespace baylo {
 
+class EditPresetModel;
+
 // The modal questions and the clipboard, behind one interface so that every operation runs without a
 // window: the screens implement it with QML dialogs, tests with a script.
 class Dialogs {
@@ -22,7 +24,9 @@ public:
     // The name of a new preset exactly as typed (untrimmed), or nothing when cancelled or dismissed.
     virtual QCoro::Task<std::optional<QString>> askName() = 0;
 
-    // editPreset(...): the edit-preset dialog; declared here by the presets code with its result type.
+    // The edit-preset dialog over `model`, which holds the preset's values while it is open. True when
+    // closed with Save (the caller then takes model->result()); false for Cancel or a click outside.
+    virtual QCoro::Task<bool> editPreset(EditPresetModel* model) = 0;
 
     // Completes once the clipboard holds `text`.
     virtual QCoro::Task<> setClipboard(QString text) = 0;

@@ -3,12 +3,18 @@
 #include "app/dock/animation.h"
 #include "app/dock/dockkeys.h"
 #include "app/dock/palette.h"
+#include "app/presets/editpresetmodel.h"
+#include "app/presets/preset.h"
+#include "engine/services.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
+
+#include <optional>
 
 namespace baylo {
 
@@ -18,7 +24,7 @@ class Dialogs;
 // animations, and every Dock operation. Operations are coroutines that never throw; after each wait
 // they touch the object only through a QPointer, so destroying it mid-operation is safe (the
 // remaining commands still run and log; no field changes).
-class HomeState : public QObject {
+class HomeState : public QObject, public engine::WindowListener {
     Q_OBJECT
 
     // Mode and screen flags
@@ -47,8 +53,8 @@ class HomeState : public QObject {
     Q_PROPERTY(QString effect READ effect WRITE setEffect NOTIFY effectChanged)
     Q_PROPERTY(QString pos READ pos WRITE setPosition NOTIFY posChanged)
 
-    // Presets: `presets` (the saved presets in display order) and the preset operations are declared
-    // here by app/presets.
+    // The saved presets in display order, each a Preset gadget (id, name, date, appCount, plist).
+    Q_PROPERTY(QVariantList presets READ presetItems NOTIFY presetsChanged)
 
     // Switch bookkeeping
     Q_PROPERTY(QDateTime lastRestore READ lastRestore WRITE setLastRestore NOTIFY lastRestoreChanged)
@@ -180,6 +186,18 @@ public:
     void _toast(const QString& message, bool err = false);
     QCoro::Task<bool> _dlg(QString title, QString body, QString confirmLabel, Argb confirmColor);
 
+    // --- start-up and the window's life (startup.cpp) ---
+    // Once, before the first build: listens to the window, makes sure of the status item, and runs
+    // log load → sync → preset load without waiting for any of it.
+    Q_INVOKABLE void initState();
+    // Tear-down: stops listening to the window and stops the animations. Runs once.
+    Q_INVOKABLE void dispose();
+    // A close request only hides the window.
+    void onWindowClose() override;
+    // _pulse runs only while the window is on screen.
+    void onWindowShow() override;
+    void onWindowHide() override;
+
     // --- QML starters: each runs the operation of the same name without waiting for it ---
     Q_INVOKABLE void togHid(bool v) { _togHid(v); }
     Q_INVOKABLE void togAH(bool v) { _togAH(v); }
@@ -203,6 +221,25 @@ public:
     Q_INVOKABLE void addSpacer() { _addSpacer(); }
     Q_INVOKABLE void reset() { _reset(); }
     Q_INVOKABLE void sync() { _sync(); }
+
+    // --- presets (app/presets/operations.cpp) ---
+    [[nodiscard]] const QList<Preset>& presets() const { return m_presets; }
+    [[nodiscard]] QVariantList presetItems() const;
+    void setPresets(QList<Preset> presets);
+    QCoro::Task<> _loadPresets();
+    // Writes the whole list; a failure is logged and otherwise ignored.
+    QCoro::Task<> _saveIdx();
+    QCoro::Task<std::optional<QString>> _nameDialog();
+    QCoro::Task<> _savePreset();
+    QCoro::Task<> _loadPreset(Preset preset);
+    QCoro::Task<> _delPreset(Preset preset);
+    QCoro::Task<std::optional<EditResult>> _editPresetDialog(Preset preset);
+    QCoro::Task<> _editPreset(Preset preset);
+    // Starters for the preset rows, by preset id; an id no longer in the list does nothing.
+    Q_INVOKABLE void savePreset();
+    Q_INVOKABLE void loadPreset(const QString& id);
+    Q_INVOKABLE void delPreset(const QString& id);
+    Q_INVOKABLE void editPreset(const QString& id);
 
 signals:
     void modeChanged();
@@ -232,6 +269,7 @@ signals:
     void pulsePausedChanged();
     void swChanged();
     void logScrollChanged();
+    void presetsChanged();
 
 private:
     // The sync's body, usable after the object is gone (it then only runs and logs).
@@ -240,6 +278,7 @@ private:
     QCoro::Task<> write(const char* writerTag, QVariant value);
     QCoro::Task<> resetKey(const char* tag, const char* key, double value, const char* field, QString toast);
     void assignToast(const QString& message, bool err);
+    static QCoro::Task<> startUp(QPointer<HomeState> self);
 
     Mode m_mode = Mode::normal;
     bool m_busy = false;
@@ -272,6 +311,16 @@ private:
     Controller* m_sw = nullptr;
     Curved* m_swA = nullptr;
     Dialogs* m_dialogs = nullptr;
+    bool m_initialised = false;
+    bool m_disposed = false;
+    std::weak_ptr<engine::WindowManager> m_window; // while listening
+
+    [[nodiscard]] std::optional<Preset> presetById(const QString& id) const;
+    // The state a loaded preset describes; _sw jumps to its mode.
+    void applyTweaks(const TweakValues& values);
+    QList<Preset> m_presets;
+    // The index could not be read at start; the first write moves it aside instead of replacing it.
+    bool m_indexUnreadable = false;
 };
 
 using Mode = HomeState::Mode;

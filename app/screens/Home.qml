@@ -18,6 +18,8 @@ Rectangle {
         id: screen
         objectName: "homeScreen"
     }
+    Component.onCompleted: home.state.initState()
+    Component.onDestruction: home.state.dispose()
     Binding { target: Theme; property: "dark"; value: home.state.dark }
     Binding { target: Theme; property: "minimal"; value: home.state.minimal }
 

@@ -1,5 +1,6 @@
 #include "app/dock/dockkeys.h"
 #include "app/dock/homestate.h"
+#include "tests/support/printers.h"
 
 #include <gtest/gtest.h>
 

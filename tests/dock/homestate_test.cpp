@@ -2,6 +2,7 @@
 #include "app/runner/log.h"
 #include "tests/support/async.h"
 #include "tests/support/fakepreferences.h"
+#include "tests/support/printers.h"
 #include "tests/support/scripteddialogs.h"
 #include "tests/support/temphome.h"
 

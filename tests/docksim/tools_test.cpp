@@ -45,6 +45,48 @@ void writeThreeSections()
     ASSERT_EQ(bash(setup).exitCode, 0);
 }
 
+// A binary property list built by hand, for shapes no writer makes: object 0 is the root, a
+// dictionary {"a": object 2}; object 1 is the key; from object 2 on, each object is an array of the
+// given object numbers.
+QByteArray binaryPlist(const std::vector<std::vector<quint32>>& arrays)
+{
+    const quint64 count = arrays.size() + 2;
+    QByteArray out("bplist00");
+    std::vector<quint32> offsets;
+    const auto ref = [&](quint32 r) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((r >> shift) & 0xff));
+    };
+    offsets.push_back(quint32(out.size()));
+    out.append(char(0xD1));
+    ref(1);
+    ref(2);
+    offsets.push_back(quint32(out.size()));
+    out.append("\x51" "a", 2); // the one-letter key "a"
+    for (const auto& items : arrays) {
+        offsets.push_back(quint32(out.size()));
+        if (items.size() < 15) {
+            out.append(char(0xA0 | items.size()));
+        } else {
+            out.append(char(0xAF));
+            out.append(char(0x12));
+            ref(quint32(items.size()));
+        }
+        for (const quint32 item : items)
+            ref(item);
+    }
+    const quint64 table = quint64(out.size());
+    for (const quint32 offset : offsets)
+        ref(offset);
+    out.append(QByteArray(6, '\0'));
+    out.append(char(4)); // offset size
+    out.append(char(4)); // reference size
+    for (const quint64 v : {count, quint64(0), table})
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out.append(char((v >> shift) & 0xff));
+    return out;
+}
+
 } // namespace
 
 TEST(DocksimInstall, InstalledToolsCarryThisTreesBuildId)
@@ -368,9 +410,21 @@ TEST(CorruptFiles, NoToolCrashesDeletesOrRewritesThem)
         validBinary = bytesOf(home.file(dockFile));
         ASSERT_TRUE(validBinary.startsWith("bplist00"));
     }
-    QByteArray deep = QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\">");
-    for (int i = 0; i < 5000; ++i)
-        deep += "<array>";
+    const int levels = 100000;
+    const QByteArray deepXml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>" +
+                               QByteArray("<array>").repeated(levels) + QByteArray("</array>").repeated(levels) +
+                               "</dict></plist>";
+    std::vector<std::vector<quint32>> chain(levels);
+    for (quint32 i = 0; i + 1 < levels; ++i)
+        chain[i] = {i + 3};
+    // Forty levels of arrays holding the next one twice: 2^40 values once copied out.
+    std::vector<std::vector<quint32>> shared(41);
+    for (quint32 i = 0; i < 40; ++i)
+        shared[i] = {i + 3, i + 3};
+    std::vector<std::vector<quint32>> loop = {{3}, {2}};
+    // The same builder with a harmless shape gives a file the tools read.
+    writeBytes(home.file(dockFile), binaryPlist({{3, 3}, {}}));
+    ASSERT_EQ(bash("defaults read com.apple.dock a").out, "(\n    (\n    ),\n    (\n    )\n)\n");
     QByteArray noise(4096, '\0');
     for (int i = 0; i < noise.size(); ++i)
         noise[i] = char((i * 7919 + 13) % 251);
@@ -385,7 +439,10 @@ TEST(CorruptFiles, NoToolCrashesDeletesOrRewritesThem)
          QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><stri")},
         {"XML with a string root",
          QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><string>x</string></plist>")},
-        {"deeply nested XML", deep},
+        {"deeply nested XML", deepXml},
+        {"deeply nested binary", binaryPlist(chain)},
+        {"binary sharing one array 2^40 times", binaryPlist(shared)},
+        {"binary that loops", binaryPlist(loop)},
     };
     const char* commands[] = {
         "defaults read com.apple.dock",

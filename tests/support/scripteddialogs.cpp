@@ -1,5 +1,7 @@
 #include "tests/support/scripteddialogs.h"
 
+#include "app/presets/editpresetmodel.h"
+
 #include <QCoro/QCoroTimer>
 #include <QTimer>
 
@@ -33,6 +35,15 @@ QCoro::Task<std::optional<QString>> ScriptedDialogs::askName()
     std::optional<QString> answer = names.isEmpty() ? std::nullopt : names.takeFirst();
     co_await wait(delay);
     co_return answer;
+}
+
+QCoro::Task<bool> ScriptedDialogs::editPreset(EditPresetModel* model)
+{
+    ++editRequests;
+    const auto script = edits.isEmpty() ? std::function<bool(EditPresetModel&)>() : edits.takeFirst();
+    const bool saved = script ? script(*model) : false;
+    co_await wait(delay);
+    co_return saved;
 }
 
 QCoro::Task<> ScriptedDialogs::setClipboard(QString text)

@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <chrono>
+#include <functional>
 
 namespace baylo::test {
 
@@ -21,15 +22,19 @@ public:
 
     QList<bool> confirmAnswers;
     QList<std::optional<QString>> names;
+    // One per edit dialog: works the controls of the model and answers true for Save, false for Cancel.
+    QList<std::function<bool(EditPresetModel&)>> edits;
     // How long each dialog stays open before it answers.
     std::chrono::milliseconds delay{0};
 
     QList<Question> asked;
     int nameRequests = 0;
+    int editRequests = 0;
     QString clipboard;
 
     QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, Argb confirmColor) override;
     QCoro::Task<std::optional<QString>> askName() override;
+    QCoro::Task<bool> editPreset(EditPresetModel* model) override;
     QCoro::Task<> setClipboard(QString text) override;
 };
 

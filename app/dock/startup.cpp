@@ -1,0 +1,125 @@
+#include "app/dock/startup.h"
+
+#include "app/dock/homestate.h"
+#include "app/runner/debugprint.h"
+#include "app/runner/log.h"
+#include "engine/methodchannel.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+
+namespace baylo {
+
+namespace {
+
+QCoro::Task<> pause(std::chrono::milliseconds duration)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
+    timer.start(duration);
+    co_await qCoro(timer).waitForTimeout();
+}
+
+// One attempt: empty when it worked, else what went wrong.
+QCoro::Task<QString> ensureVisibleOnce()
+{
+    const engine::MethodChannel channel(kStatusItemChannel, engine::Services::instance().messenger());
+    auto call = channel.invokeMethod(QStringLiteral("ensureVisible"));
+    const engine::MethodResult reply = co_await call;
+    if (!reply.isSuccess())
+        co_return reply.toString();
+    if (!reply.value.isMap() && !reply.value.isNull() && !reply.value.isUndefined())
+        co_return QStringLiteral("unexpected reply ") + reply.toString();
+
+    debugPrint(QStringLiteral("Baylo status item result: ") + reply.toString());
+    const auto window = engine::Services::instance().windowManager();
+    if (!window)
+        co_return QStringLiteral("no window manager to hide the window");
+    auto hide = window->hide();
+    const bool hidden = co_await hide;
+    if (!hidden)
+        co_return QStringLiteral("the window could not be hidden");
+    co_return QString();
+}
+
+} // namespace
+
+QCoro::Task<> _ensureMenuBarItemVisible()
+{
+    for (int attempt = 1; attempt <= kStatusItemAttempts; ++attempt) {
+        auto once = ensureVisibleOnce();
+        const QString failure = co_await once;
+        if (failure.isEmpty())
+            co_return;
+        debugPrint(QStringLiteral("Baylo status item attempt %1 failed: %2").arg(attempt).arg(failure));
+        auto wait = pause(kStatusItemRetryDelay);
+        co_await wait;
+    }
+}
+
+void HomeState::initState()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+
+    if (const auto window = engine::Services::instance().windowManager()) {
+        window->addListener(this);
+        m_window = window;
+        // Destroyed without dispose (the root torn down some other way): the window must not keep
+        // calling a listener that is gone.
+        connect(this, &QObject::destroyed, [weak = m_window, listener = static_cast<engine::WindowListener*>(this)] {
+            if (const auto w = weak.lock())
+                w->removeListener(listener);
+        });
+        setPulsePaused(!window->isVisible());
+    }
+
+    _ensureMenuBarItemVisible();
+    startUp(QPointer<HomeState>(this));
+}
+
+QCoro::Task<> HomeState::startUp(QPointer<HomeState> self)
+{
+    auto load = L::load();
+    co_await load;
+    if (!self)
+        co_return;
+    auto sync = self->_sync();
+    co_await sync;
+    if (!self)
+        co_return;
+    auto presets = self->_loadPresets();
+    co_await presets;
+}
+
+void HomeState::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    if (const auto window = m_window.lock())
+        window->removeListener(this);
+    m_window.reset();
+    m_pulse->stop();
+    m_sw->stop();
+}
+
+void HomeState::onWindowClose()
+{
+    if (const auto window = m_window.lock())
+        window->hide();
+}
+
+void HomeState::onWindowShow()
+{
+    setPulsePaused(false);
+}
+
+void HomeState::onWindowHide()
+{
+    setPulsePaused(true);
+}
+
+} // namespace baylo

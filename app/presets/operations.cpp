@@ -1,0 +1,378 @@
+#include "app/dock/dialogs.h"
+#include "app/dock/homestate.h"
+#include "app/presets/editpresetmodel.h"
+#include "app/presets/presetindex.h"
+#include "app/presets/tweaks.h"
+#include "app/runner/log.h"
+#include "app/runner/runner.h"
+#include "app/runner/text.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <exception>
+
+namespace baylo {
+
+namespace {
+
+constexpr std::chrono::milliseconds kDockSettle{600};
+
+QString inQuotes(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString failureText(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+void makeFolder(const QString& dir)
+{
+    if (!QDir().mkpath(dir))
+        throw FileError("cannot create the folder " + QFile::encodeName(dir).toStdString());
+}
+
+QByteArray readWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError("cannot read " + QFile::encodeName(path).toStdString() + ": " +
+                        file.errorString().toStdString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError("cannot read " + QFile::encodeName(path).toStdString() + ": " +
+                        file.errorString().toStdString());
+    return bytes;
+}
+
+} // namespace
+
+QVariantList HomeState::presetItems() const
+{
+    QVariantList items;
+    items.reserve(m_presets.size());
+    for (const Preset& preset : m_presets)
+        items.append(QVariant::fromValue(preset));
+    return items;
+}
+
+void HomeState::setPresets(QList<Preset> presets)
+{
+    if (m_presets == presets)
+        return;
+    m_presets = std::move(presets);
+    emit presetsChanged();
+}
+
+std::optional<Preset> HomeState::presetById(const QString& id) const
+{
+    for (const Preset& preset : m_presets)
+        if (preset.id() == id)
+            return preset;
+    return std::nullopt;
+}
+
+QCoro::Task<> HomeState::_loadPresets()
+{
+    QPointer<HomeState> self(this);
+    const QString path = _idx();
+    if (!QFileInfo::exists(path)) {
+        setPresets({});
+        co_return;
+    }
+    QString failure;
+    QList<Preset> presets;
+    try {
+        presets = decodeIndex(readWhole(path));
+        sortNewestFirst(presets);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (failure.isEmpty()) {
+        setPresets(std::move(presets));
+        co_return;
+    }
+    // The file stays as it is; the first write of the run moves it aside instead of overwriting it.
+    m_indexUnreadable = true;
+    setPresets({});
+    const QString line = QStringLiteral("  ⚠️  load: ") + failure;
+    co_await L::w(line);
+}
+
+QCoro::Task<> HomeState::_saveIdx()
+{
+    QString asideLine;
+    QString failure;
+    try {
+        makeFolder(_dir());
+        const QString path = _idx();
+        if (m_indexUnreadable && QFileInfo::exists(path)) {
+            const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            const QString aside = setAside(path, stamp);
+            asideLine = QStringLiteral("  ⚠️  idx: the unreadable index was kept as ") + aside;
+        }
+        m_indexUnreadable = false;
+        replaceFileAtomically(path, encodeIndex(m_presets));
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!asideLine.isEmpty())
+        co_await L::w(asideLine);
+    if (!failure.isEmpty()) {
+        const QString line = QStringLiteral("  ❌ idx: ") + failure;
+        co_await L::w(line);
+    }
+}
+
+QCoro::Task<std::optional<QString>> HomeState::_nameDialog()
+{
+    if (!m_dialogs)
+        co_return std::nullopt;
+    auto asked = m_dialogs->askName();
+    std::optional<QString> name = co_await asked;
+    co_return name;
+}
+
+QCoro::Task<> HomeState::_savePreset()
+{
+    QPointer<HomeState> self(this);
+    auto asked = _nameDialog();
+    const std::optional<QString> typed = co_await asked;
+    if (!self || !typed || typed->trimmed().isEmpty())
+        co_return;
+    const QString name = *typed;
+    const QString trimmed = name.trimmed();
+
+    self->setBusy(true);
+    const QString header = QStringLiteral("════ SAVE: ") + name + QStringLiteral(" ════");
+    co_await L::w(header);
+
+    try {
+        const QString dir = _dir();
+        makeFolder(dir);
+        const auto savedAt = std::chrono::system_clock::now();
+        const QString id = QString::number(
+            std::chrono::duration_cast<std::chrono::milliseconds>(savedAt.time_since_epoch()).count());
+        const QString path = dir + QLatin1Char('/') + id + QStringLiteral(".plist");
+        const QString quoted = shellQuote(path);
+
+        const QString exportTag = QStringLiteral("p-exp");
+        const QString exportCmd = QStringLiteral("defaults export com.apple.dock ") + quoted;
+        const R exported = co_await sh(exportTag, exportCmd);
+        if (!exported.ok) {
+            // Nothing will point at a half-written copy.
+            QFile::remove(path);
+            if (self)
+                self->_toast(QStringLiteral("Export failed"), true);
+        } else {
+            const QString cleanTag = QStringLiteral("p-cln");
+            const QString cleanCmd = QStringLiteral("/usr/libexec/PlistBuddy -c \"Delete :static-only\" ") + quoted +
+                                     QStringLiteral(" 2>/dev/null; true");
+            co_await sh(cleanTag, cleanCmd);
+            const QString countTag = QStringLiteral("p-sv");
+            const int count = co_await fc(path, countTag);
+            if (!self)
+                co_return;
+
+            Preset preset(id, trimmed, presetDate(std::chrono::system_clock::now()), count, self->_snap());
+            QList<Preset> presets{preset};
+            presets.append(self->m_presets);
+            self->setPresets(std::move(presets));
+            auto written = self->_saveIdx();
+            co_await written;
+
+            const QString done = QStringLiteral("  ✅ ") + inQuotes(name) + QStringLiteral(" (") +
+                                 QString::number(count) + QStringLiteral(" apps)");
+            co_await L::w(done);
+            if (self)
+                self->_toast(inQuotes(trimmed) + QStringLiteral(" saved — ") + QString::number(count) +
+                             QStringLiteral(" apps"));
+        }
+    } catch (const std::exception&) {
+        if (self)
+            self->_toast(QStringLiteral("Save failed"), true);
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+QCoro::Task<> HomeState::_loadPreset(Preset preset)
+{
+    QPointer<HomeState> self(this);
+    const QString title = QStringLiteral("Load ") + inQuotes(preset.name()) + QStringLiteral("?");
+    const QString body = QStringLiteral("Replaces your Dock with ") + QString::number(preset.appCount()) +
+                         QStringLiteral(" saved apps and all tweaks.");
+    auto question = _dlg(title, body, QStringLiteral("Load"), accent(minimal()));
+    const bool yes = co_await question;
+    if (!yes || !self)
+        co_return;
+
+    self->setBusy(true);
+    const QString header = QStringLiteral("════ LOAD: ") + preset.name() + QStringLiteral(" ════");
+    co_await L::w(header);
+
+    QString failure;
+    try {
+        const QString plist = preset.plist();
+        if (!QFileInfo::exists(plist)) {
+            if (self)
+                self->_toast(QStringLiteral("Preset file missing"), true);
+        } else {
+            // Every value is checked before the first command: a bad preset leaves the Dock alone.
+            const TweakValues values = readTweaks(preset.tweaks(), WrongKind::Fail);
+            const QString setup = loadCommands(plist, values).join(QStringLiteral("; "));
+
+            const QString countTag = QStringLiteral("p-ld");
+            const int count = co_await fc(plist, countTag);
+            const QString setupTag = QStringLiteral("p-setup");
+            co_await sh(setupTag, setup);
+            const QString upTag = QStringLiteral("p-dock-up");
+            const QString upCmd =
+                QStringLiteral("for i in $(seq 1 30); do sleep 0.2; pgrep -x Dock > /dev/null && break; done");
+            co_await sh(upTag, upCmd);
+            auto settle = QCoro::sleepFor(kDockSettle);
+            co_await settle;
+
+            if (self) {
+                self->applyTweaks(values);
+                self->setLastRestore(QDateTime::currentDateTime());
+                self->_startStabilizing();
+            }
+            auto stored = _saveMode(Mode::normal);
+            co_await stored;
+
+            const QString done = QStringLiteral("  ✅ Loaded ") + inQuotes(preset.name()) +
+                                 QStringLiteral(" | apps=") + QString::number(count);
+            co_await L::w(done);
+            if (self)
+                self->_toast(inQuotes(preset.name()) + QStringLiteral(" loaded (") + QString::number(count) +
+                             QStringLiteral(" apps)"));
+        }
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!failure.isEmpty()) {
+        const QString line = QStringLiteral("  ❌ load error: ") + failure;
+        co_await L::w(line);
+        if (self)
+            self->_toast(QStringLiteral("Load failed"), true);
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+void HomeState::applyTweaks(const TweakValues& v)
+{
+    setMode(v.minimal() ? Mode::minimal : Mode::normal);
+    _sw().setValue(v.minimal() ? 1.0 : 0.0);
+    setShowHidden(v.showHidden);
+    setAutohideOn(v.autohideOn);
+    setAhSpeed(v.ahSpeed);
+    setEffect(v.effect);
+    setPosition(v.pos);
+    setShowRecents(v.showRecents);
+    setShowIndicators(v.showIndicators);
+    setMinimizeToApp(v.minimizeToApp);
+    setSize(v.size);
+    setMagnification(v.magnification);
+    setMagSize(v.magSize);
+    setAhDelay(v.ahDelay);
+    setScrollToOpen(v.scrollToOpen);
+    setSpringLoad(v.springLoad);
+    setGroupWindows(v.groupWindows);
+}
+
+QCoro::Task<> HomeState::_delPreset(Preset preset)
+{
+    QPointer<HomeState> self(this);
+    const QString title = QStringLiteral("Delete ") + inQuotes(preset.name()) + QStringLiteral("?");
+    auto question = _dlg(title, QStringLiteral("This preset will be permanently removed."), QStringLiteral("Delete"),
+                         kRedAccent);
+    const bool yes = co_await question;
+    if (!yes || !self)
+        co_return;
+
+    QFile::remove(preset.plist());
+    QList<Preset> kept;
+    for (const Preset& p : self->m_presets)
+        if (p.id() != preset.id())
+            kept.append(p);
+    self->setPresets(std::move(kept));
+    auto written = self->_saveIdx();
+    co_await written;
+    if (self)
+        self->_toast(inQuotes(preset.name()) + QStringLiteral(" deleted"));
+}
+
+QCoro::Task<std::optional<EditResult>> HomeState::_editPresetDialog(Preset preset)
+{
+    if (!m_dialogs)
+        co_return std::nullopt;
+    EditPresetModel model(preset, _snap());
+    auto shown = m_dialogs->editPreset(&model);
+    const bool saved = co_await shown;
+    if (!saved)
+        co_return std::nullopt;
+    co_return model.result();
+}
+
+QCoro::Task<> HomeState::_editPreset(Preset preset)
+{
+    QPointer<HomeState> self(this);
+    auto shown = _editPresetDialog(preset);
+    const std::optional<EditResult> edited = co_await shown;
+    if (!edited || !self)
+        co_return;
+
+    const Preset updated(preset.id(), edited->name.trimmed(), preset.date(), preset.appCount(), edited->tweaks);
+    QList<Preset> presets = self->m_presets;
+    for (Preset& p : presets)
+        if (p.id() == preset.id())
+            p = updated;
+    self->setPresets(std::move(presets));
+    auto written = self->_saveIdx();
+    co_await written;
+
+    const auto flag = edited->tweaks.find("_settingsUpdated");
+    if (flag != edited->tweaks.end() && *flag == true) {
+        const QString quoted = shellQuote(preset.plist());
+        const QString tag = QStringLiteral("p-update-plist");
+        const QString cmd = QStringLiteral("cp ~/Library/Preferences/com.apple.dock.plist ") + quoted +
+                            QStringLiteral(" 2>/dev/null; /usr/libexec/PlistBuddy -c \"Delete :static-only\" ") +
+                            quoted + QStringLiteral(" 2>/dev/null; true");
+        co_await sh(tag, cmd);
+    }
+    if (self)
+        self->_toast(inQuotes(updated.name()) + QStringLiteral(" updated with current settings"));
+}
+
+void HomeState::savePreset()
+{
+    _savePreset();
+}
+
+void HomeState::loadPreset(const QString& id)
+{
+    if (const auto preset = presetById(id))
+        _loadPreset(*preset);
+}
+
+void HomeState::delPreset(const QString& id)
+{
+    if (const auto preset = presetById(id))
+        _delPreset(*preset);
+}
+
+void HomeState::editPreset(const QString& id)
+{
+    if (const auto preset = presetById(id))
+        _editPreset(*preset);
+}
+
+} // namespace baylo

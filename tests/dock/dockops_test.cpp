@@ -1,0 +1,528 @@
+// Dock operations against the Dock stand-in, each in its own HOME with its own Dock.
+#include "app/dock/homestate.h"
+#include "app/runner/log.h"
+#include "app/runner/runner.h"
+#include "app/runner/text.h"
+#include "tests/support/async.h"
+#include "tests/support/docksimhome.h"
+#include "tests/support/fakepreferences.h"
+#include "tests/support/printers.h"
+#include "tests/support/scripteddialogs.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace baylo;
+using namespace std::chrono_literals;
+using baylo::test::await;
+using baylo::test::spin;
+
+namespace {
+
+using Commands = QList<std::pair<QString, QString>>;
+
+QString message(const QString& line) { return line.mid(15); } // after "[HH:MM:SS.mmm] "
+
+// The (tag, echo) of every CMD line since the log was last emptied, in order.
+Commands commands()
+{
+    static const QRegularExpression cmd(QStringLiteral("^  CMD\\[([^\\]]*)\\]: (.*)$"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    Commands out;
+    for (const QString& line : L::lines()) {
+        const auto m = cmd.match(message(line));
+        if (m.hasMatch())
+            out.append({m.captured(1), m.captured(2)});
+    }
+    return out;
+}
+
+QStringList tags()
+{
+    QStringList out;
+    for (const auto& c : commands())
+        out << c.first;
+    return out;
+}
+
+// The command line run under `tag` (the first one), as its CMD line shows it.
+QString commandOf(const QString& tag)
+{
+    for (const auto& c : commands())
+        if (c.first == tag)
+            return c.second;
+    return QStringLiteral("<no command under %1>").arg(tag);
+}
+
+bool logged(const QString& text)
+{
+    for (const QString& line : L::lines())
+        if (message(line) == text)
+            return true;
+    return false;
+}
+
+QString loggedStartingWith(const QString& prefix)
+{
+    for (const QString& line : L::lines())
+        if (message(line).startsWith(prefix))
+            return message(line);
+    return {};
+}
+
+QStringList syncTags()
+{
+    QStringList out;
+    for (const DockKey& k : kDockKeys)
+        out << QString::fromLatin1(k.syncTag);
+    return out << QStringLiteral("cnt-launch");
+}
+
+QStringList shownApps(const QJsonObject& dockState)
+{
+    QStringList labels;
+    for (const auto& t : dockState.value("tiles").toArray())
+        if (t.toObject().value("section").toString() == "apps")
+            labels << t.toObject().value("label").toString();
+    return labels;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class DockOps : public ::testing::Test {
+protected:
+    DockOps() { state.setDialogs(&dialogs); }
+
+    [[nodiscard]] QString backup() const { return home.file("dock_settings_backup.plist"); }
+    void takeBackupByHand() const { ASSERT_TRUE(test::bash("cp ~/Library/Preferences/com.apple.dock.plist ~/dock_settings_backup.plist").ok()); }
+    [[nodiscard]] QJsonObject dockWith(bool staticOnly) const
+    {
+        return home.waitForState([staticOnly](const QJsonObject& s) { return s.value("staticOnly").toBool() == staticOnly; });
+    }
+
+    test::DockSimHome home;
+    test::ScopedPreferences prefs;
+    test::ScriptedDialogs dialogs;
+    HomeState state;
+};
+
+} // namespace
+
+TEST_F(DockOps, SyncReadsSixteenKeysAndAppliesTheFieldRules)
+{
+    await(state._sync());
+    EXPECT_EQ(tags(), syncTags());
+    for (const DockKey& k : kDockKeys)
+        EXPECT_EQ(commandOf(QString::fromLatin1(k.syncTag)), readCommand(k));
+    EXPECT_EQ(state._snap(), HomeState()._snap()) << "a factory Dock sets none of the keys";
+    EXPECT_TRUE(logged("  mode:NRM apps:12"));
+
+    ASSERT_TRUE(home.write("static-only", "-bool", "true"));
+    ASSERT_TRUE(home.write("mineffect", "-string", "wobble"));
+    ASSERT_TRUE(home.write("orientation", "-string", "top"));
+    ASSERT_TRUE(home.write("tilesize", "-float", "36.5"));
+    ASSERT_TRUE(home.write("largesize", "-float", "35.5"));
+    ASSERT_TRUE(home.write("show-recents", "-bool", "false"));
+    ASSERT_TRUE(home.write("autohide", "-bool", "true"));
+    ASSERT_TRUE(home.write("autohide-delay", "-float", "0.5"));
+    L::resetMemory();
+    state.setEffect("scale");
+    state.setPosition("left");
+    await(state._sync());
+    EXPECT_EQ(state.mode(), Mode::minimal);
+    EXPECT_EQ(state.sw(), 1.0) << "set at once, not animated";
+    EXPECT_TRUE(logged("  mode:MIN apps:12"));
+    EXPECT_EQ(state.effect(), "genie");
+    EXPECT_EQ(state.pos(), "bottom");
+    EXPECT_EQ(state.size(), 36.5);
+    EXPECT_FALSE(state.showRecents());
+    EXPECT_TRUE(state.autohideOn());
+    EXPECT_EQ(state.ahDelay(), 0.5);
+    const Tweaks t = state._snap();
+    EXPECT_EQ(t["size"], 37);
+    EXPECT_EQ(t["magSize"], 36);
+    EXPECT_FALSE(state.busy());
+    EXPECT_FALSE(state.stabilizing());
+}
+
+TEST_F(DockOps, WritersChangeTheStateFirstAndRunTheirExactCommandLines)
+{
+    const struct {
+        QCoro::Task<> (HomeState::*writer)(bool);
+        const char* tag;
+        const char* key;
+        const char* field;
+    } toggles[] = {
+        {&HomeState::_togHid, "hid", "showhidden", "showHidden"},
+        {&HomeState::_togAH, "ah", "autohide", "autohideOn"},
+        {&HomeState::_togMag, "mag", "magnification", "magnification"},
+        {&HomeState::_togRec, "rec", "show-recents", "showRecents"},
+        {&HomeState::_togInd, "ind", "show-process-indicators", "showIndicators"},
+        {&HomeState::_togMapp, "mapp", "minimize-to-application", "minimizeToApp"},
+        {&HomeState::_togS2O, "s2o", "scroll-to-open", "scrollToOpen"},
+        {&HomeState::_togSpld, "spld", "enable-spring-load-actions-on-all-items", "springLoad"},
+        {&HomeState::_togGrpW, "grpw", "expose-group-apps", "groupWindows"},
+    };
+    for (const auto& w : toggles) {
+        const bool value = !state.property(w.field).toBool();
+        auto task = (state.*w.writer)(value);
+        EXPECT_EQ(state.property(w.field).toBool(), value) << w.tag << ": the state moves before the command ends";
+        await(std::move(task));
+        EXPECT_EQ(commandOf(w.tag), QStringLiteral("defaults write com.apple.dock %1 -bool %2 && killall Dock")
+                                        .arg(w.key, value ? "true" : "false"));
+        EXPECT_EQ(home.read(w.key), value ? "1" : "0") << w.tag;
+    }
+
+    await(state._setSz(64.0));
+    await(state._setMagSz(35.5));
+    await(state._setAHS(0.0));
+    await(state._setAHD(0.35000000000000003));
+    await(state._setPos("left"));
+    await(state._setEff("suck"));
+    EXPECT_EQ(commandOf("sz"), "defaults write com.apple.dock tilesize -int 64 && killall Dock");
+    EXPECT_EQ(commandOf("mgsz"), "defaults write com.apple.dock largesize -int 36 && killall Dock");
+    EXPECT_EQ(commandOf("ahs"), "defaults write com.apple.dock autohide-time-modifier -float 0.0 && killall Dock");
+    EXPECT_EQ(commandOf("ahd"), "defaults write com.apple.dock autohide-delay -float 0.35 && killall Dock");
+    EXPECT_EQ(commandOf("pos"), "defaults write com.apple.dock orientation -string left && killall Dock");
+    EXPECT_EQ(commandOf("eff"), "defaults write com.apple.dock mineffect -string suck && killall Dock");
+    // The size sliders moved the state themselves; their writers only send.
+    EXPECT_EQ(state.size(), 48.0);
+    EXPECT_EQ(state.magSize(), 128.0);
+    EXPECT_EQ(state.ahSpeed(), 1.0);
+    EXPECT_EQ(state.ahDelay(), 0.35);
+    EXPECT_EQ(state.pos(), "left");
+    EXPECT_EQ(state.effect(), "suck");
+    EXPECT_EQ(home.read("tilesize"), "64");
+    EXPECT_EQ(home.read("largesize"), "36");
+    EXPECT_EQ(home.read("autohide-delay"), "0.35");
+    EXPECT_EQ(home.read("orientation"), "left");
+    EXPECT_TRUE(state.toastMsg().isEmpty()) << "writers show no toast";
+
+    await(state._rstAHS());
+    EXPECT_EQ(commandOf("rAHS"), "defaults delete com.apple.dock autohide-time-modifier && killall Dock");
+    EXPECT_EQ(state.toastMsg(), "Speed reset");
+    EXPECT_FALSE(state.toastErr());
+    EXPECT_EQ(home.read("autohide-time-modifier"), std::nullopt);
+    await(state._rstAHD());
+    EXPECT_EQ(state.toastMsg(), "Delay reset");
+    EXPECT_EQ(state.ahDelay(), 0.2);
+    EXPECT_EQ(home.read("autohide-delay"), std::nullopt);
+
+    // Deleting a key that is not set fails, and the toast still comes.
+    state.setAhSpeed(2.0);
+    L::resetMemory();
+    await(state._rstAHS());
+    EXPECT_EQ(state.ahSpeed(), 1.0);
+    EXPECT_EQ(state.toastMsg(), "Speed reset");
+    EXPECT_TRUE(loggedStartingWith("  OUT[rAHS]: exit=").size() > 0);
+    EXPECT_FALSE(logged("  OUT[rAHS]: exit=0 | \"∅\" | err=\"—\""));
+}
+
+TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
+{
+    await(state._sync());
+    const QStringList pinned = shownApps(dockWith(false));
+    ASSERT_EQ(pinned.size(), 12);
+
+    L::resetMemory();
+    await(state._toMin());
+    const Commands toMin{
+        {"chk-bk", "test -s ~/dock_settings_backup.plist && echo ok"},
+        {"bk-file-cnt", echoOf("plutil -p ~/Library/Preferences/com.apple.dock.plist 2>/dev/null | grep -o tile-type | "
+                               "wc -l | tr -d \" \" || echo 0")},
+        {"bk", "cp ~/Library/Preferences/com.apple.dock.plist ~/dock_settings_backup.plist"},
+        {"bk-c", "/usr/libexec/PlistBuddy -c \"Delete :static-only\" ~/dock_settings_backup.plist 2>/dev/null; true"},
+        {"cnt-bk", "plutil -p ~/dock_settings_backup.plist 2>/dev/null|grep -c 'tile-type'||echo 0"},
+        {"apply", "defaults write com.apple.dock static-only -bool true && killall Dock"},
+    };
+    EXPECT_EQ(commands(), toMin);
+    EXPECT_EQ(message(L::lines().first()), "════ → MINIMAL ════");
+    EXPECT_TRUE(logged("  msSinceRestore=999999 recentRestore=false"));
+    EXPECT_TRUE(logged("  📊 plist-file-apps=13"));
+    EXPECT_TRUE(logged("  ✅ Backup: 13 apps"));
+    EXPECT_EQ(message(L::lines().last()), "  ✅ MINIMAL");
+    EXPECT_EQ(state.mode(), Mode::minimal);
+    EXPECT_FALSE(state.busy());
+    EXPECT_TRUE(state.stabilizing());
+    EXPECT_EQ(state.toastMsg(), "Minimal mode active");
+    EXPECT_FALSE(state.toastErr());
+    EXPECT_EQ(prefs->values.value("mode"), "minimal");
+    EXPECT_FALSE(contents(backup()).contains("static-only"));
+    EXPECT_TRUE(shownApps(dockWith(true)).isEmpty());
+
+    L::resetMemory();
+    await(state._toNrm());
+    const Commands toNrm{
+        {"chk-bk", "test -s ~/dock_settings_backup.plist && echo ok"},
+        {"cnt-bk-f", "plutil -p ~/dock_settings_backup.plist 2>/dev/null|grep -c 'tile-type'||echo 0"},
+        {"import", "defaults import com.apple.dock ~/dock_settings_backup.plist"},
+        {"del-flag", "defaults delete com.apple.dock static-only 2>/dev/null; true"},
+        {"dk", "kill -9 $(pgrep -x Dock) 2>/dev/null; true"},
+        {"dock-up", "for i in $(seq 1 30); do sleep 0.2; pgrep -x Dock > /dev/null && break; done"},
+        {"vfy", "defaults read com.apple.dock static-only 2>/dev/null||echo 'NOT_SET'"},
+    };
+    EXPECT_EQ(commands(), toNrm);
+    EXPECT_EQ(message(L::lines().first()), "════ → NORMAL ════");
+    EXPECT_EQ(message(L::lines().last()), "  ✅ NORMAL");
+    EXPECT_EQ(state.mode(), Mode::normal);
+    EXPECT_FALSE(state.busy());
+    EXPECT_TRUE(state.stabilizing());
+    EXPECT_EQ(state.toastMsg(), "Normal mode restored");
+    ASSERT_TRUE(state.lastRestore().isValid());
+    EXPECT_LT(state.lastRestore().msecsTo(QDateTime::currentDateTime()), 2000);
+    EXPECT_EQ(prefs->values.value("mode"), "normal");
+    EXPECT_TRUE(QFile::exists(backup())) << "restoring keeps the backup";
+    EXPECT_EQ(shownApps(dockWith(false)), pinned);
+    spin(600ms);
+    EXPECT_EQ(state.sw(), 0.0);
+}
+
+// A Dock that writes its old settings back as it dies brings the flag back after the import.
+TEST_F(DockOps, AFlagThatSurvivesTheRestoreIsRemovedByForceOnce)
+{
+    await(state._toMin());
+    const auto revive = QObject::connect(L::notifier(), &LogSignals::changed, [this] {
+        if (!L::lines().isEmpty() && message(L::lines().last()).startsWith("  CMD[dk]: "))
+            home.write("static-only", "-bool", "true");
+    });
+    L::resetMemory();
+    await(state._toNrm());
+    QObject::disconnect(revive);
+    EXPECT_EQ(tags().mid(tags().indexOf("vfy")), QStringList({"vfy", "frc"})) << "no second check";
+    EXPECT_EQ(commandOf("frc"),
+              "defaults delete com.apple.dock static-only 2>/dev/null; kill -9 $(pgrep -x Dock) 2>/dev/null; true");
+    EXPECT_TRUE(logged("  ⚠️  static-only still set — force remove"));
+    EXPECT_EQ(message(L::lines().last()), "  ✅ NORMAL");
+    EXPECT_EQ(home.read("static-only"), std::nullopt);
+    EXPECT_EQ(state.mode(), Mode::normal);
+    EXPECT_EQ(shownApps(dockWith(false)).size(), 12);
+}
+
+TEST_F(DockOps, RecentRestoreKeepsTheBackupOnlyWhenOneExistsAndForTwelveSeconds)
+{
+    static const QRegularExpression msLine(QStringLiteral("^  msSinceRestore=(\\d+) recentRestore=(true|false)$"));
+    const auto since = [] {
+        for (const QString& line : L::lines()) {
+            const auto m = msLine.match(message(line));
+            if (m.hasMatch())
+                return std::make_pair(m.captured(1).toLongLong(), m.captured(2) == "true");
+        }
+        return std::make_pair(-1LL, false);
+    };
+
+    // Recent, but there is no backup to keep.
+    state.setLastRestore(QDateTime::currentDateTime().addMSecs(-5000));
+    await(state._toMin());
+    EXPECT_FALSE(since().second);
+    EXPECT_TRUE(tags().contains("bk"));
+    const QByteArray taken = contents(backup());
+    ASSERT_FALSE(taken.isEmpty());
+
+    // Five seconds after a restore, with the backup there: it stays untouched.
+    ASSERT_TRUE(home.write("tilesize", "-int", "30"));
+    L::resetMemory();
+    state.setLastRestore(QDateTime::currentDateTime().addMSecs(-5000));
+    await(state._toMin());
+    const auto [ms, recent] = since();
+    EXPECT_TRUE(recent);
+    EXPECT_GE(ms, 5000);
+    EXPECT_LT(ms, 7000);
+    EXPECT_TRUE(logged(QStringLiteral("  ✅ Keeping existing backup (just restored %1 ms ago)").arg(ms)));
+    EXPECT_EQ(tags(), QStringList({"chk-bk", "apply"}));
+    EXPECT_EQ(contents(backup()), taken);
+    EXPECT_EQ(state.mode(), Mode::minimal);
+
+    // Twelve seconds is no longer recent: a new backup is taken.
+    L::resetMemory();
+    state.setLastRestore(QDateTime::currentDateTime().addMSecs(-12000));
+    await(state._toMin());
+    EXPECT_FALSE(since().second);
+    EXPECT_GE(since().first, 12000);
+    EXPECT_TRUE(tags().contains("bk"));
+}
+
+TEST_F(DockOps, AnEmptyLivePreferenceFileNeverReplacesTheBackup)
+{
+    const QString junk = QStringLiteral("printf 'not a plist' > ~/Library/Preferences/com.apple.dock.plist");
+    takeBackupByHand();
+    const QByteArray kept = contents(backup());
+    ASSERT_TRUE(test::bash(junk).ok());
+    await(state._toMin());
+    EXPECT_TRUE(logged("  📊 plist-file-apps=0"));
+    EXPECT_TRUE(logged("  ⚠️  plist empty — keeping existing backup"));
+    EXPECT_FALSE(tags().contains("bk"));
+    EXPECT_EQ(contents(backup()), kept);
+    EXPECT_EQ(state.mode(), Mode::minimal) << "the switch goes on";
+    EXPECT_EQ(state.toastMsg(), "Minimal mode active");
+
+    ASSERT_TRUE(QFile::remove(backup()));
+    ASSERT_TRUE(test::bash(junk).ok());
+    L::resetMemory();
+    await(state._toMin());
+    EXPECT_TRUE(logged("  ⚠️  plist empty — NO backup! DANGER"));
+    EXPECT_FALSE(QFile::exists(backup()));
+}
+
+TEST_F(DockOps, ToNormalWithoutAUsableBackupRemovesTheFlag)
+{
+    const QString dropFlag = echoOf(
+        "defaults delete com.apple.dock static-only 2>/dev/null; /usr/libexec/PlistBuddy -c \"Delete :static-only\" "
+        "~/Library/Preferences/com.apple.dock.plist 2>/dev/null; kill -9 $(pgrep -x Dock) 2>/dev/null; true");
+    const struct {
+        const char* setup;
+        QStringList tags;
+        const char* toast;
+    } cases[] = {
+        {"rm -f ~/dock_settings_backup.plist", {"chk-bk", "fl"}, "No backup — flag removed"},
+        {"printf 'x' > ~/dock_settings_backup.plist", {"chk-bk", "cnt-bk-f", "fl2"}, "Backup empty — try Reset"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(test::bash(c.setup).ok());
+        ASSERT_TRUE(home.write("static-only", "-bool", "true"));
+        state.setMode(Mode::minimal);
+        state._sw().setValue(1.0);
+        prefs->values.clear();
+        L::resetMemory();
+        await(state._toNrm());
+        EXPECT_EQ(tags(), c.tags) << c.toast;
+        EXPECT_EQ(commandOf(c.tags.last()), dropFlag);
+        EXPECT_EQ(state.mode(), Mode::normal);
+        EXPECT_EQ(state.toastMsg(), c.toast);
+        EXPECT_TRUE(state.toastErr());
+        EXPECT_FALSE(state.busy());
+        EXPECT_FALSE(state.stabilizing());
+        EXPECT_FALSE(state.lastRestore().isValid());
+        EXPECT_EQ(prefs->values.value("mode"), "normal");
+        EXPECT_EQ(home.read("static-only"), std::nullopt);
+        EXPECT_FALSE(logged("  ✅ NORMAL"));
+    }
+    EXPECT_FALSE(dockWith(false).isEmpty());
+    spin(600ms);
+    EXPECT_EQ(state.sw(), 0.0);
+}
+
+TEST_F(DockOps, ResetRemovesTheBackupAndStaysBusyThroughItsSync)
+{
+    takeBackupByHand();
+    ASSERT_TRUE(home.write("tilesize", "-int", "64"));
+    ASSERT_TRUE(home.write("static-only", "-bool", "true"));
+    await(state._sync());
+    ASSERT_EQ(state.size(), 64.0);
+    ASSERT_EQ(state.mode(), Mode::minimal);
+
+    bool busyInSync = false;
+    const auto watch = QObject::connect(L::notifier(), &LogSignals::changed, [&] {
+        if (!L::lines().isEmpty() && message(L::lines().last()).startsWith("  mode:"))
+            busyInSync = state.busy();
+    });
+    dialogs.confirmAnswers = {true};
+    L::resetMemory();
+    await(state._reset());
+    QObject::disconnect(watch);
+
+    EXPECT_EQ(tags(), QStringList({"rst", "rm-bk"}) + syncTags());
+    EXPECT_EQ(commandOf("rst"), echoOf("defaults delete com.apple.dock 2>/dev/null; rm -f ~/Library/Preferences/"
+                                       "com.apple.dock.plist; killall cfprefsd; sleep 0.3; killall Dock"));
+    EXPECT_EQ(commandOf("rm-bk"), "rm -f ~/dock_settings_backup.plist");
+    EXPECT_TRUE(logged("  ✅ RESET"));
+    EXPECT_EQ(message(L::lines().first()), "  CMD[rst]: " + commandOf("rst")) << "a reset has no header line";
+    EXPECT_TRUE(busyInSync);
+    EXPECT_FALSE(state.busy());
+    EXPECT_EQ(state.mode(), Mode::normal);
+    EXPECT_EQ(state.size(), 48.0);
+    EXPECT_EQ(state.toastMsg(), "Dock reset to defaults");
+    EXPECT_FALSE(state.toastErr());
+    EXPECT_FALSE(state.stabilizing());
+    EXPECT_FALSE(QFile::exists(backup()));
+    EXPECT_EQ(prefs->values.value("mode"), "normal");
+    EXPECT_EQ(shownApps(dockWith(false)).size(), 12);
+
+    await(state._toNrm());
+    EXPECT_EQ(state.toastMsg(), "No backup — flag removed");
+}
+
+TEST_F(DockOps, AFailingPreferenceStoreFailsTheOperationAndTurnsTheSwitchBack)
+{
+    prefs->failing = true;
+    await(state._toMin());
+    EXPECT_FALSE(loggedStartingWith("  ❌ toMin: ").isEmpty());
+    EXPECT_FALSE(logged("  ✅ MINIMAL"));
+    EXPECT_EQ(state.toastMsg(), "Switch failed");
+    EXPECT_TRUE(state.toastErr());
+    EXPECT_EQ(state.mode(), Mode::normal);
+    EXPECT_FALSE(state.busy());
+    EXPECT_FALSE(state.stabilizing());
+    spin(600ms);
+    EXPECT_EQ(state.sw(), 0.0);
+
+    state.setMode(Mode::minimal);
+    state._sw().setValue(1.0);
+    ASSERT_TRUE(test::bash("rm -f ~/dock_settings_backup.plist").ok());
+    L::resetMemory();
+    await(state._toNrm());
+    EXPECT_FALSE(loggedStartingWith("  ❌ toNrm: ").isEmpty());
+    EXPECT_EQ(state.toastMsg(), "Switch failed");
+    EXPECT_EQ(state.mode(), Mode::minimal);
+    EXPECT_FALSE(state.busy());
+    spin(600ms);
+    EXPECT_EQ(state.sw(), 1.0);
+
+    dialogs.confirmAnswers = {true};
+    L::resetMemory();
+    await(state._reset());
+    EXPECT_EQ(state.toastMsg(), "Reset failed");
+    EXPECT_TRUE(state.toastErr());
+    EXPECT_FALSE(state.busy());
+    EXPECT_FALSE(tags().contains("static")) << "no sync after a failed reset";
+    EXPECT_TRUE(loggedStartingWith("  ❌").isEmpty()) << "a failed reset logs nothing of its own";
+}
+
+TEST_F(DockOps, SpacerAddsOneTile)
+{
+    const int before = await(lc());
+    await(state._addSpacer());
+    EXPECT_EQ(commandOf("spc"), echoOf("defaults write com.apple.dock persistent-apps -array-add "
+                                       "'{\"tile-type\"=\"spacer-tile\";}' && killall Dock"));
+    EXPECT_EQ(state.toastMsg(), "Spacer added");
+    EXPECT_FALSE(state.toastErr());
+    EXPECT_EQ(await(lc()), before + 1);
+}
+
+// The operations go on without the state: commands still run and log, nothing touches the dead object.
+TEST_F(DockOps, DestroyingTheStateMidOperation)
+{
+    auto* gone = new HomeState;
+    auto toMin = gone->_toMin();
+    spin(50ms);
+    delete gone;
+    await(std::move(toMin));
+    EXPECT_TRUE(logged("  ✅ MINIMAL"));
+
+    gone = new HomeState;
+    auto toNrm = gone->_toNrm();
+    spin(300ms);
+    delete gone;
+    await(std::move(toNrm));
+    EXPECT_TRUE(logged("  ✅ NORMAL"));
+
+    gone = new HomeState;
+    auto sync = gone->_sync();
+    delete gone;
+    L::resetMemory();
+    await(std::move(sync));
+    EXPECT_TRUE(logged("  mode:NRM apps:12"));
+
+    gone = new HomeState;
+    auto spacer = gone->_addSpacer();
+    auto writer = gone->_togMag(true);
+    delete gone;
+    await(std::move(spacer));
+    await(std::move(writer));
+    EXPECT_EQ(home.read("magnification"), "1");
+}

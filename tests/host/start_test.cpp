@@ -1,0 +1,78 @@
+#include "app/dock/homestate.h"
+#include "app/runner/debugprint.h"
+#include "app/runner/log.h"
+#include "app/screens/entry.h"
+#include "host/appdelegate.h"
+#include "host/application.h"
+#include "host/mainhostwindow.h"
+#include "tests/support/temphome.h"
+
+#include <QQuickItem>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace baylo;
+
+namespace {
+
+bool logHas(const QString& piece)
+{
+    return std::any_of(L::lines().begin(), L::lines().end(), [&](const QString& l) { return l.contains(piece); });
+}
+
+} // namespace
+
+// The whole program as its entry starts it, with the app library inside.
+TEST(Program, StartsBehindItsStatusItemAndOnlyHidesOnClose)
+{
+    test::TempHome home;
+    QStringList debug;
+    setDebugPrintSink([&](const QString& line) { debug.append(line); });
+    host::overrideStatusItemsAvailable(true);
+
+    host::AppDelegate delegate;
+    host::setApplicationDelegate(&delegate);
+    {
+        host::MainHostWindow window;
+        window.awakeFromNib();
+        delegate.applicationDidFinishLaunching();
+        QTimer::singleShot(0, &window, [] { appMain(); });
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !debug.isEmpty(); }, 5000));
+        EXPECT_EQ(debug, QStringList{QStringLiteral(
+                             "Baylo status item result: {\"visible\": true, \"length\": -2.0, \"hasImage\": true}")});
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(window.flags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_EQ(window.size(), QSize(400, 860));
+        EXPECT_EQ(window.minimumSize(), QSize(380, 760));
+        EXPECT_EQ(window.title(), QStringLiteral("Baylo"));
+        EXPECT_TRUE(window.preventClose());
+        ASSERT_NE(window.rootObject(), nullptr);
+        EXPECT_EQ(window.rootObject()->objectName(), QStringLiteral("app"));
+        auto* state = window.rootObject()->findChild<HomeState*>();
+        ASSERT_NE(state, nullptr);
+        EXPECT_TRUE(state->pulsePaused()); // hidden: no animation ticks
+
+        // Opened from the status item, closed from the window: hidden, the same state, still running.
+        delegate.statusItemClicked(QSystemTrayIcon::Trigger);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_FALSE(state->pulsePaused());
+        EXPECT_FALSE(window.close());
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(state->pulsePaused());
+        delegate.statusItemClicked(QSystemTrayIcon::Trigger);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_EQ(window.rootObject()->findChild<HomeState*>(), state);
+
+        // The chain that started with the state: the log, then the Dock's settings.
+        EXPECT_TRUE(QTest::qWaitFor([] { return logHas(QStringLiteral("]   mode:")); }, 20000));
+        EXPECT_TRUE(logHas(QStringLiteral("════ SYNC ════")));
+        EXPECT_EQ(debug.size(), 1);
+    }
+    host::setApplicationDelegate(nullptr);
+    host::overrideStatusItemsAvailable(std::nullopt);
+    setDebugPrintSink({});
+}

@@ -1,0 +1,332 @@
+// Save, load and edit against the Dock stand-in, each in its own HOME with its own Dock.
+
+#include "app/dock/homestate.h"
+#include "app/presets/presetindex.h"
+#include "app/runner/log.h"
+#include "app/runner/text.h"
+#include "tests/support/async.h"
+#include "tests/support/docksimhome.h"
+#include "tests/support/fakepreferences.h"
+#include "tests/support/scripteddialogs.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace baylo;
+using baylo::test::await;
+using baylo::test::bash;
+using baylo::test::DockSimHome;
+
+namespace {
+
+QStringList logEntries()
+{
+    QStringList entries;
+    for (const QString& line : L::lines())
+        entries << line.mid(15);   // without "[HH:MM:SS.mmm] "
+    return entries;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+int tilesIn(const QString& plist)
+{
+    return bash("plutil -p " + shellQuote(plist) + " | grep -c tile-type").out.trimmed().toInt();
+}
+
+// `defaults read` of one key of a property-list file; nothing when the key is absent.
+std::optional<QString> keyIn(const QString& plist, const QString& key)
+{
+    const auto run = bash("defaults read " + shellQuote(plist) + " " + key);
+    if (!run.ok())
+        return std::nullopt;
+    return run.out.trimmed();
+}
+
+// A HOME with its own Dock, a preference store, scripted dialogs and the state under test.
+struct Rig {
+    explicit Rig(const QString& homeName = QString()) : home(homeName) { state.setDialogs(&dialogs); }
+
+    DockSimHome home;
+    test::ScopedPreferences prefs;
+    test::ScriptedDialogs dialogs;
+    HomeState state;
+
+    // Runs a load and waits for the Dock of this HOME to come back after its kill.
+    void load(const Preset& preset)
+    {
+        const qint64 before = home.waitForDock();
+        ASSERT_NE(before, 0);
+        dialogs.confirmAnswers = {true};
+        await(state._loadPreset(preset));
+        ASSERT_NE(home.waitForNewDock(before), 0) << "no new Dock after the load";
+    }
+
+    // A preset whose file is the Dock's domain exported now.
+    Preset presetOfDomain(const QString& id, const QString& name, const char* tweaks)
+    {
+        const Preset preset(id, name, "2024-05-01T09:00:00.000", 3, Tweaks::parse(tweaks));
+        QDir().mkpath(_dir());
+        EXPECT_TRUE(bash("defaults export com.apple.dock " + shellQuote(preset.plist())).ok());
+        return preset;
+    }
+};
+
+} // namespace
+
+TEST(SavePresetOnDock, MinimalModeStoresMinimalAndAFileWithoutTheFlag)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.home.write("static-only", "-bool", "true"));
+    rig.state.setMode(Mode::minimal);
+    rig.state.setSize(36.5);
+    rig.dialogs.names = {QString("  Work  "), QString("Home")};
+    QSignalSpy busy(&rig.state, &HomeState::busyChanged);
+
+    await(rig.state._savePreset());
+
+    ASSERT_EQ(rig.state.presets().size(), 1);
+    const Preset saved = rig.state.presets().front();
+    EXPECT_EQ(saved.name(), "Work");
+    EXPECT_TRUE(QRegularExpression("^\\d{13}$").match(saved.id()).hasMatch()) << saved.id().toStdString();
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?$")
+                    .match(saved.date())
+                    .hasMatch())
+        << saved.date().toStdString();
+    EXPECT_EQ(saved.tweaks(), rig.state._snap());
+    EXPECT_EQ(saved.tweaks()["mode"], "minimal");
+    EXPECT_EQ(saved.tweaks()["size"], 37);
+
+    EXPECT_EQ(saved.plist(), _dir() + "/" + saved.id() + ".plist");
+    ASSERT_TRUE(QFileInfo::exists(saved.plist()));
+    EXPECT_FALSE(keyIn(saved.plist(), "static-only").has_value());
+    EXPECT_EQ(rig.home.read("static-only"), "1");   // the Dock itself keeps it
+    const int tiles = tilesIn(saved.plist());
+    EXPECT_GT(tiles, 0);
+    EXPECT_EQ(saved.appCount(), tiles);
+    EXPECT_EQ(readAll(_idx()), encodeIndex({saved}));
+
+    const QStringList log = logEntries();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.front(), "════ SAVE:   Work   ════");
+    EXPECT_TRUE(log.contains("  CMD[p-exp]: " + echoOf("defaults export com.apple.dock " + saved.plist())));
+    EXPECT_EQ(log.back(), "  ✅ \"  Work  \" (" + QString::number(tiles) + " apps)");
+    EXPECT_EQ(rig.state.toastMsg(), "\"Work\" saved — " + QString::number(tiles) + " apps");
+    EXPECT_FALSE(rig.state.toastErr());
+    EXPECT_EQ(busy.count(), 2);
+    EXPECT_FALSE(rig.state.busy());
+
+    // A later save comes first, on screen and in the file.
+    await(rig.state._savePreset());
+    ASSERT_EQ(rig.state.presets().size(), 2);
+    EXPECT_EQ(rig.state.presets().front().name(), "Home");
+    EXPECT_EQ(readAll(_idx()), encodeIndex(rig.state.presets()));
+}
+
+TEST(SavePresetOnDock, AFailedExportLeavesNoFileAndNoRecord)
+{
+    Rig rig;
+    // A `defaults` that leaves half a file behind and fails, for export only.
+    QTemporaryDir bin;
+    const QString realDefaults = QStandardPaths::findExecutable("defaults");
+    ASSERT_FALSE(realDefaults.isEmpty());
+    {
+        QFile script(bin.filePath("defaults"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/bash\nif [ \"$1\" = export ]; then printf half > \"$3\"; exit 1; fi\nexec " +
+                     QFile::encodeName(shellQuote(realDefaults)) + " \"$@\"\n");
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+
+    const Preset old("1600000000000", "Old", "2020-09-13T12:26:40.000", 5, Tweaks::object());
+    rig.state.setPresets({old});
+    await(rig.state._saveIdx());
+    const QByteArray index = readAll(_idx());
+    rig.dialogs.names = {QString("New")};
+
+    await(rig.state._savePreset());
+    qputenv("PATH", oldPath);
+
+    EXPECT_EQ(rig.state.toastMsg(), "Export failed");
+    EXPECT_TRUE(rig.state.toastErr());
+    EXPECT_FALSE(rig.state.busy());
+    EXPECT_EQ(rig.state.presets(), QList<Preset>{old});
+    EXPECT_EQ(readAll(_idx()), index);
+    EXPECT_EQ(QDir(_dir()).entryList(QDir::Files), QStringList{"index.json"});
+    EXPECT_FALSE(logEntries().join("\n").contains("✅"));
+}
+
+TEST(LoadPresetOnDock, AMinimalPresetTurnsTheDockMinimalButStoresNormal)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.home.write("tilesize", "-int", "40"));
+    const Preset preset = rig.presetOfDomain("1700000000001", "Focus", R"({"mode":"minimal","showHidden":true,
+        "effect":"suck","pos":"left","size":40,"ahDelay":0.5,"_settingsUpdated":true})");
+    // The Dock moves on after the save.
+    ASSERT_TRUE(rig.home.write("tilesize", "-int", "20"));
+    ASSERT_TRUE(rig.home.write("orientation", "-string", "right"));
+    QSignalSpy sw(&rig.state, &HomeState::swChanged);
+
+    rig.load(preset);
+
+    const QJsonObject dock = rig.home.waitForState([](const QJsonObject& s) { return s["staticOnly"].toBool(); });
+    ASSERT_FALSE(dock.isEmpty()) << "the Dock did not come up Minimal";
+    const QJsonObject shown = dock["settings"].toObject();
+    EXPECT_EQ(shown["tilesize"].toInt(), 40);
+    EXPECT_EQ(shown["orientation"].toString(), "left");
+    EXPECT_EQ(shown["mineffect"].toString(), "suck");
+    EXPECT_EQ(rig.home.read("static-only"), "1");
+    EXPECT_EQ(rig.home.read("autohide-delay"), "0.5");
+
+    EXPECT_EQ(rig.state.mode(), Mode::minimal);
+    EXPECT_EQ(rig.state.sw(), 1.0);
+    EXPECT_EQ(sw.count(), 1);   // set at once, not animated
+    EXPECT_TRUE(rig.state.showHidden());
+    EXPECT_EQ(rig.state.effect(), "suck");
+    EXPECT_EQ(rig.state.pos(), "left");
+    EXPECT_EQ(rig.state.ahDelay(), 0.5);
+    EXPECT_TRUE(rig.state.stabilizing());
+    EXPECT_TRUE(rig.state.lastRestore().isValid());
+    EXPECT_EQ(rig.prefs->values.value("mode"), "normal");
+    EXPECT_FALSE(rig.state.busy());
+
+    const int tiles = tilesIn(preset.plist());
+    const QStringList log = logEntries();
+    EXPECT_EQ(log.front(), "════ LOAD: Focus ════");
+    EXPECT_TRUE(log.contains(QString("  📊 [p-ld]=%1").arg(tiles)));
+    EXPECT_TRUE(log.contains("  CMD[p-setup]: " +
+                             echoOf("kill -STOP $(pgrep -x Dock) 2>/dev/null; defaults import com.apple.dock " +
+                                    preset.plist() + "; defaults delete com.apple.dock static-only")));
+    EXPECT_EQ(log.back(), QString("  ✅ Loaded \"Focus\" | apps=%1").arg(tiles));
+    EXPECT_EQ(rig.state.toastMsg(), QString("\"Focus\" loaded (%1 apps)").arg(tiles));
+    EXPECT_FALSE(rig.state.toastErr());
+}
+
+TEST(LoadPresetOnDock, MissingTweaksTakeTheDefaultsAndSizesAreTruncated)
+{
+    const struct {
+        const char* tweaks;
+        double size;
+    } cases[] = {{"{}", 48.0}, {R"({"size":48.9,"magSize":200})", 48.9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tweaks);
+        Rig rig;
+        // Settings far from the defaults, in the preset's own file and in the Dock.
+        for (const auto& [key, type, value] :
+             {std::tuple{"showhidden", "-bool", "true"}, {"show-recents", "-bool", "false"},
+              {"tilesize", "-int", "20"}, {"mineffect", "-string", "scale"},
+              {"autohide-time-modifier", "-float", "2.5"}, {"static-only", "-bool", "true"}})
+            ASSERT_TRUE(rig.home.write(key, type, value));
+        const Preset preset = rig.presetOfDomain("1700000000002", "Bare", c.tweaks);
+        rig.state.setMode(Mode::minimal);
+        rig.state._sw().setValue(1.0);
+
+        rig.load(preset);
+
+        EXPECT_EQ(rig.home.read("showhidden"), "0");
+        EXPECT_EQ(rig.home.read("show-recents"), "1");
+        EXPECT_EQ(rig.home.read("show-process-indicators"), "1");
+        EXPECT_EQ(rig.home.read("tilesize"), "48");
+        EXPECT_EQ(rig.home.read("mineffect"), "genie");
+        EXPECT_EQ(rig.home.read("orientation"), "bottom");
+        EXPECT_EQ(rig.home.read("autohide-time-modifier"), "1");
+        EXPECT_EQ(rig.home.read("autohide-delay"), "0.2");
+        EXPECT_FALSE(rig.home.read("static-only").has_value());
+        EXPECT_FALSE(rig.home.state()["staticOnly"].toBool());
+
+        EXPECT_EQ(rig.state.size(), c.size);
+        EXPECT_EQ(rig.state.mode(), Mode::normal);
+        EXPECT_EQ(rig.state.sw(), 0.0);
+        EXPECT_FALSE(rig.state.showHidden());
+        EXPECT_TRUE(rig.state.showRecents());
+        EXPECT_EQ(rig.state.ahSpeed(), 1.0);
+        EXPECT_EQ(rig.state.effect(), "genie");
+    }
+}
+
+TEST(EditPresetOnDock, AnEmptiedNameKeepsTheStoredOneAndTheFileFollowsTheLiveDock)
+{
+    Rig rig;
+    rig.dialogs.names = {QString("Work")};
+    await(rig.state._savePreset());
+    ASSERT_EQ(rig.state.presets().size(), 1);
+    const Preset saved = rig.state.presets().front();
+    ASSERT_EQ(keyIn(saved.plist(), "tilesize"), std::nullopt);
+
+    ASSERT_TRUE(rig.home.write("tilesize", "-int", "30"));
+    ASSERT_TRUE(rig.home.write("static-only", "-bool", "true"));
+    rig.dialogs.edits = {[](EditPresetModel& m) {
+        m.setLocalName("   ");
+        m.setLocalSize(64.4);
+        m.setLocalAH(true);
+        return true;
+    }};
+    L::resetMemory();
+
+    await(rig.state._editPreset(saved));
+
+    ASSERT_EQ(rig.state.presets().size(), 1);
+    const Preset edited = rig.state.presets().front();
+    EXPECT_EQ(edited.name(), "Work");
+    EXPECT_EQ(edited.id(), saved.id());
+    EXPECT_EQ(edited.date(), saved.date());
+    EXPECT_EQ(edited.appCount(), saved.appCount());
+    EXPECT_EQ(edited.tweaks()["size"], 64);
+    EXPECT_EQ(edited.tweaks()["autohideOn"], true);
+    EXPECT_EQ(edited.tweaks().items().begin().key(), "mode");
+    EXPECT_EQ(std::prev(edited.tweaks().end()).key(), "_settingsUpdated");
+    EXPECT_EQ(readAll(_idx()), encodeIndex({edited}));
+
+    EXPECT_EQ(keyIn(saved.plist(), "tilesize"), "30");
+    EXPECT_FALSE(keyIn(saved.plist(), "static-only").has_value());
+    EXPECT_EQ(rig.state.toastMsg(), "\"Work\" updated with current settings");
+    EXPECT_EQ(logEntries().front(),
+              "  CMD[p-update-plist]: " + echoOf("cp ~/Library/Preferences/com.apple.dock.plist " + saved.plist() +
+                                                 " 2>/dev/null; /usr/libexec/PlistBuddy"));
+}
+
+TEST(PresetsOnDock, AHomeWithSpacesAndShellSyntaxWorksAndRunsNothing)
+{
+    Rig rig("my home $(touch pwned) `touch pwned2`");
+    EXPECT_TRUE(rig.home.path().contains("$(touch pwned)"));
+    rig.dialogs.names = {QString("Odd")};
+    await(rig.state._savePreset());
+    ASSERT_EQ(rig.state.presets().size(), 1);
+    const Preset saved = rig.state.presets().front();
+    EXPECT_TRUE(saved.plist().startsWith(rig.home.path() + "/.baylo_presets/"));
+    EXPECT_GT(saved.appCount(), 0);
+    EXPECT_EQ(saved.appCount(), tilesIn(saved.plist()));
+
+    ASSERT_TRUE(rig.home.write("tilesize", "-int", "20"));
+    rig.load(saved);
+    EXPECT_EQ(rig.home.read("tilesize"), "48");
+    EXPECT_EQ(rig.state.toastMsg(), QString("\"Odd\" loaded (%1 apps)").arg(saved.appCount()));
+
+    ASSERT_TRUE(rig.home.write("tilesize", "-int", "33"));
+    rig.dialogs.edits = {[](EditPresetModel&) { return true; }};
+    await(rig.state._editPreset(saved));
+    EXPECT_EQ(keyIn(saved.plist(), "tilesize"), "33");
+
+    rig.dialogs.confirmAnswers = {true};
+    await(rig.state._delPreset(saved));
+    EXPECT_FALSE(QFileInfo::exists(saved.plist()));
+    EXPECT_TRUE(rig.state.presets().isEmpty());
+
+    for (const QString& root : {QDir::currentPath(), rig.home.path() + "/..", QDir::homePath()}) {
+        QDirIterator it(root, {"pwned", "pwned2"}, QDir::Files, QDirIterator::Subdirectories);
+        EXPECT_FALSE(it.hasNext()) << it.next().toStdString();
+    }
+}

@@ -1,0 +1,274 @@
+// Preset operations that run no command: reading and writing the index, cancelled dialogs, deleting,
+// and loads refused before anything reaches the Dock.
+
+#include "app/dock/homestate.h"
+#include "app/presets/presetindex.h"
+#include "app/runner/log.h"
+#include "tests/support/async.h"
+#include "tests/support/fakepreferences.h"
+#include "tests/support/scripteddialogs.h"
+#include "tests/support/temphome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace baylo;
+using baylo::test::await;
+
+namespace {
+
+QStringList logEntries()
+{
+    QStringList entries;
+    for (const QString& line : L::lines())
+        entries << line.mid(15);   // without "[HH:MM:SS.mmm] "
+    return entries;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+Preset preset(const QString& id, const QString& name, const QString& date, const char* tweaks = "{}")
+{
+    return Preset(id, name, date, 7, Tweaks::parse(tweaks));
+}
+
+QStringList namesOf(const QList<Preset>& presets)
+{
+    QStringList names;
+    for (const Preset& p : presets)
+        names << p.name();
+    return names;
+}
+
+} // namespace
+
+TEST(LoadPresets, NoIndexIsAnEmptyListSilently)
+{
+    test::TempHome home;
+    HomeState state;
+    state.setPresets({preset("1", "stale", "d")});
+    await(state._loadPresets());
+    EXPECT_TRUE(state.presets().isEmpty());
+    EXPECT_TRUE(L::lines().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(_dir()));
+}
+
+TEST(LoadPresets, NewestFirstWhateverTheFileOrder)
+{
+    test::TempHome home;
+    writeAll(_idx(), encodeIndex({preset("1", "2023", "2023-06-01T10:00:00.000"),
+                                  preset("3", "2025", "2025-01-01T00:00:00.000"),
+                                  preset("2", "2024", "2024-12-31T23:59:59.999")}));
+    HomeState state;
+    await(state._loadPresets());
+    EXPECT_EQ(namesOf(state.presets()), (QStringList{"2025", "2024", "2023"}));
+    EXPECT_TRUE(L::lines().isEmpty());
+    EXPECT_EQ(state.presetItems().size(), 3);
+    EXPECT_EQ(state.presetItems().front().value<Preset>().name(), "2025");
+}
+
+TEST(LoadPresets, AnUnreadableIndexEmptiesTheListAndIsKeptAside)
+{
+    const QByteArray bad[] = {
+        "not json",
+        "{\"id\":\"1\"}",
+        "[{\"id\":\"1\",\"name\":\"a\",\"date\":\"d\",\"appCount\":1}]",
+        "[{\"id\":\"1\",\"name\":\"a\",\"date\":\"d\",\"appCount\":\"1\",\"tweaks\":{}}]",
+    };
+    for (const QByteArray& bytes : bad) {
+        test::TempHome home;
+        writeAll(_idx(), bytes);
+        HomeState state;
+        state.setPresets({preset("9", "stale", "d")});
+        await(state._loadPresets());
+        EXPECT_TRUE(state.presets().isEmpty()) << bytes.constData();
+        ASSERT_EQ(L::lines().size(), 1) << bytes.constData();
+        EXPECT_TRUE(logEntries().front().startsWith("  ⚠️  load: ")) << logEntries().front().toStdString();
+        EXPECT_EQ(readAll(_idx()), bytes);   // reading never touches the file
+
+        // The first write of the run moves the old file aside before replacing it; later writes do not.
+        state.setPresets({preset("5", "new", "2024-01-01T00:00:00.000")});
+        await(state._saveIdx());
+        const QStringList aside = QDir(_dir()).entryList({"index.json.unreadable-*"}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readAll(_dir() + "/" + aside.front()), bytes);
+        EXPECT_EQ(logEntries().last(), "  ⚠️  idx: the unreadable index was kept as " + _dir() + "/" + aside.front());
+        EXPECT_EQ(readAll(_idx()), encodeIndex(state.presets()));
+        await(state._saveIdx());
+        EXPECT_EQ(QDir(_dir()).entryList({"index.json.unreadable-*"}, QDir::Files).size(), 1);
+        EXPECT_EQ(L::lines().size(), 2);
+    }
+}
+
+TEST(SaveIdx, CreatesTheFolderAndWritesTheList)
+{
+    test::TempHome home;
+    HomeState state;
+    state.setPresets({preset("2", "b", "2024-01-02T00:00:00.000", R"({"size":48,"ahSpeed":1.0})"),
+                      preset("1", "a", "2024-01-01T00:00:00.000")});
+    await(state._saveIdx());
+    EXPECT_EQ(readAll(_idx()), encodeIndex(state.presets()));
+    EXPECT_TRUE(readAll(_idx()).contains("\"size\":48,\"ahSpeed\":1.0"));
+    EXPECT_TRUE(L::lines().isEmpty());
+    EXPECT_EQ(QDir(_dir()).entryList(QDir::Files), QStringList{"index.json"});
+}
+
+TEST(SaveIdx, AFailureIsOneLogLineAndNothingElse)
+{
+    test::TempHome home;
+    writeAll(home.file(".baylo_presets"), "a file where the folder belongs");
+    HomeState state;
+    state.setPresets({preset("1", "a", "d")});
+    await(state._saveIdx());
+    ASSERT_EQ(L::lines().size(), 1);
+    EXPECT_TRUE(logEntries().front().startsWith("  ❌ idx: ")) << logEntries().front().toStdString();
+    EXPECT_EQ(state.presets().size(), 1);
+    EXPECT_TRUE(state.toastMsg().isEmpty());
+}
+
+TEST(SavePreset, CancelOrABlankNameDoesNothing)
+{
+    test::TempHome home;
+    test::ScriptedDialogs dialogs;
+    dialogs.names = {std::nullopt, QString(), QString("  \t ")};
+    HomeState state;
+    state.setDialogs(&dialogs);
+    QSignalSpy busy(&state, &HomeState::busyChanged);
+    for (int i = 0; i < 3; ++i)
+        await(state._savePreset());
+    EXPECT_EQ(dialogs.nameRequests, 3);
+    EXPECT_EQ(busy.count(), 0);
+    EXPECT_TRUE(L::lines().isEmpty());
+    EXPECT_TRUE(state.presets().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(_dir()));
+}
+
+TEST(DelPreset, RemovesTheRecordAndItsFileIfAny)
+{
+    test::TempHome home;
+    test::ScriptedDialogs dialogs;
+    HomeState state;
+    state.setDialogs(&dialogs);
+    const Preset a = preset("1", "A \"quoted\"", "2024-01-03T00:00:00.000");
+    const Preset b = preset("2", "B", "2024-01-02T00:00:00.000");
+    const Preset c = preset("3", "C", "2024-01-01T00:00:00.000");
+    state.setPresets({a, b, c});
+    writeAll(b.plist(), "plist");
+
+    dialogs.confirmAnswers = {false};
+    await(state._delPreset(b));
+    EXPECT_EQ(state.presets().size(), 3);
+    EXPECT_TRUE(QFileInfo::exists(b.plist()));
+    EXPECT_FALSE(QFileInfo::exists(_idx()));
+
+    dialogs.confirmAnswers = {true, true};
+    await(state._delPreset(b));
+    EXPECT_FALSE(QFileInfo::exists(b.plist()));
+    EXPECT_EQ(state.toastMsg(), "\"B\" deleted");
+    await(state._delPreset(a));   // its file was never there
+    EXPECT_EQ(state.toastMsg(), "\"A \"quoted\"\" deleted");
+    EXPECT_FALSE(state.toastErr());
+    EXPECT_EQ(namesOf(state.presets()), QStringList{"C"});
+    EXPECT_EQ(readAll(_idx()), encodeIndex({c}));
+
+    ASSERT_EQ(dialogs.asked.size(), 3);
+    EXPECT_EQ(dialogs.asked[1].title, "Delete \"B\"?");
+    EXPECT_EQ(dialogs.asked[1].body, "This preset will be permanently removed.");
+    EXPECT_EQ(dialogs.asked[1].confirmLabel, "Delete");
+    EXPECT_EQ(dialogs.asked[1].confirmColor, kRedAccent);
+    EXPECT_TRUE(L::lines().isEmpty());
+
+    dialogs.confirmAnswers = {true};
+    await(state._delPreset(c));
+    EXPECT_EQ(readAll(_idx()), "[]");
+}
+
+TEST(EditPreset, CancelChangesNothing)
+{
+    test::TempHome home;
+    test::ScriptedDialogs dialogs;
+    dialogs.edits = {[](EditPresetModel& m) {
+        m.setLocalName("Other");
+        return false;
+    }};
+    HomeState state;
+    state.setDialogs(&dialogs);
+    const Preset p = preset("1", "Work", "d");
+    state.setPresets({p});
+    await(state._editPreset(p));
+    EXPECT_EQ(dialogs.editRequests, 1);
+    EXPECT_EQ(state.presets(), QList<Preset>{p});
+    EXPECT_TRUE(L::lines().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(_idx()));
+}
+
+// Loads that must stop before any command: the Dock is never touched.
+TEST(LoadPreset, RefusedBeforeAnyCommand)
+{
+    const struct {
+        const char* what;
+        const char* tweaks;
+        bool fileThere;
+        const char* lastLine;
+        const char* toast;
+    } cases[] = {
+        {"not confirmed", "{}", true, nullptr, nullptr},
+        {"file missing", "{}", false, nullptr, "Preset file missing"},
+        {"text speed", R"({"ahSpeed":"fast"})", true, "  ❌ load error: tweak \"ahSpeed\" must be a number, not string",
+         "Load failed"},
+        {"size as a flag", R"({"size":true})", true, "  ❌ load error: tweak \"size\" must be a number, not boolean",
+         "Load failed"},
+        {"number effect", R"({"effect":2})", true, "  ❌ load error: tweak \"effect\" must be a text, not number",
+         "Load failed"},
+        {"object pos", R"({"pos":{"x":1}})", true, "  ❌ load error: tweak \"pos\" must be a text, not object",
+         "Load failed"},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        test::ScopedPreferences prefs;
+        test::ScriptedDialogs dialogs;
+        dialogs.confirmAnswers = {c.toast != nullptr};
+        HomeState state;
+        state.setDialogs(&dialogs);
+        const Preset p = preset("1700", "Work", "d", c.tweaks);
+        if (c.fileThere)
+            writeAll(p.plist(), "plist");
+        QSignalSpy busy(&state, &HomeState::busyChanged);
+        QSignalSpy size(&state, &HomeState::sizeChanged);
+
+        await(state._loadPreset(p));
+
+        ASSERT_EQ(dialogs.asked.size(), 1) << c.what;
+        EXPECT_EQ(dialogs.asked[0].title, "Load \"Work\"?");
+        EXPECT_EQ(dialogs.asked[0].body, "Replaces your Dock with 7 saved apps and all tweaks.");
+        EXPECT_EQ(dialogs.asked[0].confirmLabel, "Load");
+        EXPECT_EQ(dialogs.asked[0].confirmColor, accent(false));
+        QStringList expected;
+        if (c.toast)
+            expected << "════ LOAD: Work ════";
+        if (c.lastLine)
+            expected << QString::fromUtf8(c.lastLine);
+        EXPECT_EQ(logEntries(), expected) << c.what;
+        EXPECT_EQ(state.toastMsg(), c.toast ? QString::fromUtf8(c.toast) : QString()) << c.what;
+        EXPECT_EQ(state.toastErr(), c.toast != nullptr);
+        EXPECT_EQ(busy.count(), c.toast ? 2 : 0) << c.what;
+        EXPECT_FALSE(state.busy());
+        EXPECT_EQ(size.count(), 0);
+        EXPECT_EQ(prefs->writes, 0);
+        EXPECT_FALSE(state.lastRestore().isValid());
+    }
+}

@@ -1,0 +1,284 @@
+#include "app/dock/homestate.h"
+#include "app/dock/startup.h"
+#include "app/runner/debugprint.h"
+#include "app/runner/log.h"
+#include "engine/engine.h"
+#include "engine/methodchannel.h"
+#include "engine/services.h"
+#include "tests/support/async.h"
+#include "tests/support/temphome.h"
+
+#include <QCborMap>
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace baylo;
+using namespace std::chrono_literals;
+using baylo::engine::MethodCall;
+using baylo::engine::MethodReply;
+using baylo::test::await;
+using baylo::test::spin;
+
+namespace {
+
+// The window as the app library sees it through window management.
+class FakeWindow : public engine::WindowManager {
+public:
+    bool visible = true;
+    bool hideWorks = true;
+    int hides = 0;
+    std::vector<engine::WindowListener*> listeners;
+
+    QCoro::Task<bool> ensureInitialized() override { co_return true; }
+    QCoro::Task<bool> waitUntilReadyToShow(engine::WindowOptions, std::function<void()> ready) override
+    {
+        ready();
+        co_return true;
+    }
+    QCoro::Task<bool> setSkipTaskbar(bool) override { co_return true; }
+    QCoro::Task<bool> setPreventClose(bool) override { co_return true; }
+    QCoro::Task<bool> hide() override
+    {
+        ++hides;
+        if (hideWorks && visible) {
+            visible = false;
+            tell(&engine::WindowListener::onWindowHide);
+        }
+        co_return hideWorks;
+    }
+    QCoro::Task<bool> minimize() override { co_return true; }
+    QCoro::Task<bool> close() override { co_return true; }
+    QCoro::Task<bool> startDragging() override { co_return true; }
+    bool isVisible() const override { return visible; }
+    void addListener(engine::WindowListener* l) override { listeners.push_back(l); }
+    void removeListener(engine::WindowListener* l) override { std::erase(listeners, l); }
+
+    // What the host does with a close request while closing is prevented.
+    void requestClose() { tell(&engine::WindowListener::onWindowClose); }
+    void show()
+    {
+        visible = true;
+        tell(&engine::WindowListener::onWindowShow);
+    }
+
+private:
+    void tell(void (engine::WindowListener::*event)())
+    {
+        const auto copy = listeners;
+        for (auto* l : copy)
+            (l->*event)();
+    }
+};
+
+struct Line {
+    QString text;
+    qint64 at;
+};
+
+// The engine, the window and the developer output, as the host leaves them before the app starts.
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock.start();
+        setDebugPrintSink([this](const QString& line) { lines.push_back({line, clock.elapsed()}); });
+        engine::Services::instance().setWindowManager(window);
+    }
+    void TearDown() override
+    {
+        setDebugPrintSink({});
+        engine::Services::instance().setWindowManager(nullptr);
+    }
+
+    void answerWith(std::function<void(const MethodReply&)> answer)
+    {
+        channel.setMethodCallHandler([this, answer](const MethodCall& call, const MethodReply& reply) {
+            calls.push_back(call.method);
+            answer(reply);
+        });
+    }
+
+    [[nodiscard]] QStringList texts() const
+    {
+        QStringList all;
+        for (const Line& l : lines)
+            all.append(l.text);
+        return all;
+    }
+
+    void expectSixFailures(const QString& why)
+    {
+        ASSERT_EQ(lines.size(), 6u) << texts().join('\n').toStdString();
+        for (int i = 0; i < 6; ++i) {
+            const QString prefix = QStringLiteral("Baylo status item attempt %1 failed: ").arg(i + 1);
+            EXPECT_TRUE(lines[i].text.startsWith(prefix)) << lines[i].text.toStdString();
+            EXPECT_TRUE(lines[i].text.contains(why)) << lines[i].text.toStdString();
+            if (i > 0) { // about 350 ms apart: never sooner
+                EXPECT_GE(lines[i].at - lines[i - 1].at, 349) << i;
+            }
+        }
+    }
+
+    QElapsedTimer clock;
+    std::vector<Line> lines;
+    std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
+    engine::Engine engine;
+    engine::MethodChannel channel{kStatusItemChannel, engine.messenger()};
+    QStringList calls;
+};
+
+// The start-up chain ends with the sync's summary line; a test waits for it so that no sync of its
+// own runs on into the next test.
+bool waitForSync()
+{
+    const auto synced = [] {
+        return std::any_of(L::lines().begin(), L::lines().end(),
+                           [](const QString& l) { return l.startsWith(QLatin1Char('[')) && l.contains(QStringLiteral("]   mode:")); });
+    };
+    for (int i = 0; i < 300 && !synced(); ++i)
+        spin(50ms);
+    return synced();
+}
+
+QCborMap goodReply()
+{
+    QCborMap map;
+    map.insert(QStringLiteral("visible"), true);
+    map.insert(QStringLiteral("length"), -2.0);
+    map.insert(QStringLiteral("hasImage"), true);
+    return map;
+}
+
+} // namespace
+
+TEST_F(Startup, AGoodReplyIsPrintedOnceAndHidesTheWindow)
+{
+    answerWith([](const MethodReply& r) { r.success(QCborValue(goodReply())); });
+    await(_ensureMenuBarItemVisible());
+    spin(400ms); // no retry follows
+    EXPECT_EQ(texts(), QStringList{QStringLiteral(
+                           "Baylo status item result: {\"visible\": true, \"length\": -2.0, \"hasImage\": true}")});
+    EXPECT_EQ(calls, QStringList{QStringLiteral("ensureVisible")});
+    EXPECT_EQ(window->hides, 1);
+    EXPECT_FALSE(window->visible);
+}
+
+TEST_F(Startup, WithoutAHandlerSixAttemptsThenTheWindowStays)
+{
+    await(_ensureMenuBarItemVisible());
+    expectSixFailures(QStringLiteral("ensureVisible"));
+    EXPECT_GE(clock.elapsed(), 6 * 349);
+    spin(400ms);
+    EXPECT_EQ(lines.size(), 6u);
+    EXPECT_EQ(window->hides, 0);
+    EXPECT_TRUE(window->visible);
+}
+
+TEST_F(Startup, NoAppDelegateCountsAsAFailedAttempt)
+{
+    answerWith([](const MethodReply& r) {
+        r.error(QStringLiteral("NO_APP_DELEGATE"), QStringLiteral("Baylo app delegate is unavailable"));
+    });
+    await(_ensureMenuBarItemVisible());
+    expectSixFailures(QStringLiteral("NO_APP_DELEGATE, Baylo app delegate is unavailable"));
+    EXPECT_EQ(calls.size(), 6);
+    EXPECT_EQ(window->hides, 0);
+}
+
+TEST_F(Startup, WrongRepliesAndAFailedHideAreRetriedUntilOneWorks)
+{
+    int n = 0;
+    answerWith([&](const MethodReply& r) {
+        ++n;
+        if (n == 1)
+            r.success(QCborValue(QStringLiteral("yes"))); // not a map
+        else if (n == 2)
+            r.notImplemented();
+        else
+            r.success(); // no value is fine
+    });
+    window->hideWorks = false;
+    QTimer::singleShot(1000, [this] { window->hideWorks = true; }); // fails on attempt 3, works on 4
+    await(_ensureMenuBarItemVisible());
+    const QStringList t = texts();
+    ASSERT_EQ(t.size(), 5) << t.join('\n').toStdString();
+    EXPECT_TRUE(t[0].startsWith(QStringLiteral("Baylo status item attempt 1 failed: unexpected reply")));
+    EXPECT_TRUE(t[1].startsWith(QStringLiteral("Baylo status item attempt 2 failed: MissingPluginException")));
+    EXPECT_EQ(t[2], QStringLiteral("Baylo status item result: null"));
+    EXPECT_EQ(t[3], QStringLiteral("Baylo status item attempt 3 failed: the window could not be hidden"));
+    EXPECT_EQ(t[4], QStringLiteral("Baylo status item result: null"));
+    EXPECT_EQ(window->hides, 2);
+    EXPECT_FALSE(window->visible);
+}
+
+TEST_F(Startup, InitStateListensHidesOnCloseAndPausesThePulseOffScreen)
+{
+    answerWith([](const MethodReply& r) { r.success(QCborValue(goodReply())); });
+    {
+        test::TempHome home;
+        HomeState state;
+        state.initState();
+        state.initState(); // once only
+        ASSERT_EQ(window->listeners.size(), 1u);
+        EXPECT_FALSE(state.pulsePaused()); // the window is on screen
+
+        spin(100ms); // the status item is confirmed: the window goes
+        EXPECT_FALSE(window->visible);
+        EXPECT_TRUE(state.pulsePaused());
+
+        window->show();
+        EXPECT_FALSE(state.pulsePaused());
+        window->requestClose();
+        EXPECT_FALSE(window->visible);
+        EXPECT_TRUE(state.pulsePaused());
+        EXPECT_EQ(window->hides, 2);
+
+        ASSERT_TRUE(waitForSync());
+        state.dispose();
+        EXPECT_TRUE(window->listeners.empty());
+        EXPECT_FALSE(state._pulse().isAnimating());
+        window->show();
+        window->requestClose();
+        EXPECT_TRUE(window->visible); // no longer listening
+        state.dispose();
+    }
+    {
+        // Torn down without dispose: the window stops calling it all the same.
+        test::TempHome home;
+        auto* state = new HomeState;
+        state->initState();
+        ASSERT_EQ(window->listeners.size(), 1u);
+        delete state;
+        EXPECT_TRUE(window->listeners.empty());
+        EXPECT_TRUE(waitForSync()); // the sync it started runs to its end without it
+    }
+}
+
+TEST_F(Startup, ShowsDefaultsAtOnceThenLoadsTheLogThenSyncs)
+{
+    test::TempHome home;
+    {
+        QFile log(home.logFile());
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("[09:00:00.000] from the last run\n");
+    }
+    answerWith([](const MethodReply& r) { r.success(QCborValue(goodReply())); });
+    window->visible = false;
+
+    HomeState state;
+    state.setSize(12.0); // a value the sync replaces
+    state.initState();
+    // Nothing has been waited for: the first build sees what was there before.
+    EXPECT_EQ(state.size(), 12.0);
+    EXPECT_TRUE(state.pulsePaused());
+
+    ASSERT_TRUE(waitForSync());
+    const QStringList log = L::lines();
+    EXPECT_EQ(log.first(), QStringLiteral("[09:00:00.000] from the last run"));
+    const auto header = std::find_if(log.begin(), log.end(), [](const QString& l) { return l.contains("════ SYNC ════"); });
+    ASSERT_NE(header, log.end());
+    EXPECT_NE(state.size(), 12.0);
+}
