@@ -1,5 +1,7 @@
 #include "app/screens/dialoghost.h"
 
+#include "app/presets/editpresetmodel.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMetaMethod>
@@ -26,6 +28,8 @@ DialogHost::~DialogHost()
     // Whoever still waits hears "no" rather than waiting for ever.
     if (m_confirmOpen)
         emit confirmAnswered(m_confirmRequest, false);
+    if (m_editModel)
+        emit editAnswered(m_editRequest, false);
 }
 
 QCoro::Task<bool> DialogHost::confirm(QString title, QString body, QString confirmLabel, Argb confirmColor)
@@ -76,6 +80,47 @@ void DialogHost::answerName(const QVariant& name)
 {
     // A JavaScript null arrives as an invalid or null variant; undefined as invalid.
     emit nameAnswered(m_nameRequest, name);
+}
+
+QObject* DialogHost::editModel() const
+{
+    return m_editModel.data();
+}
+
+QCoro::Task<bool> DialogHost::editPreset(EditPresetModel* model)
+{
+    if (!model || !isSignalConnected(QMetaMethod::fromSignal(&DialogHost::editChanged)))
+        co_return false;
+    if (m_editModel)
+        answerEdit(false);
+    const quint64 request = ++m_editRequest;
+    m_editModel = model;
+    // The model's own buttons answer too; its connections go with it.
+    connect(model, &EditPresetModel::saved, this, [this, request] {
+        if (request == m_editRequest)
+            answerEdit(true);
+    });
+    connect(model, &EditPresetModel::cancelled, this, [this, request] {
+        if (request == m_editRequest)
+            answerEdit(false);
+    });
+    emit editChanged();
+
+    for (;;) {
+        const auto [answered, saved] = co_await qCoro(this, &DialogHost::editAnswered);
+        if (answered == request)
+            co_return saved;
+    }
+}
+
+void DialogHost::answerEdit(bool saved)
+{
+    if (!m_editModel)
+        return;
+    // The dialog lets go of the model before its owner hears the answer and discards it.
+    m_editModel = nullptr;
+    emit editChanged();
+    emit editAnswered(m_editRequest, saved);
 }
 
 QCoro::Task<> DialogHost::setClipboard(QString text)
