@@ -82,16 +82,18 @@ int run(const Args& args)
     if (!makeDirs(docksimDir()))
         return fail("Dock: cannot create " + docksimDir() + ": " + std::strerror(errno));
 
+    // Watching starts before the first read, so a change of the running apps made while this Dock
+    // starts is never missed. Its preferences are read again only by a new Dock.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    const bool watching =
+        watch >= 0 && ::inotify_add_watch(watch, docksimDir().c_str(),
+                                          IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE |
+                                              IN_MOVED_FROM | IN_DELETE_SELF) >= 0;
     DockInput input = readDomain();
     input.running = readRunningApps();
     int revision = 1;
     writeState(input, revision);
-
-    // The running apps change while the Dock runs; its preferences are read again only by a new Dock.
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    if (watch < 0 || ::inotify_add_watch(watch, docksimDir().c_str(),
-                                         IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE |
-                                             IN_MOVED_FROM | IN_DELETE_SELF) < 0) {
+    if (!watching) {
         for (;;)
             ::pause();
     }

@@ -6,10 +6,10 @@
 #include <exception>
 #include <fcntl.h>
 #include <memory>
-#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace docksim {
 
@@ -28,7 +28,8 @@ bool xmlNestingWithin(const std::string& xml, int limit)
         const bool closing = pos + 1 < xml.size() && xml[pos + 1] == '/';
         std::size_t name = pos + (closing ? 2 : 1);
         std::size_t end = name;
-        while (end < xml.size() && ((xml[end] >= 'a' && xml[end] <= 'z') || (xml[end] >= 'A' && xml[end] <= 'Z')))
+        while (end < xml.size() &&
+               ((xml[end] >= 'a' && xml[end] <= 'z') || (xml[end] >= 'A' && xml[end] <= 'Z')))
             ++end;
         const std::string_view tag(xml.data() + name, end - name);
         if (tag != "array" && tag != "dict")
@@ -66,15 +67,16 @@ bool binaryNestingWithin(const std::string& bin, int limit)
     std::uint64_t objects = 0, top = 0, table = 0;
     if (!readBE(trailer + 8, 8, objects) || !readBE(trailer + 16, 8, top) || !readBE(trailer + 24, 8, table))
         return false;
-    if (offsetSize == 0 || offsetSize > 8 || refSize == 0 || refSize > 8 || top >= objects || table >= trailer ||
-        objects > (trailer - table) / offsetSize)
+    if (offsetSize == 0 || offsetSize > 8 || refSize == 0 || refSize > 8 || top >= objects ||
+        table >= trailer || objects > (trailer - table) / offsetSize)
         return false;
 
     // Children of a container object (array, set, dictionary keys and values), or none.
     const auto children = [&](std::uint64_t object, std::vector<std::uint64_t>& out) {
         out.clear();
         std::uint64_t offset = 0;
-        if (!readBE(static_cast<std::size_t>(table + object * offsetSize), offsetSize, offset) || offset >= trailer)
+        if (!readBE(static_cast<std::size_t>(table + object * offsetSize), offsetSize, offset) ||
+            offset >= trailer)
             return false;
         const unsigned char marker = data[offset];
         const int type = marker >> 4;

@@ -2,7 +2,6 @@
 
 #include "docksim/buildid.h"
 
-#include <cstring>
 #include <exception>
 #include <iostream>
 
@@ -15,6 +14,10 @@ int runTool(const char* name, int argc, char** argv, int (*body)(const std::vect
         args.emplace_back(argv[i]);
     if (args.size() == 1 && args[0] == "--docksim-build-id") {
         std::cout << DOCKSIM_BUILD_ID << '\n';
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--docksim-version") {
+        std::cout << DOCKSIM_VERSION << '\n';
         return 0;
     }
     try {

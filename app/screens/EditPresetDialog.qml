@@ -10,7 +10,9 @@ Popup {
     id: dialog
 
     property DialogHost host
-    readonly property var model: host ? host.editModel : null
+    // The preset's local values while the dialog is open; the host's caller owns it.
+    property var model: null
+    property bool waiting: false
     readonly property var frame: PresetView.editFrame(Theme.dark)
     readonly property var saveLook: PresetView.editSave(Theme.dark, Theme.minimal)
     readonly property var cancelLook: PresetView.editCancel(Theme.dark)
@@ -27,23 +29,28 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0
 
+    // The model is let go of before the answer, after which its owner discards it.
+    function finish(saved) {
+        if (!waiting)
+            return
+        waiting = false
+        model = null
+        close()
+        host.answerEditPreset(saved)
+    }
+
     Connections {
         target: dialog.host
-        function onEditChanged() {
-            if (dialog.host.editModel) {
-                // The name field is filled once per opening; after that only the user changes it.
-                nameField.text = dialog.host.editModel.localName
-                middle.contentY = 0
-                dialog.open()
-            } else {
-                dialog.close()
-            }
+        function onEditPresetRequested(model) {
+            dialog.model = model
+            dialog.waiting = true
+            // The name field is filled once per opening; after that only the user changes it.
+            nameField.text = model ? model.localName : ""
+            middle.contentY = 0
+            dialog.open()
         }
     }
-    onClosed: {
-        if (host && host.editModel)
-            host.answerEdit(false)
-    }
+    onClosed: finish(false)
 
     T.Overlay.modal: Rectangle { color: "#66000000" }
 
@@ -179,7 +186,7 @@ Popup {
                     width: (bottom.width - 50) / 2
                     label: "Cancel"
                     look: dialog.cancelLook
-                    onActivated: if (dialog.model) dialog.model.cancel()
+                    onActivated: dialog.finish(false)
                 }
                 BoxButton {
                     objectName: "editSave"
@@ -187,7 +194,7 @@ Popup {
                     label: "Save"
                     look: dialog.saveLook
                     textWeight: Font.DemiBold
-                    onActivated: if (dialog.model) dialog.model.save()
+                    onActivated: dialog.finish(true)
                 }
             }
         }

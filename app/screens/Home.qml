@@ -4,6 +4,7 @@ import Baylo
 // The home screen: header bar, the main page or the log pane, footer. Drawn from its state alone.
 Rectangle {
     id: home
+    objectName: "homeScreen"
 
     readonly property HomeState state: screen.state
     property alias screen: screen
@@ -16,10 +17,9 @@ Rectangle {
 
     HomeScreen {
         id: screen
-        objectName: "homeScreen"
     }
-    Component.onCompleted: home.state.initState()
-    Component.onDestruction: home.state.dispose()
+    Component.onCompleted: state.initState()
+    Component.onDestruction: state.dispose()
     Binding { target: Theme; property: "dark"; value: home.state.dark }
     Binding { target: Theme; property: "minimal"; value: home.state.minimal }
 

@@ -1,7 +1,5 @@
 #include "app/screens/dialoghost.h"
 
-#include "app/presets/editpresetmodel.h"
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMetaMethod>
@@ -10,6 +8,7 @@
 #include <QCoro/QCoroSignal>
 
 #include <chrono>
+#include <utility>
 
 namespace baylo {
 
@@ -28,8 +27,10 @@ DialogHost::~DialogHost()
     // Whoever still waits hears "no" rather than waiting for ever.
     if (m_confirmOpen)
         emit confirmAnswered(m_confirmRequest, false);
-    if (m_editModel)
-        emit editAnswered(m_editRequest, false);
+    if (m_nameRequest)
+        emit answered(m_nameRequest, QVariant());
+    if (m_editRequest)
+        emit answered(m_editRequest, false);
 }
 
 QCoro::Task<bool> DialogHost::confirm(QString title, QString body, QString confirmLabel, Argb confirmColor)
@@ -60,67 +61,54 @@ void DialogHost::answerConfirm(bool yes)
     emit confirmAnswered(m_confirmRequest, yes);
 }
 
+QCoro::Task<QVariant> DialogHost::answerTo(quint64 request)
+{
+    for (;;) {
+        const auto [answeredRequest, answer] = co_await qCoro(this, &DialogHost::answered);
+        if (answeredRequest == request)
+            co_return answer;
+    }
+}
+
 QCoro::Task<std::optional<QString>> DialogHost::askName()
 {
     if (!isSignalConnected(QMetaMethod::fromSignal(&DialogHost::nameRequested)))
         co_return std::nullopt;
-    const quint64 request = ++m_nameRequest;
+    if (m_nameRequest)
+        answerName(QVariant());
+    const quint64 request = m_nameRequest = ++m_requests;
     emit nameRequested();
-    for (;;) {
-        const auto [answered, name] = co_await qCoro(this, &DialogHost::nameAnswered);
-        if (answered != request)
-            continue;
-        if (name.isNull() || !name.isValid())
-            co_return std::nullopt;
-        co_return name.toString();
-    }
+    const QVariant name = co_await answerTo(request);
+    // JavaScript's null and undefined both arrive as a null or invalid variant.
+    if (name.isNull() || !name.isValid())
+        co_return std::nullopt;
+    co_return name.toString();
 }
 
 void DialogHost::answerName(const QVariant& name)
 {
-    // A JavaScript null arrives as an invalid or null variant; undefined as invalid.
-    emit nameAnswered(m_nameRequest, name);
-}
-
-QObject* DialogHost::editModel() const
-{
-    return m_editModel.data();
+    const quint64 request = std::exchange(m_nameRequest, 0);
+    if (request)
+        emit answered(request, name);
 }
 
 QCoro::Task<bool> DialogHost::editPreset(EditPresetModel* model)
 {
-    if (!model || !isSignalConnected(QMetaMethod::fromSignal(&DialogHost::editChanged)))
+    if (!isSignalConnected(QMetaMethod::fromSignal(&DialogHost::editPresetRequested)))
         co_return false;
-    if (m_editModel)
-        answerEdit(false);
-    const quint64 request = ++m_editRequest;
-    m_editModel = model;
-    // The model's own buttons answer too; its connections go with it.
-    connect(model, &EditPresetModel::saved, this, [this, request] {
-        if (request == m_editRequest)
-            answerEdit(true);
-    });
-    connect(model, &EditPresetModel::cancelled, this, [this, request] {
-        if (request == m_editRequest)
-            answerEdit(false);
-    });
-    emit editChanged();
-
-    for (;;) {
-        const auto [answered, saved] = co_await qCoro(this, &DialogHost::editAnswered);
-        if (answered == request)
-            co_return saved;
-    }
+    if (m_editRequest)
+        answerEditPreset(false);
+    const quint64 request = m_editRequest = ++m_requests;
+    emit editPresetRequested(model);
+    const QVariant saved = co_await answerTo(request);
+    co_return saved.toBool();
 }
 
-void DialogHost::answerEdit(bool saved)
+void DialogHost::answerEditPreset(bool saved)
 {
-    if (!m_editModel)
-        return;
-    // The dialog lets go of the model before its owner hears the answer and discards it.
-    m_editModel = nullptr;
-    emit editChanged();
-    emit editAnswered(m_editRequest, saved);
+    const quint64 request = std::exchange(m_editRequest, 0);
+    if (request)
+        emit answered(request, saved);
 }
 
 QCoro::Task<> DialogHost::setClipboard(QString text)

@@ -1,19 +1,20 @@
 #pragma once
 
 #include "app/dock/dialogs.h"
+#include "app/presets/editpresetmodel.h"
 
 #include <QColor>
 #include <QObject>
-#include <QPointer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 namespace baylo {
 
-// The screens' side of the dialogs interface. A question is shown by the QML dialog bound to this
-// object; the dialog hands the answer back through answerConfirm(), answerName() or the edit model's
-// save() and cancel(). Only one dialog of each kind is open at a time: a new one dismisses the one
-// before (which answers no, nothing or false).
+// The screens' side of the dialogs interface. The confirmation is shown by the QML dialog bound to
+// this object, which hands the answer back through answerConfirm(); only one is open at a time, and a
+// new one dismisses the one before (which answers false). The preset dialogs listen to their request
+// signals and answer through answerName() and answerEditPreset(); a request that nothing listens to is
+// dismissed at once.
 class DialogHost : public QObject, public Dialogs {
     Q_OBJECT
     QML_ELEMENT
@@ -23,19 +24,13 @@ class DialogHost : public QObject, public Dialogs {
     Q_PROPERTY(QString confirmBody READ confirmBody NOTIFY confirmChanged)
     Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY confirmChanged)
     Q_PROPERTY(QColor confirmColour READ confirmColour NOTIFY confirmChanged)
-    // The preset being edited while the edit dialog is open, else null.
-    Q_PROPERTY(QObject* editModel READ editModel NOTIFY editChanged)
 
 public:
     explicit DialogHost(QObject* parent = nullptr);
     ~DialogHost() override;
 
     QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, Argb confirmColor) override;
-    // The name dialog of the preset screens listens to nameRequested and answers with answerName().
-    // While nothing listens, the question is dismissed at once.
     QCoro::Task<std::optional<QString>> askName() override;
-    // The edit dialog shows while editModel is set. While nothing listens to editChanged, the dialog
-    // counts as cancelled at once.
     QCoro::Task<bool> editPreset(EditPresetModel* model) override;
     QCoro::Task<> setClipboard(QString text) override;
 
@@ -44,22 +39,21 @@ public:
     [[nodiscard]] QString confirmBody() const { return m_body; }
     [[nodiscard]] QString confirmLabel() const { return m_label; }
     [[nodiscard]] QColor confirmColour() const { return m_colour; }
-    [[nodiscard]] QObject* editModel() const;
 
     // The open confirmation's answer: true for the confirm button, false for anything else.
     Q_INVOKABLE void answerConfirm(bool yes);
     // The name typed, or null/undefined when the name dialog was dismissed.
     Q_INVOKABLE void answerName(const QVariant& name);
-    // Closes the edit dialog: true for Save, false for anything else.
-    Q_INVOKABLE void answerEdit(bool saved);
+    // True when the edit dialog was closed with Save.
+    Q_INVOKABLE void answerEditPreset(bool saved);
 
 signals:
     void confirmChanged();
     void confirmAnswered(quint64 request, bool yes);
     void nameRequested();
-    void nameAnswered(quint64 request, QVariant name);
-    void editChanged();
-    void editAnswered(quint64 request, bool saved);
+    void editPresetRequested(EditPresetModel* model);
+    // The answer to the preset dialog request numbered `request`.
+    void answered(quint64 request, QVariant answer);
 
 private:
     bool m_confirmOpen = false;
@@ -67,9 +61,11 @@ private:
     QString m_body;
     QString m_label;
     QColor m_colour;
+    QCoro::Task<QVariant> answerTo(quint64 request);
+
     quint64 m_confirmRequest = 0;
-    quint64 m_nameRequest = 0;
-    QPointer<EditPresetModel> m_editModel;
+    quint64 m_requests = 0;
+    quint64 m_nameRequest = 0; // 0: no name dialog open
     quint64 m_editRequest = 0;
 };
 

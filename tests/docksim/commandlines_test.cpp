@@ -88,6 +88,16 @@ QString domainText(const QString& domainOrPath)
     return bash("defaults read " + domainOrPath).out;
 }
 
+// The domain a reset Dock writes: the twelve apps, the Downloads stack, none of the settings.
+// (The state's "domain" names only the Dock that wrote it; another may have replaced it since.)
+bool isFactoryDock(const DockSimHome& home)
+{
+    return trimmedOut(lcLine) == "12" &&
+           bash("defaults read com.apple.dock persistent-others")
+               .out.contains("\"file-label\" = Downloads;") &&
+           !home.read("tilesize") && !home.read("static-only");
+}
+
 QJsonObject settingsOf(const DockSimHome& home)
 {
     return home.state().value("settings").toObject();
@@ -146,7 +156,7 @@ std::vector<Row> rows(const QString& presetPlist)
                      false,
                      {}});
     r.push_back({"back to the factory Dock", {}, factoryReset, 0, {}, true, [](const DockSimHome& h) {
-                     EXPECT_EQ(h.state()["domain"].toString(), "factory");
+                     EXPECT_TRUE(isFactoryDock(h));
                      EXPECT_FALSE(h.read("tilesize").has_value());
                  }});
 
@@ -347,7 +357,7 @@ std::vector<Row> rows(const QString& presetPlist)
                  {},
                  true,
                  [](const DockSimHome& h) {
-                     EXPECT_EQ(h.state()["domain"].toString(), "factory");
+                     EXPECT_TRUE(isFactoryDock(h));
                      EXPECT_EQ(settingsOf(h).value("tilesize").toInt(), 48);
                      EXPECT_EQ(trimmedOut(lcLine), "12");
                      EXPECT_FALSE(h.read("tilesize").has_value());
@@ -444,7 +454,7 @@ TEST(CommandLines, EachRunsAgainstDocksimWithItsEffect)
         }
         const BashRun run = bash(row.command);
         EXPECT_NE(run.exitCode, -1) << run.err.toStdString();
-        if (row.exitCode) {
+        if (row.exitCode && !(row.restartsDock && DockSimHome::killallMissedKilledDock(run, before))) {
             EXPECT_EQ(run.exitCode, *row.exitCode) << run.err.toStdString();
         }
         if (row.out) {

@@ -62,7 +62,9 @@ QByteArray binaryPlist(const std::vector<std::vector<quint32>>& arrays)
     ref(1);
     ref(2);
     offsets.push_back(quint32(out.size()));
-    out.append("\x51" "a", 2); // the one-letter key "a"
+    out.append("\x51"
+               "a",
+               2); // the one-letter key "a"
     for (const auto& items : arrays) {
         offsets.push_back(quint32(out.size()));
         if (items.size() < 15) {
@@ -412,8 +414,8 @@ TEST(CorruptFiles, NoToolCrashesDeletesOrRewritesThem)
     }
     const int levels = 100000;
     const QByteArray deepXml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>" +
-                               QByteArray("<array>").repeated(levels) + QByteArray("</array>").repeated(levels) +
-                               "</dict></plist>";
+                               QByteArray("<array>").repeated(levels) +
+                               QByteArray("</array>").repeated(levels) + "</dict></plist>";
     std::vector<std::vector<quint32>> chain(levels);
     for (quint32 i = 0; i + 1 < levels; ++i)
         chain[i] = {i + 3};

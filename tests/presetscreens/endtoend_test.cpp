@@ -56,7 +56,7 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
 
     // Edit: a new name, the icon size dragged to its smallest, Save.
     f.click(QStringLiteral("editPreset_") + id);
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return host->editModel() != nullptr; }));
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("editNameField") != nullptr; }));
     ScreenFixture::settle();
     f.clickAt(f.at(f.item("editNameField")));
     QTest::keyClick(&f.view(), Qt::Key_A, Qt::ControlModifier);

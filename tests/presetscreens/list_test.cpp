@@ -78,7 +78,7 @@ TEST(PresetList, BusyLeavesLoadEditDeleteAndSaveInertAndUnchanged)
     ASSERT_TRUE(test::presetsShown(f, 1));
     DialogHost* host = f.screen()->dialogs();
     QSignalSpy names(host, &DialogHost::nameRequested);
-    QSignalSpy edits(host, &DialogHost::editChanged);
+    QSignalSpy edits(host, &DialogHost::editPresetRequested);
     QSignalSpy confirms(host, &DialogHost::confirmChanged);
 
     QQuickItem* pill = f.item("loadPreset_1720000000000");
@@ -110,8 +110,9 @@ TEST(PresetList, BusyLeavesLoadEditDeleteAndSaveInertAndUnchanged)
     EXPECT_EQ(host->confirmLabel(), "Load");
     host->answerConfirm(false);
     f.click("editPreset_1720000000000");
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return host->editModel() != nullptr; }));
-    host->answerEdit(false);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return edits.count() == 1; }));
+    ScreenFixture::settle();
+    f.click("editCancel");
     f.click("savePresetButton");
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return names.count() == 1; }));
     ScreenFixture::settle();

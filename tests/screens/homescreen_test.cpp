@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace baylo;
@@ -51,8 +52,8 @@ TEST(HomeScreen, StartsInNormalModeInTealAndTurnsBlueInMinimal)
 TEST(HomeScreen, HeaderWorksWhileBusyAndTheSchemeFlipKeepsTheLogPane)
 {
     test::TempHome home;
-    L::w(QStringLiteral("  CMD[sz]: defaults read com.apple.dock tilesize"));
     ScreenFixture f;
+    test::await(L::w(QStringLiteral("  CMD[sz]: defaults read com.apple.dock tilesize")));
     f.state()->setBusy(true);
 
     f.click("logsPill");
@@ -82,11 +83,11 @@ TEST(HomeScreen, HeaderWorksWhileBusyAndTheSchemeFlipKeepsTheLogPane)
 TEST(LogPane, CopiesFourHundredEntriesAndKeepsTheNewestInView)
 {
     test::TempHome home;
+    ScreenFixture f(860);
     for (int i = 0; i < 400; ++i) {
         const QString message = (i == 10) ? QStringLiteral("  OUT[x]: two\nlines") : QStringLiteral("  line %1").arg(i);
         test::await(L::w(message));
     }
-    ScreenFixture f(860);
     f.state()->setShowLogs(true);
     QQuickItem* list = f.item("logList");
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return list->property("count").toInt() == 400; }));
@@ -117,9 +118,9 @@ TEST(LogPane, CopiesFourHundredEntriesAndKeepsTheNewestInView)
 TEST(LogPane, ClearEmptiesTheLogAndItsFileWithoutAsking)
 {
     test::TempHome home;
+    ScreenFixture f;
     test::await(L::w(QStringLiteral("  ✅ something")));
     ASSERT_GT(QFile(home.logFile()).size(), 0);
-    ScreenFixture f;
     f.state()->setShowLogs(true);
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.item("logList")->isVisible(); }));
     EXPECT_FALSE(f.item("noLogs")->isVisible());
@@ -166,6 +167,25 @@ TEST(Dialogs, ConfirmationAnswersByButtonAndNoWhenClosedOutside)
     EXPECT_TRUE(test::await(std::move(second), 5s));
 }
 
+TEST(Dialogs, PresetRequestsWaitForTheirDialogOrAreDismissed)
+{
+    DialogHost host;
+    // Nothing listens yet (the preset dialogs are not there): dismissed at once.
+    EXPECT_EQ(test::await(host.askName(), 2s), std::nullopt);
+    EXPECT_FALSE(test::await(host.editPreset(nullptr), 2s));
+
+    int asked = 0;
+    QObject::connect(&host, &DialogHost::nameRequested, &host, [&] {
+        ++asked;
+        QTimer::singleShot(10, &host, [&] { host.answerName(asked == 1 ? QVariant(QStringLiteral(" Work ")) : QVariant()); });
+    });
+    QObject::connect(&host, &DialogHost::editPresetRequested, &host,
+                     [&] { QTimer::singleShot(10, &host, [&] { host.answerEditPreset(true); }); });
+    EXPECT_EQ(test::await(host.askName(), 2s), std::optional<QString>(" Work "));
+    EXPECT_EQ(test::await(host.askName(), 2s), std::nullopt);
+    EXPECT_TRUE(test::await(host.editPreset(nullptr), 2s));
+}
+
 TEST(Dialogs, SpacerInfoOpensAndCloses)
 {
     test::TempHome home;
@@ -182,10 +202,10 @@ TEST(Dialogs, SpacerInfoOpensAndCloses)
 TEST(Footer, ReportsAnOpenerThatCannotStart)
 {
     test::TempHome home;
+    ScreenFixture f;
     QTemporaryDir emptyPath;
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(emptyPath.path()));
-    ScreenFixture f;
     f.click("makerLink");
     const bool shown = ScreenFixture::waitUntil([&] { return !f.state()->toastMsg().isEmpty(); });
     qputenv("PATH", oldPath);

@@ -1,3 +1,5 @@
+#include "app/runner/debugprint.h"
+
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -5,6 +7,8 @@
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // Start-up's status-item attempts find no host here; their developer lines are noise.
+    baylo::setDebugPrintSink([](const QString&) {});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -17,10 +17,19 @@ ScreenFixture::ScreenFixture(int height) : m_view(std::make_unique<QQuickView>()
     m_view->resize(400, height);
     m_view->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
-    m_screen = m_view->rootObject() ? m_view->rootObject()->findChild<HomeScreen*>(QStringLiteral("homeScreen"))
-                                    : nullptr;
+    m_screen = m_view->rootObject() ? m_view->rootObject()->findChild<HomeScreen*>() : nullptr;
     if (!m_screen)
         throw std::runtime_error("the root document has no home screen");
+    // Start-up loads the log and syncs; tests begin once that is over, from an empty log in memory.
+    const bool synced = waitUntil([] {
+        for (const QString& line : L::lines()) {
+            if (line.contains(QStringLiteral("]   mode:")))
+                return true;
+        }
+        return false;
+    });
+    EXPECT_TRUE(synced) << "start-up sync did not finish";
+    L::resetMemory();
     settle();
 }
 

@@ -14,7 +14,8 @@
 namespace baylo::test {
 
 // The real root document in an offscreen window tall enough to show the whole main page without
-// scrolling, and ways to find and click its controls by objectName.
+// scrolling, and ways to find and click its controls by objectName. It is ready once start-up has
+// synced, with the log emptied in memory (the file keeps what start-up wrote).
 class ScreenFixture {
 public:
     explicit ScreenFixture(int height = 2300);

@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     }
     view.resize(400, height);
     view.show();
-    auto* screen = view.rootObject()->findChild<baylo::HomeScreen*>(QStringLiteral("homeScreen"));
+    auto* screen = view.rootObject()->findChild<baylo::HomeScreen*>();
     baylo::HomeState* state = screen->state();
 
     // Some log lines of each colour for the log pane.

@@ -1,5 +1,7 @@
 #include "app/dock/homestate.h"
 #include "app/dock/startup.h"
+#include "app/presets/preset.h"
+#include "app/presets/presetindex.h"
 #include "app/runner/debugprint.h"
 #include "app/runner/log.h"
 #include "engine/engine.h"
@@ -9,8 +11,10 @@
 #include "tests/support/temphome.h"
 
 #include <QCborMap>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -257,13 +261,19 @@ TEST_F(Startup, InitStateListensHidesOnCloseAndPausesThePulseOffScreen)
     }
 }
 
-TEST_F(Startup, ShowsDefaultsAtOnceThenLoadsTheLogThenSyncs)
+TEST_F(Startup, ShowsDefaultsAtOnceThenLoadsTheLogThenSyncsThenLoadsPresets)
 {
     test::TempHome home;
     {
         QFile log(home.logFile());
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
         log.write("[09:00:00.000] from the last run\n");
+    }
+    {
+        ASSERT_TRUE(QDir().mkpath(_dir()));
+        QFile index(_idx());
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write(encodeIndex({Preset("1", "Work", "2024-01-01T00:00:00.000", 3, Tweaks::object())}));
     }
     answerWith([](const MethodReply& r) { r.success(QCborValue(goodReply())); });
     window->visible = false;
@@ -273,6 +283,7 @@ TEST_F(Startup, ShowsDefaultsAtOnceThenLoadsTheLogThenSyncs)
     state.initState();
     // Nothing has been waited for: the first build sees what was there before.
     EXPECT_EQ(state.size(), 12.0);
+    EXPECT_TRUE(state.presets().isEmpty());
     EXPECT_TRUE(state.pulsePaused());
 
     ASSERT_TRUE(waitForSync());
@@ -281,4 +292,7 @@ TEST_F(Startup, ShowsDefaultsAtOnceThenLoadsTheLogThenSyncs)
     const auto header = std::find_if(log.begin(), log.end(), [](const QString& l) { return l.contains("════ SYNC ════"); });
     ASSERT_NE(header, log.end());
     EXPECT_NE(state.size(), 12.0);
+    // The presets come last, after the sync.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.presets().isEmpty(); }, 5000));
+    EXPECT_EQ(state.presets().first().name(), QStringLiteral("Work"));
 }

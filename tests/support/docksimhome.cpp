@@ -106,6 +106,9 @@ QString docksimInstallProblem()
         };
         const QString fix =
             QStringLiteral(" Run scripts/install-docksim (or scripts/setup) and run the tests again.");
+        const QString older =
+            QStringLiteral(" They are a newer version than this tree's docksim (%1 > %2): merge "
+                           "main to pick it up, then run scripts/install-docksim.");
         for (const QString& tool : tools) {
             if (tool.isEmpty() || !QFileInfo(tool).isExecutable())
                 return QStringLiteral(
@@ -116,12 +119,19 @@ QString docksimInstallProblem()
                 runProgram(tool, {QStringLiteral("--docksim-build-id")},
                            QProcessEnvironment::systemEnvironment(), std::chrono::seconds(10));
             const QString id = run.out.trimmed();
-            if (id != expected)
-                return QStringLiteral(
-                           "The installed Dock stand-in %1 has build id \"%2\", but this tree's docksim has "
-                           "build id \"%3\": it was installed from other sources.")
-                           .arg(tool, id, expected) +
-                       fix;
+            if (id == expected)
+                continue;
+            const int installed =
+                runProgram(tool, {QStringLiteral("--docksim-version")},
+                           QProcessEnvironment::systemEnvironment(), std::chrono::seconds(10))
+                    .out.trimmed()
+                    .toInt();
+            const QString problem =
+                QStringLiteral(
+                    "The installed Dock stand-in %1 has build id \"%2\", but this tree's docksim has "
+                    "build id \"%3\": it was installed from other sources.")
+                    .arg(tool, id, expected);
+            return problem + (installed > DOCKSIM_VERSION ? older.arg(installed).arg(DOCKSIM_VERSION) : fix);
         }
         return QString();
     }();
@@ -154,6 +164,17 @@ DockSimHome::~DockSimHome()
     if (m_started)
         (void)runProgram(QStringLiteral("docksim"), {QStringLiteral("stop")}, environmentFor(path()),
                          std::chrono::seconds(20));
+}
+
+bool DockSimHome::isDock(qint64 pid)
+{
+    return isLiveDock(pid);
+}
+
+bool DockSimHome::killallMissedKilledDock(const BashRun& run, qint64 before)
+{
+    return run.exitCode == 1 && run.err.contains(QStringLiteral("Dock: no process found")) &&
+           !isLiveDock(before);
 }
 
 QJsonObject DockSimHome::state() const

@@ -47,6 +47,13 @@ public:
     // running. Empty when there is none yet.
     [[nodiscard]] QJsonObject state() const;
 
+    // Whether `pid` is a live process named exactly Dock (a stopped one counts).
+    [[nodiscard]] static bool isDock(qint64 pid);
+    // A line ending in `killall Dock` that failed only because this HOME's Dock `before` had been
+    // killed from outside meanwhile (other test runs kill every Dock on the machine) and no Dock
+    // ran at that moment; the line's own work is then done and a new Dock comes up anyway.
+    [[nodiscard]] static bool killallMissedKilledDock(const BashRun& run, qint64 before);
+
     // The pid of this HOME's Dock when it runs and has written its state, else 0.
     [[nodiscard]] qint64 dockPid() const;
     // Waits until this HOME's Dock runs with its state written; its pid, or 0 after `limit`.
