@@ -5,6 +5,7 @@
 #include "docksim/paths.h"
 #include "docksim/tool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>

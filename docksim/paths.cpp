@@ -74,10 +74,4 @@ bool makeDirs(const std::string& path)
     return true;
 }
 
-bool fileExists(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 } // namespace docksim

@@ -25,6 +25,4 @@ namespace docksim {
 // Creates a folder and its missing parents; false with errno set when that fails.
 [[nodiscard]] bool makeDirs(const std::string& path);
 
-[[nodiscard]] bool fileExists(const std::string& path);
-
 } // namespace docksim
