@@ -78,11 +78,11 @@ Column {
 
                             Text {
                                 id: label
-                                x: 14
+                                x: 12
                                 anchors.verticalCenter: control.verticalCenter
                                 width: control.x - x - 8
                                 text: slot.model.label
-                                elide: Text.ElideRight
+                                wrapMode: Text.Wrap
                                 font.family: Theme.sans
                                 font.pixelSize: 13
                                 font.weight: Font.Medium
@@ -91,8 +91,8 @@ Column {
                             Loader {
                                 id: control
                                 anchors.right: parent.right
-                                anchors.rightMargin: 12
-                                y: 10
+                                anchors.rightMargin: 10
+                                y: Math.max(10, (label.implicitHeight - height) / 2 + 10)
                                 sourceComponent: slot.model.kind === "segments" ? segments
                                                : slot.model.kind === "switch" ? toggle : slider
                             }
@@ -148,11 +148,11 @@ Column {
                         Column {
                             topPadding: 12
                             bottomPadding: 10
-                            leftPadding: 14
-                            rightPadding: 14
+                            leftPadding: 12
+                            rightPadding: 12
                             spacing: 2
                             Item {
-                                width: parent.width - 28
+                                width: parent.width - 24
                                 height: Math.max(blockLabel.implicitHeight, blockValue.implicitHeight)
                                 Text {
                                     id: blockLabel
@@ -176,7 +176,7 @@ Column {
                             }
                             EditSlider {
                                 objectName: slot.model.name
-                                width: parent.width - 28
+                                width: parent.width - 24
                                 from: slot.model.min
                                 to: slot.model.max
                                 stepSize: slot.model.step
@@ -186,7 +186,7 @@ Column {
                             }
                             Text {
                                 objectName: slot.model.name + "Caption"
-                                width: parent.width - 28
+                                width: parent.width - 24
                                 horizontalAlignment: Text.AlignHCenter
                                 text: slot.model.note
                                 font.family: Theme.sans

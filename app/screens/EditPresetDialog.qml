@@ -100,7 +100,7 @@ Popup {
         Column {
             id: top
             width: parent.width
-            padding: 20
+            padding: 18
             bottomPadding: 14
             spacing: 14
 
@@ -117,7 +117,7 @@ Popup {
             PresetTextField {
                 id: nameField
                 objectName: "editNameField"
-                width: top.width - 40
+                width: top.width - 36
                 hint: "Preset name…"
                 onEdited: (text) => { if (dialog.model) dialog.model.localName = text }
             }
@@ -125,7 +125,7 @@ Popup {
 
         Flickable {
             id: middle
-            objectName: "editScroll"
+            objectName: "editMiddle"
             anchors.top: top.bottom
             anchors.bottom: bottom.top
             width: parent.width
@@ -137,8 +137,8 @@ Popup {
 
             Column {
                 id: cards
-                x: 20
-                width: middle.width - 40
+                x: 18
+                width: middle.width - 36
                 bottomPadding: 16
                 spacing: 16
 
@@ -176,21 +176,21 @@ Popup {
                 color: Theme.fade(Theme.sep, 0.4)
             }
             Row {
-                x: 20
+                x: 18
                 topPadding: 14
                 bottomPadding: 18
                 spacing: 10
 
                 BoxButton {
                     objectName: "editCancel"
-                    width: (bottom.width - 50) / 2
+                    width: (bottom.width - 46) / 2
                     label: "Cancel"
                     look: dialog.cancelLook
                     onActivated: dialog.finish(false)
                 }
                 BoxButton {
                     objectName: "editSave"
-                    width: (bottom.width - 50) / 2
+                    width: (bottom.width - 46) / 2
                     label: "Save"
                     look: dialog.saveLook
                     textWeight: Font.DemiBold

@@ -27,7 +27,7 @@ protected:
         ScreenFixture::settle();
         return asked;
     }
-    void type(const QString& text) { QTest::keyClicks(&f.view(), text); }
+    void type(const QString& text) { test::typeText(&f.view(), text); }
 };
 
 } // namespace
@@ -136,7 +136,7 @@ protected:
     QQuickItem* reveal(const QString& name)
     {
         QQuickItem* item = f.item(name);
-        QQuickItem* flick = f.item("editScroll");
+        QQuickItem* flick = f.item("editMiddle");
         if (!item || !flick)
             return item;
         const QRectF inFlick = item->mapRectToItem(flick, QRectF(0, 0, item->width(), item->height()));
@@ -169,7 +169,7 @@ protected:
         QQuickItem* field = f.item("editNameField");
         f.clickAt(f.at(field));
         QTest::keyClick(&f.view(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(&f.view(), text);
+        test::typeText(&f.view(), text);
     }
 };
 
@@ -285,7 +285,7 @@ TEST_F(EditDialog, FrameKeepsItsMarginsAndOnlyTheMiddleScrolls)
     EXPECT_DOUBLE_EQ(r.left(), 20);
     EXPECT_GE(r.top(), 40);
     EXPECT_LE(r.bottom(), 860 - 40);
-    QQuickItem* middle = f.item("editScroll");
+    QQuickItem* middle = f.item("editMiddle");
     EXPECT_GT(middle->property("contentHeight").toDouble(), middle->height()) << "the cards do not fit: they scroll";
 
     const QRectF save = f.item("editSave")->mapRectToScene(QRectF(0, 0, 1, 1));

@@ -39,7 +39,7 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     // Save: the button, a name typed with spaces around it, Return.
     f.click("savePresetButton");
     ScreenFixture::settle();
-    QTest::keyClicks(&f.view(), QStringLiteral(" Focus "));
+    test::typeText(&f.view(), QStringLiteral(" Focus "));
     QTest::keyClick(&f.view(), Qt::Key_Return);
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return state->presets().size() == 1 && !state->busy(); }));
     const Preset saved = state->presets().first();
@@ -60,7 +60,7 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     ScreenFixture::settle();
     f.clickAt(f.at(f.item("editNameField")));
     QTest::keyClick(&f.view(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(&f.view(), QStringLiteral("Deep Focus"));
+    test::typeText(&f.view(), QStringLiteral("Deep Focus"));
     QQuickItem* size = f.item("editSize");
     f.drag(f.at(size, {size->width() / 2, size->height() / 2}), f.at(size, {-30, size->height() / 2}), 6);
     ScreenFixture::settle();

@@ -36,7 +36,7 @@ TEST(PresetList, RowsShowNameAppsAndDateInListOrderWithHairLinesBetween)
     test::TempHome home;
     test::writeIndex({test::samplePreset("1720000000000", "Work", "2024-07-03T09:05:07.123456", 12),
                       test::samplePreset("1710000000000", "Empty", "2024-03-09T17:45:00.000", 0),
-                      test::samplePreset("1700000000000", "Odd", "some day", 3)});
+                      test::samplePreset("1700000000000", "Odd", "(no date)", 3)});
     ScreenFixture f;
     ASSERT_TRUE(test::presetsShown(f, 3));
 
@@ -48,7 +48,7 @@ TEST(PresetList, RowsShowNameAppsAndDateInListOrderWithHairLinesBetween)
         const char* subtitle;
     } rows[] = {{"1720000000000", "Work", "12 apps  ·  3/7/2024  09:05"},
                 {"1710000000000", "Empty", "0 apps  ·  9/3/2024  17:45"},
-                {"1700000000000", "Odd", "3 apps  ·  some day"}};
+                {"1700000000000", "Odd", "3 apps  ·  (no date)"}};
     double lastTop = -1;
     for (const auto& r : rows) {
         QQuickItem* row = f.item(QStringLiteral("presetRow_") + QString::fromLatin1(r.id));

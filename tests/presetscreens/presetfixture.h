@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QQuickItem>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace baylo::test {
@@ -36,6 +37,13 @@ inline QQuickItem* childNamed(QQuickItem* root, const QString& objectName)
             return found;
     }
     return nullptr;
+}
+
+// Types plain ASCII text into the window's focused item, one key at a time.
+inline void typeText(QWindow* window, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
 }
 
 inline Preset samplePreset(const QString& id, const QString& name, const QString& date, int apps,
