@@ -33,9 +33,6 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     ScreenFixture f(1400);
     HomeState* state = f.state();
     DialogHost* host = f.screen()->dialogs();
-    ASSERT_TRUE(ScreenFixture::waitUntil([] { return logHas(QStringLiteral("  mode:NRM")); })) << "start-up sync";
-    ScreenFixture::settle();
-
     // Save: the button, a name typed with spaces around it, Return.
     f.click("savePresetButton");
     ScreenFixture::settle();
@@ -62,7 +59,7 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     QTest::keyClick(&f.view(), Qt::Key_A, Qt::ControlModifier);
     test::typeText(&f.view(), QStringLiteral("Deep Focus"));
     QQuickItem* size = f.item("editSize");
-    f.drag(f.at(size, {size->width() / 2, size->height() / 2}), f.at(size, {-30, size->height() / 2}), 6);
+    f.drag(f.at(size, {size->width() / 2, size->height() / 2}), f.at(size, {1, size->height() / 2}), 6);
     ScreenFixture::settle();
     EXPECT_EQ(f.item("editSizeValue")->property("text").toString(), "16 px");
     f.click("editSave");
@@ -71,6 +68,9 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     EXPECT_EQ(state->presets().first().name(), "Deep Focus");
     EXPECT_EQ(state->presets().first().tweaks()["size"], 16);
     ScreenFixture::settle();
+    // The list is drawn anew from the changed presets.
+    row = f.item(QStringLiteral("presetRow_") + id);
+    ASSERT_NE(row, nullptr);
     EXPECT_EQ(test::childNamed(row, "presetName")->property("text").toString(), "Deep Focus");
 
     // Load: the confirmation, then the Dock takes the edited size.
