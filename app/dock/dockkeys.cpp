@@ -79,7 +79,7 @@ QString writeArgs(const DockKey& k, const QVariant& value)
     else if (isFlag(k, "-float"))
         text = numText(v.toDouble());
     else
-        text = v.toString();
+        text = shellQuote(v.toString()); // the known choices stay as they are; anything else stays one word
     return QLatin1String(k.key) + QLatin1Char(' ') + QLatin1String(k.flag) + QLatin1Char(' ') + text;
 }
 

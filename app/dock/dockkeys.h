@@ -67,7 +67,8 @@ inline constexpr std::array<DockKey, 16> kDockKeys{{
 // The value a writer sends, after its rounding: bools and texts as given, -int whole, -float to its places.
 [[nodiscard]] QVariant writtenValue(const DockKey& k, const QVariant& value);
 
-// The argument text of the writer's `defaults write`: key, blank, flag, blank, value text.
+// The argument text of the writer's `defaults write`: key, blank, flag, blank, value text. A text value
+// that is not a plain word is quoted for the shell.
 [[nodiscard]] QString writeArgs(const DockKey& k, const QVariant& value);
 
 // The tweaks-map value of a field (a HomeState::Mode becomes "normal" or "minimal").

@@ -13,9 +13,9 @@ Item {
 
     implicitWidth: size
     implicitHeight: size
-    // Smooth edges on every scene-graph backend; the layer is only redrawn when the icon changes.
-    // The paths are emptied while hidden: a shape changed while hidden keeps its old outline.
-    layer.enabled: true
+    // The accelerated scene graph draws shapes without smoothing, so the icon is drawn multisampled
+    // into a layer there; the software one smooths them itself (and redraws its layers unreliably).
+    layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
     layer.samples: 4
     layer.smooth: true
 
@@ -32,13 +32,13 @@ Item {
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap
             joinStyle: ShapePath.RoundJoin
-            PathSvg { path: glyph.visible ? glyph.paths.stroke : "" }
+            PathSvg { path: glyph.paths.stroke }
         }
         ShapePath {
             strokeColor: "transparent"
             strokeWidth: 0
             fillColor: glyph.paths.fill ? glyph.color : "transparent"
-            PathSvg { path: glyph.visible ? glyph.paths.fill : "" }
+            PathSvg { path: glyph.paths.fill }
         }
     }
 }

@@ -94,6 +94,8 @@ Item {
             model: lines
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
+            // The box shrinks when a toast appears under it; the newest line stays in view.
+            onHeightChanged: pane.keepEndInView()
             Accessible.role: Accessible.List
             Accessible.name: "Activity log"
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }

@@ -31,7 +31,7 @@ Item {
         id: frame
         anchors.fill: parent
         antialiasing: true
-        layer.enabled: true
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
         layer.samples: 4
 
         readonly property real r: 16

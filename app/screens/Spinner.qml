@@ -10,7 +10,7 @@ Item {
 
     implicitWidth: size
     implicitHeight: size
-    layer.enabled: true
+    layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
     layer.samples: 4
 
     Shape {

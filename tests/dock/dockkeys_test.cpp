@@ -110,6 +110,9 @@ TEST(DockKeys, WriterArgumentTexts)
         {"ahd", 1.0, "autohide-delay -float 1.0"},
         {"pos", QStringLiteral("left"), "orientation -string left"},
         {"eff", QStringLiteral("suck"), "mineffect -string suck"},
+        // Only the three choices are offered; anything else must not reach the shell as code.
+        {"pos", QStringLiteral("left; touch pwned"), "orientation -string 'left; touch pwned'"},
+        {"eff", QStringLiteral("$(reboot)"), "mineffect -string '$(reboot)'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(writeArgs(dockKeyByWriter(c.tag), c.value), QString::fromLatin1(c.args)) << c.tag;

@@ -80,6 +80,29 @@ TEST(HomeScreen, HeaderWorksWhileBusyAndTheSchemeFlipKeepsTheLogPane)
     EXPECT_TRUE(f.item("mainPage")->isVisible());
 }
 
+TEST(HomeScreen, WindowDotsAndDragsGoThroughWindowManagement)
+{
+    test::TempHome home;
+    test::ScopedWindow window;
+    ScreenFixture f;
+    f.click("zoomDot");
+    EXPECT_EQ(window->closes + window->minimizes + window->drags, 0) << "the green dot does nothing";
+    f.click("minimizeDot");
+    EXPECT_EQ(window->minimizes, 1);
+    f.click("closeDot");
+    EXPECT_EQ(window->closes, 1);
+
+    // A drag on a part that takes no input moves the window; a click there does not.
+    QQuickItem* label = f.item("presetsLabel");
+    f.clickAt(f.at(label));
+    EXPECT_EQ(window->drags, 0);
+    f.drag(f.at(label), f.at(label) + QPoint(40, 30), 4);
+    EXPECT_EQ(window->drags, 1);
+    f.drag(f.at(f.item("modeTitle")), f.at(f.item("modeTitle")) + QPoint(0, 50), 4);
+    EXPECT_EQ(window->drags, 2);
+    EXPECT_EQ(window->closes, 1);
+}
+
 TEST(LogPane, CopiesFourHundredEntriesAndKeepsTheNewestInView)
 {
     test::TempHome home;

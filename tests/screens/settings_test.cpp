@@ -27,6 +27,7 @@ class Settings : public ::testing::Test {
 protected:
     test::DockSimHome home;
     test::ScopedPreferences prefs;
+    test::ScopedWindow window;
     ScreenFixture f;
 
     HomeState* state() { return f.state(); }
@@ -98,6 +99,7 @@ TEST_F(Settings, SliderDragShowsEveryStepAndWritesOnceAtTheEnd)
     EXPECT_EQ(ScreenFixture::commands("sz"), QStringList{"defaults write com.apple.dock tilesize -int 64 && killall Dock"});
     EXPECT_EQ(state()->size(), 64.0);
     EXPECT_EQ(home.read("tilesize"), "64");
+    EXPECT_EQ(window->drags, 0) << "the slider takes its drag; the window stays";
 }
 
 TEST_F(Settings, ThumbsClampWhileTheTextShowsTheField)
@@ -191,6 +193,20 @@ TEST_F(Settings, SelectorsWriteTheirValueEvenWhenAlreadySelected)
     ASSERT_TRUE(ScreenFixture::waitForCommands("eff", 1));
     EXPECT_EQ(state()->effect(), "suck");
     EXPECT_EQ(home.read("mineffect"), "suck");
+}
+
+TEST_F(Settings, ResetAsksFirstAndAClickOutsideRunsNothing)
+{
+    f.click("resetButton");
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("confirmAccept") && f.find("confirmAccept")->isVisible(); }));
+    EXPECT_EQ(f.screen()->dialogs()->confirmTitle(), "Reset Dock?");
+    EXPECT_EQ(f.item("confirmAccept")->property("label").toString(), "Reset");
+    ScreenFixture::settle();
+    f.clickAt(QPoint(5, 5));
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !f.screen()->dialogs()->confirmOpen(); }));
+    ScreenFixture::settle();
+    EXPECT_FALSE(state()->busy());
+    EXPECT_EQ(commandCount(), 0);
 }
 
 TEST_F(Settings, SpacerRowAddsASpacerTile)

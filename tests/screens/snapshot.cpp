@@ -3,6 +3,7 @@
 #include "app/dock/homestate.h"
 #include "app/runner/log.h"
 #include "app/screens/entry.h"
+#include "app/screens/dialoghost.h"
 #include "app/screens/homescreen.h"
 
 #include <QCoreApplication>
@@ -81,5 +82,30 @@ int main(int argc, char** argv)
             }
         }
     }
+    const auto shoot = [&](const QString& name) {
+        settle(700);
+        const QString path = out + QLatin1Char('/') + name;
+        view.grabWindow().save(path);
+        std::printf("%s\n", qPrintable(path));
+    };
+
+    // A switch half-way, the reset question, the spacer explanation.
+    state->setShowLogs(false);
+    state->setDark(true);
+    state->setMode(baylo::Mode::normal);
+    state->_sw().setValue(0.5);
+    state->setBusy(true);
+    shoot(QStringLiteral("dark-switching.png"));
+    state->setBusy(false);
+    state->_sw().setValue(0.0);
+    auto question = screen->dialogs()->confirm(QStringLiteral("Reset Dock?"),
+                                               QStringLiteral("Restores factory macOS defaults. All customisations will be lost."),
+                                               QStringLiteral("Reset"), baylo::kRedAccent);
+    shoot(QStringLiteral("dark-confirm.png"));
+    screen->dialogs()->answerConfirm(false);
+    state->setDark(false);
+    if (QObject* info = view.rootObject()->findChild<QObject*>(QStringLiteral("spacerInfoDialog")))
+        QMetaObject::invokeMethod(info, "open");
+    shoot(QStringLiteral("light-spacer-info.png"));
     return 0;
 }
