@@ -20,31 +20,14 @@ Item {
         tint: row.entry.iconColour
     }
 
-    Column {
+    RowTexts {
         id: texts
         x: 54
         y: 12
         width: row.width - x - toggle.width - 24
-        spacing: 2
-
-        Text {
-            width: parent.width
-            text: row.entry.label
-            wrapMode: Text.Wrap
-            font.family: Theme.sans
-            font.pixelSize: 13
-            font.weight: Font.Medium
-            color: Theme.label
-        }
-        Text {
-            width: parent.width
-            text: row.entry.sublabel
-            wrapMode: Text.Wrap
-            lineHeight: 1.5
-            font.family: Theme.sans
-            font.pixelSize: 12
-            color: Theme.sub
-        }
+        label: row.entry.label
+        sublabel: row.entry.sublabel
+        sublabelLineHeight: 1.5
     }
 
     AccentSwitch {

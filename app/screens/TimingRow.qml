@@ -19,41 +19,14 @@ Item {
         width: row.width - 24
         spacing: 6
 
-        Item {
+        RowHeader {
             width: parent.width
-            height: Math.max(30, texts.implicitHeight)
+            icon: row.entry.icon
+            label: row.entry.label
+            sublabel: row.entry.sublabel
 
-            IconTile {
-                icon: row.entry.icon
-                tint: Theme.ac
-            }
-            Column {
-                id: texts
-                x: 42
-                width: parent.width - x - reset.implicitWidth - 8
-                spacing: 2
-                Text {
-                    width: parent.width
-                    text: row.entry.label
-                    wrapMode: Text.Wrap
-                    font.family: Theme.sans
-                    font.pixelSize: 13
-                    font.weight: Font.Medium
-                    color: Theme.label
-                }
-                Text {
-                    width: parent.width
-                    text: row.entry.sublabel
-                    wrapMode: Text.Wrap
-                    font.family: Theme.sans
-                    font.pixelSize: 12
-                    color: Theme.sub
-                }
-            }
             Text {
-                id: reset
                 objectName: row.entry.name + "Reset"
-                anchors.right: parent.right
                 text: "Reset"
                 font.family: Theme.sans
                 font.pixelSize: 12
