@@ -1,7 +1,7 @@
 #include "host/benchprobe.h"
 
 #include <QCoreApplication>
-#include <QQuickWindow>
+#include <QQuickView>
 #include <QTimer>
 
 #include <cstdio>
@@ -59,8 +59,26 @@ BenchProbe::BenchProbe(Mode mode, QObject* parent)
 void BenchProbe::watch(QQuickWindow* window)
 {
     m_window = window;
-    // Direct: with the threaded render loop the signal comes from the render thread, and the time
-    // that counts is the swap itself.
+    if (auto* view = qobject_cast<QQuickView*>(window)) {
+        const auto check = [this, view] {
+            if (view->status() == QQuickView::Ready && view->rootObject())
+                m_contentReady = true;
+        };
+        connect(view, &QQuickView::statusChanged, this, check);
+        check();
+    } else {
+        m_contentReady = true;
+    }
+    // Direct: with the threaded render loop these come from the render thread, and the time that
+    // counts is the swap itself. The main thread is blocked while the scene synchronises, so a frame
+    // synchronised after the content was ready shows it.
+    connect(
+        window, &QQuickWindow::afterSynchronizing, this,
+        [this] {
+            if (m_contentReady)
+                m_syncedWithContent = true;
+        },
+        Qt::DirectConnection);
     connect(window, &QQuickWindow::frameSwapped, this, &BenchProbe::onFrameSwapped, Qt::DirectConnection);
 }
 
@@ -74,7 +92,7 @@ void BenchProbe::markStarted()
 
 void BenchProbe::onFrameSwapped()
 {
-    if (m_swapSeen.exchange(true))
+    if (!m_syncedWithContent || m_swapSeen.exchange(true))
         return;
     const qint64 at = wallClockUs();
     QMetaObject::invokeMethod(this, [this, at] {

@@ -12,7 +12,7 @@ namespace baylo::host {
 
 // Measuring hooks for the benchmarks, switched on by BAYLO_BENCH; without it nothing is created and
 // the program runs as always. Each mode prints one line on standard output and ends the program:
-//   first-frame  "bench first-frame-us T" when the window's first frame has been swapped
+//   first-frame  "bench first-frame-us T" when the first frame with the window's content has been swapped
 //   settled      "bench settled-us T" once start-up work is done and, if the window is on screen, drawn
 //   idle         once settled, waits BAYLO_BENCH_GRACE_MS (default 2500), then prints
 //                "bench idle-cpu-us C seconds S": the CPU time of every thread over BAYLO_BENCH_SECONDS
@@ -41,7 +41,11 @@ private:
 
     Mode m_mode;
     QPointer<QQuickWindow> m_window;
-    std::atomic_bool m_swapSeen = false; // set on the render thread
+    // A frame counts once the window's content exists: a view may show an empty frame before its root
+    // is loaded. Set here, read on the render thread while it synchronises with this one.
+    std::atomic_bool m_contentReady = false;
+    std::atomic_bool m_syncedWithContent = false; // set on the render thread
+    std::atomic_bool m_swapSeen = false;          // set on the render thread
     bool m_framed = false;
     bool m_started = false;
     bool m_settled = false;

@@ -1,5 +1,6 @@
 #include "app/dock/animation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace baylo {
@@ -9,34 +10,60 @@ Controller::Controller(std::chrono::milliseconds duration, QObject* parent)
     , m_duration(duration)
 {
     connect(&m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { assign(v.toDouble()); });
+    m_swingTimer.setTimerType(Qt::CoarseTimer);
+    m_swingTimer.setInterval(std::max<int>(1, int(m_duration.count() / kSwingSteps)));
+    connect(&m_swingTimer, &QTimer::timeout, this, &Controller::swingStep);
 }
 
-bool Controller::isAnimating() const { return m_anim.state() != QAbstractAnimation::Stopped; }
+bool Controller::isAnimating() const { return m_swinging || m_anim.state() != QAbstractAnimation::Stopped; }
+
+bool Controller::ticking() const { return m_swingTimer.isActive() || m_anim.state() == QAbstractAnimation::Running; }
 
 void Controller::forward() { runTo(1.0); }
 void Controller::reverse() { runTo(0.0); }
 
 void Controller::setValue(double value)
 {
-    m_anim.stop();
+    stop();
     assign(value);
 }
 
 void Controller::repeat()
 {
-    m_anim.stop();
-    m_anim.setKeyValues({});
-    m_anim.setStartValue(0.0);
-    m_anim.setKeyValueAt(0.5, 1.0);
-    m_anim.setEndValue(0.0);
-    m_anim.setDuration(int(2 * m_duration.count()));
-    m_anim.setLoopCount(-1);
-    startAnimation();
+    stop();
+    m_swinging = true;
     // Carry on from the present value on its way up rather than jumping back to 0.
-    m_anim.setCurrentTime(int(std::lround(m_value * double(m_duration.count()))));
+    m_swingFromMs = std::lround(m_value * double(m_duration.count()));
+    m_swingClock.start();
+    if (!m_paused)
+        m_swingTimer.start();
 }
 
-void Controller::stop() { m_anim.stop(); }
+void Controller::stop()
+{
+    m_anim.stop();
+    endSwing();
+}
+
+void Controller::endSwing()
+{
+    m_swinging = false;
+    m_swingTimer.stop();
+}
+
+qint64 Controller::swingPhaseMs() const
+{
+    const qint64 cycle = 2 * m_duration.count();
+    return cycle > 0 ? (m_swingFromMs + m_swingClock.elapsed()) % cycle : 0;
+}
+
+void Controller::swingStep()
+{
+    const double d = double(m_duration.count());
+    const double t = double(swingPhaseMs()) / d; // 0 … 2
+    const double v = t <= 1.0 ? t : 2.0 - t;
+    assign(std::round(v * kSwingSteps) / kSwingSteps);
+}
 
 void Controller::setPaused(bool paused)
 {
@@ -47,12 +74,19 @@ void Controller::setPaused(bool paused)
         m_anim.pause();
     else if (!paused && m_anim.state() == QAbstractAnimation::Paused)
         m_anim.resume();
+    if (m_swinging && paused) {
+        m_swingFromMs = swingPhaseMs();
+        m_swingTimer.stop();
+    } else if (m_swinging) {
+        m_swingClock.start();
+        m_swingTimer.start();
+    }
     emit pausedChanged();
 }
 
 void Controller::runTo(double target)
 {
-    m_anim.stop();
+    stop();
     const int ms = int(std::lround(std::abs(target - m_value) * double(m_duration.count())));
     if (ms <= 0) {
         assign(target);

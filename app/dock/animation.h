@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <chrono>
@@ -25,13 +27,17 @@ public:
     void reverse();
     // Stops any run and jumps to `value`.
     void setValue(double value);
-    // 0 → 1 → 0 …, one duration each way, until stopped.
+    // 0 → 1 → 0 …, one duration each way, until stopped. It moves in kSwingSteps steps each way: a
+    // slow swing needs no more, and every step is a frame to draw.
     void repeat();
+    static constexpr int kSwingSteps = 48;
     void stop();
 
     // A paused controller keeps its value and costs no timer ticks until resumed.
     [[nodiscard]] bool paused() const { return m_paused; }
     void setPaused(bool paused);
+    // A timer or an animation is running for it now.
+    [[nodiscard]] bool ticking() const;
 
 signals:
     void valueChanged();
@@ -41,8 +47,16 @@ private:
     void runTo(double target);
     void startAnimation();
     void assign(double value);
+    void endSwing();
+    void swingStep();
+    [[nodiscard]] qint64 swingPhaseMs() const;
 
     QVariantAnimation m_anim;
+    // The swing: its own coarse timer rather than an animation, which would tick every frame.
+    QTimer m_swingTimer{this};
+    QElapsedTimer m_swingClock; // since the swing last resumed
+    qint64 m_swingFromMs = 0;   // where in its cycle it was then
+    bool m_swinging = false;
     std::chrono::milliseconds m_duration;
     double m_value = 0.0;
     bool m_paused = false;

@@ -6,9 +6,11 @@
 #include "tests/support/scripteddialogs.h"
 #include "tests/support/temphome.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 using namespace baylo;
@@ -27,6 +29,16 @@ QCoro::Task<bool> throwsRuntimeError(QCoro::Task<> task)
         co_return true;
     }
     co_return false;
+}
+
+// Timers registered for the state or anything it owns.
+qsizetype timersOf(QObject& root)
+{
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    qsizetype n = dispatcher->registeredTimers(&root).size();
+    for (QObject* child : root.findChildren<QObject*>())
+        n += dispatcher->registeredTimers(child).size();
+    return n;
 }
 
 } // namespace
@@ -95,16 +107,48 @@ TEST(Animations, SwitchRunsBothWaysAndSetsAtOnce)
 TEST(Animations, PulseSwingsAndHoldsStillWhilePaused)
 {
     HomeState s;
+    QSignalSpy steps(&s, &HomeState::pulseChanged);
     spin(300ms);
     const double moving = s.pulse();
     EXPECT_GT(moving, 0.0);
+    EXPECT_TRUE(s._pulse().ticking());
     s.setPulsePaused(true);
     const double held = s.pulse();
+    // Paused (the window hidden) nothing of the state ticks at all.
+    EXPECT_FALSE(s._pulse().ticking());
+    EXPECT_EQ(timersOf(s), 0);
     spin(200ms);
     EXPECT_EQ(s.pulse(), held);
     s.setPulsePaused(false);
     spin(200ms);
     EXPECT_GT(s.pulse(), held);
+
+    // It moves in whole steps, never by a frame's worth.
+    ASSERT_GT(steps.count(), 0);
+    const double n = Controller::kSwingSteps;
+    for (const double v : {moving, held, s.pulse()})
+        EXPECT_DOUBLE_EQ(v * n, std::round(v * n)) << v;
+
+    // Stopped, it neither ticks nor starts again when the window comes back.
+    s._pulse().stop();
+    s.setPulsePaused(true);
+    s.setPulsePaused(false);
+    EXPECT_FALSE(s._pulse().isAnimating());
+    EXPECT_FALSE(s._pulse().ticking());
+}
+
+TEST(Animations, PulseResumesWhereItWasPaused)
+{
+    HomeState s;
+    spin(400ms);
+    s.setPulsePaused(true);
+    const double held = s.pulse();
+    ASSERT_GT(held, 0.0);
+    spin(500ms); // time spent hidden does not count
+    s.setPulsePaused(false);
+    spin(100ms);
+    EXPECT_GE(s.pulse(), held);
+    EXPECT_LE(s.pulse(), held + 0.1);
 }
 
 // Each toast and each settling period ends 4 s after its own start, even when a later one replaced it;
