@@ -89,6 +89,9 @@ void BM_logPane(benchmark::State& state, int entries)
         benchmark::DoNotOptimize(r.view->grabWindow());
 
         state.PauseTiming();
+        // Rows built: the list makes only those in view (and its cache), whatever the log's length.
+        if (auto* list = item->findChild<QQuickItem*>(QStringLiteral("logList")))
+            state.counters["rows"] = double(list->property("contentItem").value<QQuickItem*>()->childItems().size());
         delete item;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
