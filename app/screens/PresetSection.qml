@@ -1,9 +1,8 @@
 import QtQuick
 import Baylo
 
-// The presets' place on the main page: the label, the preset list (only when there are presets),
-// then the save button. The preset screens provide the list and the button; until then this holds
-// their places and does nothing.
+// The presets' place on the main page: the label, the preset card (only when there are presets), then
+// the save button. The name and edit dialogs it starts live here too; they show over the whole window.
 Column {
     id: section
 
@@ -18,18 +17,23 @@ Column {
         text: "Presets"
     }
 
-    Item {
-        id: presetListPlace
-        objectName: "presetListPlace"
+    PresetCard {
+        objectName: "presetCard"
         width: parent.width
-        height: 0
-        visible: false
+        state: section.state
+        visible: section.state && section.state.presets.length > 0
     }
 
-    Item {
-        id: saveButtonPlace
-        objectName: "saveButtonPlace"
+    GlowSaveButton {
+        objectName: "savePresetButton"
         width: parent.width
-        height: 0
+        state: section.state
+    }
+
+    NameDialog {
+        host: section.screen ? section.screen.dialogs : null
+    }
+    EditPresetDialog {
+        host: section.screen ? section.screen.dialogs : null
     }
 }

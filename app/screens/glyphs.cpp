@@ -54,6 +54,10 @@ constexpr Entry kGlyphs[] = {
     // progress ring: three quarters of a circle, turned while busy
     {"spinnerArc", "M12,1.1 A10.9,10.9 0 1,1 1.1,12", ""},
     {"spaceBar", "M3.5,10 L3.5,15.5 L20.5,15.5 L20.5,10", ""},
+    // presets: rename (a pencil over a document line), delete, save
+    {"renameDoc", "M4,17 L4,13.5 L13.5,4 L17,7.5 L7.5,17 Z M11.5,6 L15,9.5 M11,20.5 L20,20.5", ""},
+    {"trash", "M4,6.5 L20,6.5 M9,6.5 L9,3.5 L15,3.5 L15,6.5 M6,6.5 L7,20.5 L17,20.5 L18,6.5 M10,10.5 L10,16.5 M14,10.5 L14,16.5", ""},
+    {"bookmarkPlus", "M6,3.5 L18,3.5 L18,20.5 L12,16.5 L6,20.5 Z M12,7 L12,13 M9,10 L15,10", ""},
 };
 
 } // namespace

@@ -1,0 +1,203 @@
+import QtQuick
+import Baylo
+
+// One card of the edit dialog under its heading, drawn from the row table: label on the left, control
+// on the right (the icon-size block spans the card), hair lines between rows, dimmed rows inert.
+Column {
+    id: section
+
+    property alias card: rowTable.card
+    property alias editModel: rowTable.model
+    readonly property var look: PresetView.editCard(Theme.dark)
+
+    spacing: 8
+
+    EditPresetRows {
+        id: rowTable
+    }
+
+    Text {
+        leftPadding: 4
+        text: rowTable.title
+        font.family: Theme.sans
+        font.pixelSize: 10
+        font.weight: Font.Bold
+        font.letterSpacing: 0.9
+        font.capitalization: Font.AllUppercase
+        color: Theme.sub
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+
+    Rectangle {
+        width: parent.width
+        height: rows.implicitHeight
+        radius: 12
+        color: section.look.fill
+        border.color: section.look.border
+        border.width: 1
+
+        Column {
+            id: rows
+            width: parent.width
+
+            Repeater {
+                model: rowTable
+
+                Item {
+                    id: slot
+
+                    required property var model
+                    required property int index
+
+                    width: rows.width
+                    height: loader.height
+
+                    Rectangle {
+                        visible: slot.model.divider
+                        x: 14
+                        width: parent.width - 14
+                        height: 0.5
+                        color: section.look.caption
+                    }
+
+                    Loader {
+                        id: loader
+                        objectName: slot.model.name + "Row"
+                        width: parent.width
+                        opacity: slot.model.dimmed ? 0.32 : 1
+                        enabled: !slot.model.dimmed
+                        sourceComponent: slot.model.kind === "sizeBlock" ? sizeBlock : labelled
+                        Behavior on opacity { NumberAnimation { duration: 180 } }
+                    }
+
+                    Component {
+                        id: labelled
+                        Item {
+                            implicitHeight: Math.max(label.implicitHeight, control.height) + 20
+
+                            Text {
+                                id: label
+                                x: 12
+                                anchors.verticalCenter: control.verticalCenter
+                                width: control.x - x - 8
+                                text: slot.model.label
+                                wrapMode: Text.Wrap
+                                font.family: Theme.sans
+                                font.pixelSize: 13
+                                font.weight: Font.Medium
+                                color: Theme.label
+                            }
+                            Loader {
+                                id: control
+                                anchors.right: parent.right
+                                anchors.rightMargin: 10
+                                y: Math.max(10, (label.implicitHeight - height) / 2 + 10)
+                                sourceComponent: slot.model.kind === "segments" ? segments
+                                               : slot.model.kind === "switch" ? toggle : slider
+                            }
+                        }
+                    }
+                    Component {
+                        id: segments
+                        EditSegments { entry: slot.model; index: slot.index; rows: rowTable }
+                    }
+                    Component {
+                        id: toggle
+                        Item {
+                            implicitWidth: 42 * 0.8 / 0.82
+                            implicitHeight: 26 * 0.8 / 0.82
+                            AccentSwitch {
+                                objectName: slot.model.name
+                                anchors.centerIn: parent
+                                scale: 0.8 / 0.82
+                                checked: slot.model.value
+                                Accessible.name: slot.model.label
+                                onToggled: rowTable.set(slot.index, checked)
+                            }
+                        }
+                    }
+                    Component {
+                        id: slider
+                        Column {
+                            spacing: 0
+                            EditSlider {
+                                objectName: slot.model.name
+                                width: slot.model.controlWidth
+                                from: slot.model.min
+                                to: slot.model.max
+                                stepSize: slot.model.step
+                                value: slot.model.sliderValue
+                                Accessible.name: slot.model.label
+                                onMoved: rowTable.set(slot.index, value)
+                            }
+                            Text {
+                                objectName: slot.model.name + "Caption"
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                text: slot.model.caption
+                                font.family: Theme.sans
+                                font.pixelSize: 10
+                                font.weight: Font.Medium
+                                color: Theme.ac
+                            }
+                        }
+                    }
+                    Component {
+                        id: sizeBlock
+                        Column {
+                            topPadding: 12
+                            bottomPadding: 10
+                            leftPadding: 12
+                            rightPadding: 12
+                            spacing: 2
+                            Item {
+                                width: parent.width - 24
+                                height: Math.max(blockLabel.implicitHeight, blockValue.implicitHeight)
+                                Text {
+                                    id: blockLabel
+                                    text: slot.model.label
+                                    font.family: Theme.sans
+                                    font.pixelSize: 13
+                                    font.weight: Font.Medium
+                                    color: Theme.label
+                                }
+                                Text {
+                                    id: blockValue
+                                    objectName: slot.model.name + "Value"
+                                    anchors.right: parent.right
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: slot.model.caption
+                                    font.family: Theme.sans
+                                    font.pixelSize: 12
+                                    font.weight: Font.DemiBold
+                                    color: Theme.ac
+                                }
+                            }
+                            EditSlider {
+                                objectName: slot.model.name
+                                width: parent.width - 24
+                                from: slot.model.min
+                                to: slot.model.max
+                                stepSize: slot.model.step
+                                value: slot.model.sliderValue
+                                Accessible.name: slot.model.label
+                                onMoved: rowTable.set(slot.index, value)
+                            }
+                            Text {
+                                objectName: slot.model.name + "Caption"
+                                width: parent.width - 24
+                                horizontalAlignment: Text.AlignHCenter
+                                text: slot.model.note
+                                font.family: Theme.sans
+                                font.pixelSize: 10
+                                font.weight: Font.Medium
+                                color: Theme.ac
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,202 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Baylo
+
+// The edit-preset dialog: the name, three cards of every tweak, "Fill from current Dock", Cancel and
+// Save. It works on the host's EditPresetModel; Save hands it back, anything else cancels. The frame is
+// at most 380 wide, 20 from the window's sides and 40 from its top and bottom; only the middle scrolls.
+Popup {
+    id: dialog
+
+    property DialogHost host
+    // The preset's local values while the dialog is open; the host's caller owns it.
+    property var model: null
+    property bool waiting: false
+    readonly property var frame: PresetView.editFrame(Theme.dark)
+    readonly property var saveLook: PresetView.editSave(Theme.dark, Theme.minimal)
+    readonly property var cancelLook: PresetView.editCancel(Theme.dark)
+    readonly property var fillLook: PresetView.editFill(Theme.minimal)
+
+    objectName: "editPresetDialog"
+    parent: T.Overlay.overlay
+    width: Math.min(380, (parent ? parent.width : 400) - 40)
+    height: Math.min((parent ? parent.height : 860) - 80, top.height + middle.contentHeight + bottom.height)
+    x: ((parent ? parent.width : 400) - width) / 2
+    y: ((parent ? parent.height : 860) - height) / 2
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: 0
+
+    // The model is let go of before the answer, after which its owner discards it.
+    function finish(saved) {
+        if (!waiting)
+            return
+        waiting = false
+        model = null
+        close()
+        host.answerEditPreset(saved)
+    }
+
+    Connections {
+        target: dialog.host
+        function onEditPresetRequested(model) {
+            dialog.model = model
+            dialog.waiting = true
+            // The name field is filled once per opening; after that only the user changes it.
+            nameField.text = model ? model.localName : ""
+            middle.contentY = 0
+            dialog.open()
+        }
+    }
+    onClosed: finish(false)
+
+    T.Overlay.modal: Rectangle { color: "#66000000" }
+
+    background: Rectangle {
+        objectName: "editPresetFrame"
+        radius: 18
+        color: dialog.frame.fill
+        border.color: dialog.frame.border
+        border.width: 1
+    }
+
+    // A full-width box of the dialog: Fill from current Dock, Cancel, Save.
+    component BoxButton: Rectangle {
+        id: boxButton
+        property string label
+        property var look
+        property int textSize: 14
+        property int textWeight: Font.Medium
+        signal activated()
+        implicitHeight: 42
+        radius: 10
+        color: look.fill
+        border.color: look.border
+        border.width: look.borderWidth
+        Accessible.role: Accessible.Button
+        Accessible.name: label
+        Accessible.onPressAction: boxButton.activated()
+        Text {
+            anchors.centerIn: parent
+            text: boxButton.label
+            font.family: Theme.sans
+            font.pixelSize: boxButton.textSize
+            font.weight: boxButton.textWeight
+            color: boxButton.look.content
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: boxButton.activated()
+        }
+    }
+
+    contentItem: Item {
+        Accessible.role: Accessible.Dialog
+        Accessible.name: title.text
+
+        Column {
+            id: top
+            width: parent.width
+            padding: 18
+            bottomPadding: 14
+            spacing: 14
+
+            Text {
+                id: title
+                text: "Edit Preset"
+                font.family: Theme.sans
+                font.pixelSize: 17
+                font.weight: Font.Bold
+                color: Theme.label
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            PresetTextField {
+                id: nameField
+                objectName: "editNameField"
+                width: top.width - 36
+                hint: "Preset name…"
+                onEdited: (text) => { if (dialog.model) dialog.model.localName = text }
+            }
+        }
+
+        Flickable {
+            id: middle
+            objectName: "editMiddle"
+            anchors.top: top.bottom
+            anchors.bottom: bottom.top
+            width: parent.width
+            contentWidth: width
+            contentHeight: cards.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            Column {
+                id: cards
+                x: 18
+                width: middle.width - 36
+                bottomPadding: 16
+                spacing: 16
+
+                Repeater {
+                    model: 3
+                    EditCard {
+                        required property int index
+                        objectName: "editCard" + index
+                        width: cards.width
+                        card: index
+                        editModel: dialog.model
+                    }
+                }
+
+                BoxButton {
+                    objectName: "fillFromDock"
+                    width: cards.width
+                    label: "↺  Fill from current Dock"
+                    look: dialog.fillLook
+                    radius: 12
+                    textSize: 13
+                    onActivated: if (dialog.model) dialog.model.fillFromDock()
+                }
+            }
+        }
+
+        Column {
+            id: bottom
+            anchors.bottom: parent.bottom
+            width: parent.width
+
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Theme.fade(Theme.sep, 0.4)
+            }
+            Row {
+                x: 18
+                topPadding: 14
+                bottomPadding: 18
+                spacing: 10
+
+                BoxButton {
+                    objectName: "editCancel"
+                    width: (bottom.width - 46) / 2
+                    label: "Cancel"
+                    look: dialog.cancelLook
+                    onActivated: dialog.finish(false)
+                }
+                BoxButton {
+                    objectName: "editSave"
+                    width: (bottom.width - 46) / 2
+                    label: "Save"
+                    look: dialog.saveLook
+                    textWeight: Font.DemiBold
+                    onActivated: dialog.finish(true)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,79 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Baylo
+
+// "Save Current Dock as Preset" (_glowSave). In the dark scheme its outline and two shadows breathe
+// with the pulse; in the light one it is solid accent over one shadow. Taps are ignored while busy.
+Item {
+    id: button
+
+    property HomeState state
+    readonly property bool busy: state ? state.busy : false
+    readonly property var look: PresetView.glowSave(state ? state.pulse : 0, Theme.dark, Theme.minimal)
+
+    implicitHeight: 48
+    Accessible.role: Accessible.Button
+    Accessible.name: label.text
+    Accessible.onPressAction: if (!button.busy) button.state.savePreset()
+
+    // A shadow is a glow of the box's shape, grown or shrunk by its spread and moved down by dy.
+    component BoxShadow: RectangularGlow {
+        property var shadow
+        x: -shadow.spread
+        y: -shadow.spread + shadow.dy
+        width: button.width + 2 * shadow.spread
+        height: button.height + 2 * shadow.spread
+        glowRadius: shadow.blur / 2
+        spread: 0
+        cornerRadius: 14 + shadow.spread + glowRadius
+        color: shadow.colour
+    }
+
+    BoxShadow {
+        objectName: "saveShadowFar"
+        shadow: button.look.far
+    }
+    BoxShadow {
+        objectName: "saveShadowNear"
+        shadow: button.look.near
+    }
+
+    Rectangle {
+        id: box
+        objectName: "saveButtonBox"
+        anchors.fill: parent
+        radius: 14
+        color: button.look.fill
+        border.color: button.look.border
+        border.width: button.look.borderWidth
+        Behavior on color { ColorAnimation { duration: Theme.slow } }
+    }
+
+    Row {
+        anchors.centerIn: parent
+        spacing: 8
+        Glyph {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "bookmarkPlus"
+            size: 16
+            color: button.look.content
+        }
+        Text {
+            id: label
+            objectName: "saveButtonText"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Save Current Dock as Preset"
+            font.family: Theme.sans
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            font.letterSpacing: 0.1
+            color: button.look.content
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        enabled: !button.busy
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.state.savePreset()
+    }
+}

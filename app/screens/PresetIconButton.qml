@@ -1,0 +1,29 @@
+import QtQuick
+import Baylo
+
+// A 30 × 30 icon button of a preset row; taps are ignored while busy.
+Item {
+    id: button
+
+    property string icon
+    property bool busy: false
+    signal activated()
+
+    width: 30
+    height: 30
+    Accessible.role: Accessible.Button
+    Accessible.onPressAction: if (!button.busy) button.activated()
+
+    Glyph {
+        anchors.centerIn: parent
+        name: button.icon
+        size: 15
+        color: Theme.sub
+    }
+    MouseArea {
+        anchors.fill: parent
+        enabled: !button.busy
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.activated()
+    }
+}

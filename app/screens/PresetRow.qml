@@ -1,0 +1,107 @@
+import QtQuick
+import Baylo
+
+// One preset (_presetRow): name and "N apps  ·  date", then Load, edit and delete. While an operation
+// runs the three ignore taps and look the same.
+Item {
+    id: row
+
+    property var preset
+    property HomeState state
+    readonly property bool busy: state ? state.busy : false
+    readonly property var pill: PresetView.loadPill(Theme.dark, Theme.minimal)
+
+    objectName: "presetRow_" + preset.id
+    implicitHeight: Math.max(texts.implicitHeight, 30) + 24
+    Accessible.role: Accessible.ListItem
+    Accessible.name: preset.name
+
+    Column {
+        id: texts
+        x: 16
+        anchors.verticalCenter: parent.verticalCenter
+        width: loadPill.x - x - 8
+        spacing: 3
+
+        Text {
+            objectName: "presetName"
+            width: parent.width
+            text: row.preset.name
+            elide: Text.ElideRight
+            font.family: Theme.sans
+            font.pixelSize: 14
+            font.weight: Font.Medium
+            color: Theme.label
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Text {
+            objectName: "presetSubtitle"
+            width: parent.width
+            text: PresetView.subtitle(row.preset.appCount, row.preset.date)
+            elide: Text.ElideRight
+            font.family: Theme.sans
+            font.pixelSize: 11
+            color: Theme.sub
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
+    Rectangle {
+        id: loadPill
+        objectName: "loadPreset_" + row.preset.id
+        anchors.right: editButton.left
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        width: loadText.implicitWidth + 24
+        height: 28
+        radius: 8
+        color: row.pill.fill
+        border.color: row.pill.border
+        border.width: row.pill.borderWidth
+        Accessible.role: Accessible.Button
+        Accessible.name: "Load " + row.preset.name
+        Accessible.onPressAction: if (!row.busy) row.state.loadPreset(row.preset.id)
+
+        Behavior on color { ColorAnimation { duration: Theme.fast } }
+
+        Text {
+            id: loadText
+            anchors.centerIn: parent
+            text: "Load"
+            font.family: Theme.sans
+            font.pixelSize: 12
+            font.weight: Font.Bold
+            color: row.pill.content
+        }
+        MouseArea {
+            anchors.fill: parent
+            enabled: !row.busy
+            cursorShape: Qt.PointingHandCursor
+            onClicked: row.state.loadPreset(row.preset.id)
+        }
+    }
+
+    PresetIconButton {
+        id: editButton
+        objectName: "editPreset_" + row.preset.id
+        anchors.right: deleteButton.left
+        anchors.verticalCenter: parent.verticalCenter
+        icon: "renameDoc"
+        Accessible.name: "Edit " + row.preset.name
+        busy: row.busy
+        onActivated: row.state.editPreset(row.preset.id)
+    }
+    PresetIconButton {
+        id: deleteButton
+        objectName: "deletePreset_" + row.preset.id
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        icon: "trash"
+        Accessible.name: "Delete " + row.preset.name
+        busy: row.busy
+        onActivated: row.state.delPreset(row.preset.id)
+    }
+}

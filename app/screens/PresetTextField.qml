@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Baylo
+
+// The text field of the preset dialogs (_textField): filled, outlined in the accent only while focused.
+// `edited` carries every edit, `submitted` the text when Return is pressed.
+TextField {
+    id: field
+
+    property string hint
+    signal edited(string text)
+    signal submitted(string text)
+
+    readonly property var look: PresetView.textField(activeFocus, Theme.dark, Theme.minimal)
+
+    implicitHeight: 42
+    leftPadding: 14
+    rightPadding: 14
+    placeholderText: hint
+    placeholderTextColor: look.caption
+    color: look.content
+    selectionColor: Theme.fade(Theme.ac, 0.35)
+    selectedTextColor: look.content
+    font.family: Theme.sans
+    font.pixelSize: 14
+    verticalAlignment: TextInput.AlignVCenter
+    selectByMouse: true
+    Accessible.role: Accessible.EditableText
+    Accessible.name: hint
+
+    cursorDelegate: Rectangle {
+        width: 2
+        color: Theme.ac
+        visible: field.activeFocus && field.cursorVisible
+    }
+    background: Rectangle {
+        radius: 10
+        color: field.look.fill
+        border.color: field.look.border
+        border.width: field.look.borderWidth
+    }
+
+    onTextEdited: field.edited(text)
+    onAccepted: field.submitted(text)
+}

@@ -1,0 +1,212 @@
+#include "app/screens/editpresetrows.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace baylo {
+
+namespace {
+
+constexpr EditRowOption kModes[] = {{"Normal", "normal"}, {"Minimal", "minimal"}};
+constexpr EditRowOption kPositions[] = {{"←", "left"}, {"↓", "bottom"}, {"→", "right"}};
+constexpr EditRowOption kEffects[] = {{"Genie", "genie"}, {"Scale", "scale"}, {"Suck", "suck"}};
+
+constexpr std::array<const char*, 3> kCards = {"Mode & Layout", "Appearance", "Behaviour"};
+
+using K = EditRowKind;
+using R = EditRowRule;
+
+const EditRow kRows[] = {
+    {.card = 0, .kind = K::Segments, .name = "editMode", .label = "Mode", .field = "localMode", .width = 170, .options = kModes},
+    {.card = 0, .kind = K::Segments, .name = "editPos", .label = "Position", .field = "localPos", .width = 200, .options = kPositions},
+    {.card = 1, .kind = K::Segments, .name = "editEffect", .label = "Minimize effect", .field = "localEff", .width = 200, .options = kEffects},
+    {.card = 1, .kind = K::SizeBlock, .name = "editSize", .label = "Icon size", .field = "localSize", .valueText = "sizeText",
+     .min = 16, .max = 128, .divisions = 112, .note = "default 48 px"},
+    {.card = 1, .kind = K::Switch, .name = "editMag", .label = "Magnification", .field = "localMag"},
+    {.card = 1, .kind = K::Slider, .name = "editMagSize", .label = "Magnified size", .field = "localMagSz", .valueText = "magSizeText",
+     .rule = R::MagnificationOff, .width = 160, .min = 16, .max = 256, .divisions = 240},
+    {.card = 2, .kind = K::Switch, .name = "editAutoHide", .label = "Auto-hide", .field = "localAH"},
+    {.card = 2, .kind = K::Slider, .name = "editAhSpeed", .label = "AH speed", .field = "localAHSpd", .valueText = "ahSpeedText",
+     .rule = R::AutoHideOff, .width = 160, .min = 0, .max = 3, .divisions = 30},
+    {.card = 2, .kind = K::Slider, .name = "editAhDelay", .label = "Show delay", .field = "localAHDelay", .valueText = "ahDelayText",
+     .rule = R::AutoHideOff, .width = 160, .min = 0, .max = 1, .divisions = 20},
+    {.card = 2, .kind = K::Switch, .name = "editRecents", .label = "Recent apps", .field = "localRec"},
+    {.card = 2, .kind = K::Switch, .name = "editIndicators", .label = "Indicators", .field = "localInd"},
+    {.card = 2, .kind = K::Switch, .name = "editMinToApp", .label = "Min into icon", .field = "localMapp"},
+    {.card = 2, .kind = K::Switch, .name = "editHidden", .label = "Dim hidden", .field = "localHidden"},
+    {.card = 2, .kind = K::Switch, .name = "editScroll", .label = "Scroll to open", .field = "localS2O"},
+    {.card = 2, .kind = K::Switch, .name = "editSpring", .label = "Spring loading", .field = "localSpld"},
+    {.card = 2, .kind = K::Switch, .name = "editGroup", .label = "Group by app", .field = "localGrpW"},
+};
+
+QString kindName(EditRowKind kind)
+{
+    switch (kind) {
+    case K::Segments: return QStringLiteral("segments");
+    case K::Switch: return QStringLiteral("switch");
+    case K::Slider: return QStringLiteral("slider");
+    case K::SizeBlock: return QStringLiteral("sizeBlock");
+    }
+    return {};
+}
+
+} // namespace
+
+std::span<const EditRow> editRows() { return kRows; }
+std::span<const char* const> editCardTitles() { return kCards; }
+
+double editSliderStop(const EditRow& row, double value)
+{
+    if (row.divisions <= 0 || std::isnan(value))
+        return std::clamp(value, row.min, row.max);
+    const double span = row.max - row.min;
+    const double k = std::round((std::clamp(value, row.min, row.max) - row.min) / span * row.divisions);
+    return row.min + k * span / row.divisions;
+}
+
+EditPresetRows::EditPresetRows(QObject* parent) : QAbstractListModel(parent)
+{
+    rebuild();
+}
+
+void EditPresetRows::setModel(QObject* model)
+{
+    auto* edit = qobject_cast<EditPresetModel*>(model);
+    if (m_model == edit)
+        return;
+    disconnect(m_connection);
+    m_model = edit;
+    if (edit)
+        m_connection = connect(edit, &EditPresetModel::changed, this, &EditPresetRows::refresh);
+    emit modelChanged();
+    refresh();
+}
+
+void EditPresetRows::setCard(int card)
+{
+    if (m_card == card)
+        return;
+    m_card = card;
+    rebuild();
+    emit cardChanged();
+}
+
+QString EditPresetRows::title() const
+{
+    return m_card >= 0 && m_card < int(kCards.size()) ? QString::fromUtf8(kCards[size_t(m_card)]) : QString();
+}
+
+void EditPresetRows::rebuild()
+{
+    beginResetModel();
+    m_rows.clear();
+    for (const EditRow& row : kRows) {
+        if (row.card == m_card)
+            m_rows.append(&row);
+    }
+    endResetModel();
+}
+
+void EditPresetRows::refresh()
+{
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1));
+}
+
+const EditRow* EditPresetRows::at(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows[row] : nullptr;
+}
+
+bool EditPresetRows::dimmed(const EditRow& row) const
+{
+    if (!m_model)
+        return false;
+    switch (row.rule) {
+    case R::Never: return false;
+    case R::MagnificationOff: return !m_model->localMag();
+    case R::AutoHideOff: return !m_model->localAH();
+    }
+    return false;
+}
+
+int EditPresetRows::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant EditPresetRows::data(const QModelIndex& index, int role) const
+{
+    const EditRow* row = at(index.row());
+    if (!row)
+        return {};
+    // Between two dialogs there is no model: the controls show their resting values.
+    QVariant value;
+    if (m_model)
+        value = m_model->property(row->field);
+    else if (row->kind == K::Switch)
+        value = false;
+    else if (row->kind == K::Segments)
+        value = QString();
+    else
+        value = row->min;
+    switch (role) {
+    case KindRole: return kindName(row->kind);
+    case NameRole: return QString::fromUtf8(row->name);
+    case LabelRole: return QString::fromUtf8(row->label);
+    case ValueRole: return value;
+    case SliderValueRole: return std::clamp(value.toDouble(), row->min, row->max);
+    case CaptionRole: return *row->valueText && m_model ? m_model->property(row->valueText).toString() : QString();
+    case NoteRole: return QString::fromUtf8(row->note);
+    case DimmedRole: return dimmed(*row);
+    case DividerRole: return index.row() > 0;
+    case ControlWidthRole: return row->width;
+    case MinRole: return row->min;
+    case MaxRole: return row->max;
+    case StepRole: return row->divisions > 0 ? (row->max - row->min) / row->divisions : 0.0;
+    case OptionsRole: {
+        QVariantList options;
+        for (const EditRowOption& o : row->options)
+            options.append(QVariantMap{{QStringLiteral("text"), QString::fromUtf8(o.text)},
+                                       {QStringLiteral("value"), QString::fromUtf8(o.value)}});
+        return options;
+    }
+    }
+    return {};
+}
+
+QHash<int, QByteArray> EditPresetRows::roleNames() const
+{
+    return {
+        {KindRole, "kind"},
+        {NameRole, "name"},
+        {LabelRole, "label"},
+        {ValueRole, "value"},
+        {SliderValueRole, "sliderValue"},
+        {CaptionRole, "caption"},
+        {NoteRole, "note"},
+        {DimmedRole, "dimmed"},
+        {DividerRole, "divider"},
+        {ControlWidthRole, "controlWidth"},
+        {MinRole, "min"},
+        {MaxRole, "max"},
+        {StepRole, "step"},
+        {OptionsRole, "options"},
+    };
+}
+
+void EditPresetRows::set(int index, const QVariant& value)
+{
+    const EditRow* row = at(index);
+    if (!row || !m_model || dimmed(*row))
+        return;
+    switch (row->kind) {
+    case K::Segments: m_model->setProperty(row->field, value.toString()); break;
+    case K::Switch: m_model->setProperty(row->field, value.toBool()); break;
+    case K::Slider:
+    case K::SizeBlock: m_model->setProperty(row->field, editSliderStop(*row, value.toDouble())); break;
+    }
+}
+
+} // namespace baylo

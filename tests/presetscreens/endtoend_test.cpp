@@ -1,0 +1,98 @@
+// A preset saved, edited, loaded and deleted entirely through the window, against the Dock stand-in.
+#include "app/runner/log.h"
+#include "app/screens/dialoghost.h"
+#include "tests/presetscreens/presetfixture.h"
+#include "tests/support/docksimhome.h"
+#include "tests/support/fakepreferences.h"
+
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace baylo;
+using namespace std::chrono_literals;
+using baylo::test::ScreenFixture;
+
+namespace {
+
+bool logHas(const QString& part)
+{
+    for (const QString& line : L::lines()) {
+        if (line.contains(part))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
+{
+    test::DockSimHome home;
+    test::ScopedPreferences prefs;
+    ScreenFixture f(1400);
+    HomeState* state = f.state();
+    DialogHost* host = f.screen()->dialogs();
+    // Save: the button, a name typed with spaces around it, Return.
+    f.click("savePresetButton");
+    ScreenFixture::settle();
+    test::typeText(&f.view(), QStringLiteral(" Focus "));
+    QTest::keyClick(&f.view(), Qt::Key_Return);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return state->presets().size() == 1 && !state->busy(); }));
+    const Preset saved = state->presets().first();
+    EXPECT_EQ(saved.name(), "Focus");
+    EXPECT_TRUE(QFile::exists(saved.plist()));
+    EXPECT_TRUE(state->toastMsg().startsWith(QStringLiteral("\"Focus\" saved — "))) << state->toastMsg().toStdString();
+    ScreenFixture::settle();
+    const QString id = saved.id();
+    QQuickItem* row = f.item(QStringLiteral("presetRow_") + id);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(test::childNamed(row, "presetName")->property("text").toString(), "Focus");
+    EXPECT_TRUE(test::childNamed(row, "presetSubtitle")->property("text").toString().startsWith(
+        QString::number(saved.appCount()) + QStringLiteral(" apps  ·  ")));
+
+    // Edit: a new name, the icon size dragged to its smallest, Save.
+    f.click(QStringLiteral("editPreset_") + id);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("editNameField") != nullptr; }));
+    ScreenFixture::settle();
+    f.clickAt(f.at(f.item("editNameField")));
+    QTest::keyClick(&f.view(), Qt::Key_A, Qt::ControlModifier);
+    test::typeText(&f.view(), QStringLiteral("Deep Focus"));
+    QQuickItem* size = f.item("editSize");
+    f.drag(f.at(size, {size->width() / 2, size->height() / 2}), f.at(size, {1, size->height() / 2}), 6);
+    ScreenFixture::settle();
+    EXPECT_EQ(f.item("editSizeValue")->property("text").toString(), "16 px");
+    f.click("editSave");
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return state->toastMsg().contains(QStringLiteral("updated")); }));
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return logHas(QStringLiteral("OUT[p-update-plist]")); }));
+    EXPECT_EQ(state->presets().first().name(), "Deep Focus");
+    EXPECT_EQ(state->presets().first().tweaks()["size"], 16);
+    ScreenFixture::settle();
+    // The list is drawn anew from the changed presets.
+    row = f.item(QStringLiteral("presetRow_") + id);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(test::childNamed(row, "presetName")->property("text").toString(), "Deep Focus");
+
+    // Load: the confirmation, then the Dock takes the edited size.
+    f.click(QStringLiteral("loadPreset_") + id);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return host->confirmOpen(); }));
+    ScreenFixture::settle();
+    f.click("confirmAccept");
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return state->busy(); }, 2s));
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !state->busy(); }, 20s));
+    EXPECT_TRUE(state->toastMsg().startsWith(QStringLiteral("\"Deep Focus\" loaded ("))) << state->toastMsg().toStdString();
+    EXPECT_EQ(home.read(QStringLiteral("tilesize")).value_or(QString()), "16");
+    EXPECT_EQ(state->size(), 16);
+
+    // Delete: the confirmation, then the card and the file are gone.
+    ScreenFixture::settle();
+    f.click(QStringLiteral("deletePreset_") + id);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return host->confirmOpen(); }));
+    ScreenFixture::settle();
+    f.click("confirmAccept");
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return state->presets().isEmpty(); }));
+    ScreenFixture::settle();
+    EXPECT_FALSE(f.item("presetCard")->isVisible());
+    EXPECT_FALSE(QFile::exists(saved.plist()));
+    EXPECT_EQ(state->toastMsg(), "\"Deep Focus\" deleted");
+}

@@ -1,0 +1,121 @@
+// Writes screenshots of the presets section and of the name and edit dialogs in both schemes, for a
+// person to look at. Usage: presetscreens_snapshot OUTPUT_DIR
+#include "app/dock/homestate.h"
+#include "app/presets/presetindex.h"
+#include "app/runner/log.h"
+#include "app/screens/dialoghost.h"
+#include "app/screens/entry.h"
+#include "app/screens/homescreen.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+void save(QQuickView& view, const QString& path)
+{
+    view.grabWindow().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+QQuickItem* named(QQuickItem* root, const QString& name)
+{
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = named(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+baylo::Tweaks tweaks(int size, bool autoHide)
+{
+    baylo::Tweaks t = baylo::Tweaks::object();
+    t["mode"] = "normal";
+    t["pos"] = "bottom";
+    t["effect"] = "genie";
+    t["autohideOn"] = autoHide;
+    t["ahSpeed"] = 0.5;
+    t["ahDelay"] = 0.2;
+    t["size"] = size;
+    t["magnification"] = true;
+    t["magSize"] = 96;
+    return t;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    // A home of its own, with three presets for the start-up to load.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    baylo::L::setFilePath(home.filePath(QStringLiteral("baylo.log")));
+    const QList<baylo::Preset> presets = {
+        {QStringLiteral("1720000000000"), QStringLiteral("Deep Work"), QStringLiteral("2024-07-03T09:05:07.123"), 12,
+         tweaks(48, false)},
+        {QStringLiteral("1710000000000"), QStringLiteral("Presenting"), QStringLiteral("2024-03-09T17:45:00.000"), 5,
+         tweaks(64, true)},
+        {QStringLiteral("1700000000000"), QStringLiteral("Weekend"), QStringLiteral("2023-11-14T22:10:00.000"), 0,
+         tweaks(200, false)},
+    };
+    QDir().mkpath(baylo::_dir());
+    baylo::replaceFileAtomically(baylo::_idx(), baylo::encodeIndex(presets));
+
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setSource(baylo::appRootUrl());
+    if (view.status() != QQuickView::Ready) {
+        for (const auto& e : view.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+        return 1;
+    }
+    view.resize(400, 860);
+    view.show();
+    auto* screen = view.rootObject()->findChild<baylo::HomeScreen*>();
+    baylo::HomeState* state = screen->state();
+    if (!QTest::qWaitFor([&] { return state->presets().size() == presets.size(); }, 15000))
+        std::fprintf(stderr, "the presets did not load\n");
+
+    for (const bool dark : {true, false}) {
+        const QString scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        state->setDark(dark);
+        QTest::qWait(700);
+        save(view, out + QStringLiteral("/presets-") + scheme + QStringLiteral(".png"));
+
+        auto asked = screen->dialogs()->askName();
+        QTest::qWait(400);
+        for (const char c : {'F', 'o', 'c', 'u', 's'})
+            QTest::keyClick(&view, c);
+        save(view, out + QStringLiteral("/name-") + scheme + QStringLiteral(".png"));
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QTest::qWait(300);
+
+        baylo::EditPresetModel model(presets.last(), state->_snap());
+        auto edited = screen->dialogs()->editPreset(&model);
+        QTest::qWait(500);
+        save(view, out + QStringLiteral("/edit-") + scheme + QStringLiteral(".png"));
+        if (QQuickItem* middle = named(view.contentItem(), QStringLiteral("editMiddle"))) {
+            middle->setProperty("contentY", middle->property("contentHeight").toDouble() - middle->height());
+            QTest::qWait(300);
+            save(view, out + QStringLiteral("/edit-") + scheme + QStringLiteral("-end.png"));
+        }
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QTest::qWait(300);
+    }
+    return 0;
+}
