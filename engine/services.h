@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,6 +102,13 @@ public:
     virtual QCoro::Task<bool> startDragging() = 0;
     // On screen: shown and not minimised.
     [[nodiscard]] virtual bool isVisible() const = 0;
+    // Completes once the window's next frame is on screen: true, or false when the window is not on
+    // screen or no frame came within `limit`.
+    virtual QCoro::Task<bool> nextFrame(std::chrono::milliseconds limit)
+    {
+        Q_UNUSED(limit);
+        co_return false;
+    }
     virtual void addListener(WindowListener* listener) = 0;
     virtual void removeListener(WindowListener* listener) = 0;
 };

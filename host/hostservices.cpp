@@ -4,10 +4,12 @@
 #include "host/application.h"
 #include "host/mainhostwindow.h"
 
+#include <QCoro/QCoroTimer>
 #include <QColor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -57,6 +59,27 @@ void WindowService::notifyOnScreen()
         notify([](engine::WindowListener* l) { l->onWindowShow(); });
     else
         notify([](engine::WindowListener* l) { l->onWindowHide(); });
+}
+
+QCoro::Task<bool> WindowService::nextFrame(std::chrono::milliseconds limit)
+{
+    if (!onScreen())
+        co_return false;
+    QTimer wait;
+    wait.setSingleShot(true);
+    bool shown = false;
+    // The render thread swaps; one queued call brings the news here and ends the wait early. Once the
+    // timer is gone, a late call is dropped with it.
+    connect(
+        m_window, &QQuickWindow::frameSwapped, &wait,
+        [&wait, &shown] {
+            shown = true;
+            wait.start(0);
+        },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    wait.start(limit);
+    co_await qCoro(wait).waitForTimeout();
+    co_return shown;
 }
 
 QCoro::Task<bool> WindowService::ensureInitialized()

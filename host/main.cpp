@@ -1,6 +1,8 @@
+#include "app/runner/log.h"
 #include "app/screens/entry.h"
 #include "host/appdelegate.h"
 #include "host/application.h"
+#include "host/benchprobe.h"
 #include "host/mainhostwindow.h"
 #include "host/selftest.h"
 #include "host/singleinstance.h"
@@ -25,6 +27,21 @@ int selfTest()
     return failed == 0 ? 0 : 1;
 }
 
+// Start-up's Dock work ends with the first sync's summary line. A summary that the log file brought
+// back from an earlier run comes before any sync header of this one and does not count.
+void markStartedAfterFirstSync(baylo::host::BenchProbe& probe)
+{
+    QObject::connect(baylo::L::notifier(), &baylo::LogSignals::changed, &probe, [&probe, synced = false]() mutable {
+        const QStringList& lines = baylo::L::lines();
+        if (lines.isEmpty())
+            return;
+        if (lines.last().contains(QStringLiteral("════ SYNC ════")))
+            synced = true;
+        else if (synced && lines.last().contains(QLatin1String("]   mode:")))
+            probe.markStarted();
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -45,6 +62,11 @@ int main(int argc, char** argv)
     setApplicationDelegate(&delegate);
 
     MainHostWindow window;
+    const auto probe = BenchProbe::fromEnvironment();
+    if (probe) {
+        probe->watch(&window);
+        markStartedAfterFirstSync(*probe);
+    }
     window.awakeFromNib();
     delegate.applicationDidFinishLaunching();
     if (!instance.listen([&delegate] { (void)delegate.applicationShouldHandleReopen(); }))

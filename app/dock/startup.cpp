@@ -43,6 +43,9 @@ QCoro::Task<QString> ensureVisibleOnce()
     co_return QString();
 }
 
+// However the frame fares, the sync starts by then.
+constexpr std::chrono::milliseconds kFirstFrameWait{1000};
+
 } // namespace
 
 QCoro::Task<> _ensureMenuBarItemVisible()
@@ -86,6 +89,14 @@ QCoro::Task<> HomeState::startUp(QPointer<HomeState> self)
     co_await load;
     if (!self)
         co_return;
+    // On screen, the first frame goes first: the sync's sixteen child processes started beside it would
+    // hold it back by about half a second on two cores. A window that is hidden has no frame to wait for.
+    if (const auto window = self->m_window.lock(); window && window->isVisible()) {
+        auto frame = window->nextFrame(kFirstFrameWait);
+        co_await frame;
+        if (!self)
+            co_return;
+    }
     auto sync = self->_sync();
     co_await sync;
     if (!self)

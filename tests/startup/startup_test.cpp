@@ -10,6 +10,7 @@
 #include "tests/support/async.h"
 #include "tests/support/temphome.h"
 
+#include <QCoro/QCoroTimer>
 #include <QCborMap>
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,6 +35,8 @@ public:
     bool visible = true;
     bool hideWorks = true;
     int hides = 0;
+    bool framed = false;
+    int frameRequests = 0;
     std::vector<engine::WindowListener*> listeners;
 
     QCoro::Task<bool> ensureInitialized() override { co_return true; }
@@ -57,11 +60,24 @@ public:
     QCoro::Task<bool> close() override { co_return true; }
     QCoro::Task<bool> startDragging() override { co_return true; }
     bool isVisible() const override { return visible; }
+    // Waits until frame() is called or the limit passes.
+    QCoro::Task<bool> nextFrame(std::chrono::milliseconds limit) override
+    {
+        ++frameRequests;
+        QElapsedTimer waited;
+        waited.start();
+        while (!framed && waited.elapsed() < limit.count()) {
+            auto step = QCoro::sleepFor(10ms);
+            co_await step;
+        }
+        co_return framed;
+    }
     void addListener(engine::WindowListener* l) override { listeners.push_back(l); }
     void removeListener(engine::WindowListener* l) override { std::erase(listeners, l); }
 
     // What the host does with a close request while closing is prevented.
     void requestClose() { tell(&engine::WindowListener::onWindowClose); }
+    void frame() { framed = true; }
     void show()
     {
         visible = true;
@@ -250,8 +266,10 @@ TEST_F(Startup, InitStateListensHidesOnCloseAndPausesThePulseOffScreen)
         state.dispose();
     }
     {
-        // Torn down without dispose: the window stops calling it all the same.
+        // Torn down without dispose: the window stops calling it all the same. Hidden, so that the
+        // sync starts at once rather than after a frame.
         test::TempHome home;
+        window->visible = false;
         auto* state = new HomeState;
         state->initState();
         ASSERT_EQ(window->listeners.size(), 1u);
@@ -295,4 +313,52 @@ TEST_F(Startup, ShowsDefaultsAtOnceThenLoadsTheLogThenSyncsThenLoadsPresets)
     // The presets come last, after the sync.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state.presets().isEmpty(); }, 5000));
     EXPECT_EQ(state.presets().first().name(), QStringLiteral("Work"));
+}
+
+bool syncStarted()
+{
+    return std::any_of(L::lines().begin(), L::lines().end(),
+                       [](const QString& l) { return l.contains(QStringLiteral("════ SYNC ════")); });
+}
+
+TEST_F(Startup, OnScreenTheSyncWaitsForTheFirstFrameOrOneSecond)
+{
+    {
+        test::TempHome home;
+        HomeState state; // no status-item handler: the window stays on screen
+        state.initState();
+        spin(300ms);
+        EXPECT_EQ(window->frameRequests, 1);
+        EXPECT_FALSE(syncStarted());
+        window->frame();
+        for (int i = 0; i < 40 && !syncStarted(); ++i)
+            spin(50ms);
+        EXPECT_TRUE(syncStarted());
+        ASSERT_TRUE(waitForSync());
+    }
+    {
+        // A frame that never comes holds the sync back for a second only. A new HOME, so the log
+        // file holds no sync header from the run above.
+        test::TempHome home;
+        L::resetMemory();
+        window->framed = false;
+        HomeState state;
+        state.initState();
+        spin(700ms);
+        EXPECT_FALSE(syncStarted());
+        spin(600ms);
+        EXPECT_TRUE(syncStarted());
+        ASSERT_TRUE(waitForSync());
+    }
+}
+
+TEST_F(Startup, AHiddenWindowHasNoFrameToWaitFor)
+{
+    test::TempHome home;
+    window->visible = false;
+    HomeState state;
+    state.initState();
+    EXPECT_TRUE(syncStarted()); // at once, before initState returns
+    EXPECT_EQ(window->frameRequests, 0);
+    ASSERT_TRUE(waitForSync());
 }

@@ -1,0 +1,6 @@
+import QtQuick
+
+Rectangle {
+    objectName: "baseline"
+    color: "#111113"
+}

@@ -1,0 +1,207 @@
+// The Dock operations against the Dock stand-in, each in a HOME of its own.
+#include "app/dock/homestate.h"
+#include "app/runner/log.h"
+#include "app/runner/runner.h"
+#include "host/hostservices.h"
+#include "tests/support/docksimhome.h"
+#include "tests/support/scripteddialogs.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using baylo::HomeState;
+using baylo::L;
+using baylo::test::DockSimHome;
+
+// The Dock, the preference store and the dialogs an operation meets in the program.
+struct DockRig {
+    DockSimHome home;
+    std::shared_ptr<baylo::engine::KeyValuePreferences> previous = baylo::engine::Services::instance().preferences();
+    baylo::test::ScriptedDialogs dialogs;
+    HomeState state;
+
+    DockRig()
+    {
+        baylo::engine::Services::instance().setPreferences(std::make_shared<baylo::host::SettingsPreferences>());
+        state.setDialogs(&dialogs);
+        state.setPulsePaused(true); // no window here: the ring would only add timer ticks
+    }
+    ~DockRig() { baylo::engine::Services::instance().setPreferences(previous); }
+};
+
+// One Dock for the whole program: starting one takes longer than most of what is measured. It goes
+// before the application does.
+DockRig& rig()
+{
+    static std::unique_ptr<DockRig> rig;
+    if (!rig) {
+        rig = std::make_unique<DockRig>();
+        qAddPostRoutine([] { rig.reset(); });
+    }
+    return *rig;
+}
+
+// When each log line of an operation was written, so that its fixed waits can be taken out.
+class LogClock {
+public:
+    LogClock()
+    {
+        m_timer.start();
+        m_connection = QObject::connect(L::notifier(), &baylo::LogSignals::changed, [this] {
+            if (!L::lines().isEmpty())
+                m_lines.push_back({m_timer.nsecsElapsed(), L::lines().last()});
+        });
+    }
+    ~LogClock() { QObject::disconnect(m_connection); }
+    LogClock(const LogClock&) = delete;
+    LogClock& operator=(const LogClock&) = delete;
+
+    [[nodiscard]] qint64 now() const { return m_timer.nsecsElapsed(); }
+
+    // The time of the first line after `after` that holds `text`, if any.
+    [[nodiscard]] std::optional<qint64> at(const QString& text, qint64 after = 0) const
+    {
+        for (const auto& [ns, line] : m_lines)
+            if (ns >= after && line.contains(text))
+                return ns;
+        return std::nullopt;
+    }
+
+    // From the line with `from` to the next line with `to`; 0 when either is missing.
+    [[nodiscard]] qint64 span(const QString& from, const QString& to) const
+    {
+        const auto start = at(from);
+        const auto end = start ? at(to, *start) : std::nullopt;
+        return end ? *end - *start : 0;
+    }
+
+private:
+    QElapsedTimer m_timer;
+    std::vector<std::pair<qint64, QString>> m_lines;
+    QMetaObject::Connection m_connection;
+};
+
+// Stops the benchmark with the operation's log, which says what went wrong.
+void fail(benchmark::State& state, const char* why)
+{
+    for (const QString& line : L::lines())
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    state.SkipWithError(why);
+}
+
+void BM_sync(benchmark::State& state)
+{
+    DockRig& rig = ::rig();
+    for (auto _ : state) {
+        auto sync = rig.state._sync();
+        QCoro::waitFor(std::move(sync));
+    }
+}
+BENCHMARK(BM_sync)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The sync's seventeen command lines, one after another.
+QCoro::Task<> serialReads()
+{
+    for (const baylo::DockKey& k : baylo::kDockKeys) {
+        const QString tag = QLatin1String(k.syncTag);
+        const QString command = baylo::readCommand(k);
+        auto read = baylo::sh(tag, command);
+        co_await read;
+    }
+    auto count = baylo::lc();
+    co_await count;
+}
+
+void BM_syncSerial(benchmark::State& state)
+{
+    rig();
+    for (auto _ : state)
+        QCoro::waitFor(serialReads());
+}
+BENCHMARK(BM_syncSerial)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Reports the operation's own time: the total less its waits. The counters keep both.
+void setActiveTime(benchmark::State& state, qint64 totalNs, qint64 waitNs)
+{
+    state.SetIterationTime(double(totalNs - waitNs) / 1e9);
+    state.counters["total_ms"] = double(totalNs) / 1e6;
+    state.counters["waits_ms"] = double(waitNs) / 1e6;
+}
+
+void BM_toNrm(benchmark::State& state)
+{
+    DockRig& rig = ::rig();
+    for (auto _ : state) {
+        auto toMin = rig.state._toMin();
+        QCoro::waitFor(std::move(toMin));
+        if (rig.home.waitForDock() == 0)
+            fail(state, "the Dock did not come back after Minimal");
+
+        LogClock clock;
+        const qint64 start = clock.now();
+        auto toNrm = rig.state._toNrm();
+        QCoro::waitFor(std::move(toNrm));
+        const qint64 total = clock.now() - start;
+
+        // Waiting for the Dock to come back, the settling pause before the check, and the second pause
+        // after a forced removal.
+        qint64 waits = clock.span(QStringLiteral("CMD[dock-up]"), QStringLiteral("OUT[dock-up]")) +
+                       clock.span(QStringLiteral("OUT[dock-up]"), QStringLiteral("CMD[vfy]")) +
+                       clock.span(QStringLiteral("OUT[frc]"), QStringLiteral("✅ NORMAL"));
+        if (!clock.at(QStringLiteral("✅ NORMAL")))
+            fail(state, "the switch to Normal did not finish");
+        setActiveTime(state, total, waits);
+    }
+}
+BENCHMARK(BM_toNrm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_loadPreset(benchmark::State& state)
+{
+    DockRig& rig = ::rig();
+    if (rig.state.presets().isEmpty()) {
+        rig.dialogs.names = {QStringLiteral("Bench")};
+        auto save = rig.state._savePreset();
+        QCoro::waitFor(std::move(save));
+    }
+    if (rig.state.presets().isEmpty()) {
+        fail(state, "the preset was not saved");
+        return;
+    }
+    const baylo::Preset preset = rig.state.presets().first();
+
+    for (auto _ : state) {
+        rig.dialogs.confirmAnswers = {true};
+        LogClock clock;
+        // The pause ends where the loaded state is set, which stamps the restore time.
+        std::optional<qint64> settled;
+        const auto watch = QObject::connect(&rig.state, &HomeState::lastRestoreChanged, [&] {
+            if (!settled)
+                settled = clock.now();
+        });
+        const qint64 start = clock.now();
+        auto load = rig.state._loadPreset(preset);
+        QCoro::waitFor(std::move(load));
+        const qint64 total = clock.now() - start;
+        QObject::disconnect(watch);
+
+        // Waiting for the Dock to come back, then the settling pause.
+        const auto upDone = clock.at(QStringLiteral("OUT[p-dock-up]"));
+        qint64 waits = clock.span(QStringLiteral("CMD[p-dock-up]"), QStringLiteral("OUT[p-dock-up]"));
+        if (upDone && settled)
+            waits += *settled - *upDone;
+        if (!clock.at(QStringLiteral("✅ Loaded")))
+            fail(state, "the preset did not load");
+        setActiveTime(state, total, waits);
+    }
+}
+BENCHMARK(BM_loadPreset)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

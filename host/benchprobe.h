@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <memory>
+
+class QQuickWindow;
+
+namespace baylo::host {
+
+// Measuring hooks for the benchmarks, switched on by BAYLO_BENCH; without it nothing is created and
+// the program runs as always. Each mode prints one line on standard output and ends the program:
+//   first-frame  "bench first-frame-us T" when the window's first frame has been swapped
+//   settled      "bench settled-us T" once start-up work is done and, if the window is on screen, drawn
+//   idle         once settled, waits BAYLO_BENCH_GRACE_MS (default 2500), then prints
+//                "bench idle-cpu-us C seconds S": the CPU time of every thread over BAYLO_BENCH_SECONDS
+//                (default 60) seconds
+// T is the wall clock in microseconds since the epoch, so that the caller can subtract its launch time.
+class BenchProbe : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode { firstFrame, settled, idle };
+
+    // Null unless BAYLO_BENCH names a mode.
+    [[nodiscard]] static std::unique_ptr<BenchProbe> fromEnvironment();
+
+    explicit BenchProbe(Mode mode, QObject* parent = nullptr);
+
+    // The window whose first frame counts.
+    void watch(QQuickWindow* window);
+    // The program's own start-up work is finished.
+    void markStarted();
+
+private:
+    void onFrameSwapped();
+    void checkSettled();
+    void measureIdle();
+    static void report(const char* line);
+
+    Mode m_mode;
+    QPointer<QQuickWindow> m_window;
+    std::atomic_bool m_swapSeen = false; // set on the render thread
+    bool m_framed = false;
+    bool m_started = false;
+    bool m_settled = false;
+};
+
+} // namespace baylo::host
