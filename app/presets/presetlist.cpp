@@ -1,12 +1,18 @@
 #include "app/presets/presetlist.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace baylo {
 
 QString _fmt(const QString& date)
 {
-    const QDateTime parsed = QDateTime::fromString(date, Qt::ISODateWithMs);
+    // Qt rounds a fraction finer than milliseconds, so 23:59:59.9996 would show as the next minute (or
+    // year): cut it to milliseconds first.
+    static const QRegularExpression finerThanMs(QStringLiteral("(T\\d{2}:\\d{2}:\\d{2}\\.\\d{3})\\d+"));
+    QString text = date;
+    text.replace(finerThanMs, QStringLiteral("\\1"));
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid())
         return date;
     const QDateTime local = parsed.toLocalTime();

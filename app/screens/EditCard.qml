@@ -74,7 +74,8 @@ Column {
                     Component {
                         id: labelled
                         Item {
-                            implicitHeight: Math.max(label.implicitHeight, control.height) + 20
+                            // Whole pixels, so rows further down do not land between pixels.
+                            implicitHeight: Math.ceil(Math.max(label.implicitHeight, control.height)) + 20
 
                             Text {
                                 id: label
@@ -92,7 +93,7 @@ Column {
                                 id: control
                                 anchors.right: parent.right
                                 anchors.rightMargin: 10
-                                y: Math.max(10, (label.implicitHeight - height) / 2 + 10)
+                                y: Math.round(Math.max(10, (label.implicitHeight - height) / 2 + 10))
                                 sourceComponent: slot.model.kind === "segments" ? segments
                                                : slot.model.kind === "switch" ? toggle : slider
                             }
@@ -104,17 +105,13 @@ Column {
                     }
                     Component {
                         id: toggle
-                        Item {
-                            implicitWidth: 42 * 0.8 / 0.82
-                            implicitHeight: 26 * 0.8 / 0.82
-                            AccentSwitch {
-                                objectName: slot.model.name
-                                anchors.centerIn: parent
-                                scale: 0.8 / 0.82
-                                checked: slot.model.value
-                                Accessible.name: slot.model.label
-                                onToggled: rowTable.set(slot.index, checked)
-                            }
+                        // 80 % of a full switch; the settings rows show theirs at 82 %.
+                        AccentSwitch {
+                            objectName: slot.model.name
+                            trackWidth: 41
+                            checked: slot.model.value
+                            Accessible.name: slot.model.label
+                            onToggled: rowTable.set(slot.index, checked)
                         }
                     }
                     Component {

@@ -57,6 +57,7 @@ Item {
             name: "bookmarkPlus"
             size: 16
             color: button.look.content
+            Behavior on color { ColorAnimation { duration: Theme.slow } }
         }
         Text {
             id: label
@@ -68,6 +69,7 @@ Item {
             font.weight: Font.DemiBold
             font.letterSpacing: 0.1
             color: button.look.content
+            Behavior on color { ColorAnimation { duration: Theme.slow } }
         }
     }
     MouseArea {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Baylo
 
 // The mode card: which mode the Dock is in, a switch in progress or the Dock settling, and the two
@@ -27,40 +26,13 @@ Item {
     Behavior on frameTo { ColorAnimation { duration: Theme.slow } }
     Behavior on frameBorder { ColorAnimation { duration: Theme.slow } }
 
-    Shape {
-        id: frame
+    GradientFrame {
         anchors.fill: parent
-        antialiasing: true
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-        layer.samples: 4
-
-        readonly property real r: 16
-        readonly property real w: card.width
-        readonly property real h: card.height
-        readonly property real inset: card.look.borderWidth / 2
-
-        ShapePath {
-            strokeColor: card.frameBorder
-            strokeWidth: card.look.borderWidth
-            fillGradient: LinearGradient {
-                x1: 0
-                y1: 0
-                x2: frame.w
-                y2: frame.h
-                GradientStop { position: 0; color: card.frameFrom }
-                GradientStop { position: 1; color: card.frameTo }
-            }
-            startX: frame.r
-            startY: frame.inset
-            PathLine { x: frame.w - frame.r; y: frame.inset }
-            PathArc { x: frame.w - frame.inset; y: frame.r; radiusX: frame.r - frame.inset; radiusY: frame.r - frame.inset }
-            PathLine { x: frame.w - frame.inset; y: frame.h - frame.r }
-            PathArc { x: frame.w - frame.r; y: frame.h - frame.inset; radiusX: frame.r - frame.inset; radiusY: frame.r - frame.inset }
-            PathLine { x: frame.r; y: frame.h - frame.inset }
-            PathArc { x: frame.inset; y: frame.h - frame.r; radiusX: frame.r - frame.inset; radiusY: frame.r - frame.inset }
-            PathLine { x: frame.inset; y: frame.r }
-            PathArc { x: frame.r; y: frame.inset; radiusX: frame.r - frame.inset; radiusY: frame.r - frame.inset }
-        }
+        from: card.frameFrom
+        to: card.frameTo
+        border: card.frameBorder
+        borderWidth: card.look.borderWidth
+        radius: 16
     }
 
     Column {

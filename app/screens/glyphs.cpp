@@ -51,6 +51,8 @@ constexpr Entry kGlyphs[] = {
     {"restore", "M4.5,13 A7.5,7.5 0 1,0 7,6.5 M3.5,4 L4,8.5 L8.5,8", ""},
     {"checkCircle", "M3,12 a9,9 0 1,0 18,0 a9,9 0 1,0 -18,0" " M8,12.3 L10.8,15 L16,9.5", ""},
     {"alertCircle", "M3,12 a9,9 0 1,0 18,0 a9,9 0 1,0 -18,0" " M12,7.5 L12,13", "M10.8,16.3 a1.2,1.2 0 1,0 2.4,0 a1.2,1.2 0 1,0 -2.4,0"},
+    // progress ring: three quarters of a circle, turned while busy
+    {"spinnerArc", "M12,1.1 A10.9,10.9 0 1,1 1.1,12", ""},
     {"spaceBar", "M3.5,10 L3.5,15.5 L20.5,15.5 L20.5,10", ""},
     // presets: rename (a pencil over a document line), delete, save
     {"renameDoc", "M4,17 L4,13.5 L13.5,4 L17,7.5 L7.5,17 Z M11.5,6 L15,9.5 M11,20.5 L20,20.5", ""},

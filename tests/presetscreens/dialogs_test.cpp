@@ -1,11 +1,13 @@
 // The name dialog and the edit-preset dialog through the real QML, asked through the dialogs interface.
 #include "app/screens/dialoghost.h"
+#include "app/screens/editpresetrows.h"
 #include "tests/presetscreens/presetfixture.h"
 #include "tests/support/async.h"
 #include "tests/support/temphome.h"
 
 #include <QAccessible>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace baylo;
@@ -298,39 +300,96 @@ TEST_F(EditDialog, FrameKeepsItsMarginsAndOnlyTheMiddleScrolls)
     EXPECT_FALSE(test::await(std::move(shown)));
 }
 
-TEST_F(EditDialog, EveryControlOfBothDialogsHasANameAnAccessibleNameAndARole)
-{
-    int controls = 0;
-    const auto check = [&] {
-        for (QQuickItem* item : f.allItems()) {
-            QQuickItem* control = nullptr;
-            if (QByteArray(item->metaObject()->className()).startsWith("QQuickMouseArea"))
-                control = item->parentItem();
-            else if (item->inherits("QQuickAbstractButton") || item->inherits("QQuickSlider") ||
-                     item->inherits("QQuickTextField"))
-                control = item;
-            if (!control)
-                continue;
-            ++controls;
-            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
-            ASSERT_NE(a, nullptr);
-            const std::string what = (control->metaObject()->className() + QStringLiteral(" ") + control->objectName()).toStdString();
-            EXPECT_FALSE(control->objectName().isEmpty()) << what;
-            EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << what;
-            EXPECT_NE(a->role(), QAccessible::NoRole) << what;
-            EXPECT_NE(a->role(), QAccessible::Client) << what;
-        }
-    };
-    check();
-    EXPECT_GE(controls, 16 + 3 + 4) << "the edit dialog's controls were seen";
-    f.clickAt(kOutside);
-    EXPECT_FALSE(test::await(std::move(shown)));
+namespace {
 
-    auto asked = f.screen()->dialogs()->askName();
+// The controls of the window as it stands, popups included: what takes clicks or drags (the parent of a
+// mouse area, or a Quick control), each with its objectName, accessible name and role checked. Returns
+// their objectNames.
+QStringList checkedControls(ScreenFixture& f)
+{
+    QStringList names;
+    for (QQuickItem* item : f.allItems()) {
+        QQuickItem* control = nullptr;
+        if (QByteArray(item->metaObject()->className()).startsWith("QQuickMouseArea"))
+            control = item->parentItem();
+        else if (item->inherits("QQuickAbstractButton") || item->inherits("QQuickSlider") ||
+                 item->inherits("QQuickTextField"))
+            control = item;
+        if (!control)
+            continue;
+        names.append(control->objectName());
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+        const std::string what = (control->metaObject()->className() + QStringLiteral(" ") + control->objectName()).toStdString();
+        EXPECT_NE(a, nullptr) << what;
+        if (!a)
+            continue;
+        EXPECT_FALSE(control->objectName().isEmpty()) << what;
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << what;
+        EXPECT_NE(a->role(), QAccessible::NoRole) << what;
+        EXPECT_NE(a->role(), QAccessible::Client) << what;
+    }
+    return names;
+}
+
+// The names that more than one control carries: a test or a tool looking one up would get the wrong one.
+QStringList repeated(const QStringList& names)
+{
+    QStringList twice;
+    for (const QString& name : names) {
+        if (names.count(name) > 1 && !twice.contains(name))
+            twice.append(name);
+    }
+    return twice;
+}
+
+} // namespace
+
+TEST(PresetScreens, EveryControlOfTheRowsAndBothDialogsHasItsOwnNameAnAccessibleNameAndARole)
+{
+    test::TempHome home;
+    test::writeIndex({test::samplePreset("1720000000000", "Work", "2024-07-03T09:05:07.123", 12)});
+    ScreenFixture f(860);
+    ASSERT_TRUE(test::presetsShown(f, 1));
+
+    const QStringList page = checkedControls(f);
+    for (const char* name : {"loadPreset_1720000000000", "editPreset_1720000000000", "deletePreset_1720000000000",
+                             "savePresetButton"})
+        EXPECT_TRUE(page.contains(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(repeated(page).join(' ').toStdString(), "");
+
+    // The edit dialog opened from the row, over the page.
+    f.click("editPreset_1720000000000");
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("editNameField") != nullptr; }));
     ScreenFixture::settle();
-    controls = 0;
-    check();
-    EXPECT_GE(controls, 3);
+    const QStringList edit = checkedControls(f);
+    EXPECT_GE(edit.size() - page.size(), 16 + 3 + 4) << "the rows' controls, the segments, name, fill, cancel, save";
+    for (const EditRow& row : editRows())
+        EXPECT_TRUE(edit.contains(QString::fromUtf8(row.name)) ||
+                    edit.contains(QString::fromUtf8(row.name) + QStringLiteral("_") + QString::fromUtf8(row.options[0].value)))
+            << row.label;
+    EXPECT_EQ(repeated(edit).join(' ').toStdString(), "");
+    // Inside the dialog no two items share a name, controls or not (its scrolling middle, its rows).
+    QStringList inDialog;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (!item->objectName().isEmpty())
+            inDialog.append(item->objectName());
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    collect(f.item("editPresetFrame")->parentItem());
+    EXPECT_TRUE(inDialog.contains("editMiddle"));
+    EXPECT_EQ(repeated(inDialog).join(' ').toStdString(), "");
+    f.click("editCancel");
+    ScreenFixture::settle();
+
+    f.click("savePresetButton");
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("presetNameField") != nullptr; }));
+    ScreenFixture::settle();
+    const QStringList name = checkedControls(f);
+    for (const char* control : {"presetNameField", "nameCancel", "nameSave"})
+        EXPECT_TRUE(name.contains(QString::fromLatin1(control))) << control;
+    EXPECT_EQ(repeated(name).join(' ').toStdString(), "");
     f.click("nameCancel");
-    EXPECT_FALSE(test::await(std::move(asked)).has_value());
+    ScreenFixture::settle();
+    EXPECT_EQ(f.state()->presets().size(), 1);
 }

@@ -84,8 +84,9 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     EXPECT_EQ(home.read(QStringLiteral("tilesize")).value_or(QString()), "16");
     EXPECT_EQ(state->size(), 16);
 
-    // Delete: the confirmation, then the card and the file are gone.
-    ScreenFixture::settle();
+    // Delete: the confirmation, then the card and the file are gone. The load's toast is let go first:
+    // its clear would otherwise empty whichever toast is shown when it fires.
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return state->toastMsg().isEmpty(); }));
     f.click(QStringLiteral("deletePreset_") + id);
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return host->confirmOpen(); }));
     ScreenFixture::settle();

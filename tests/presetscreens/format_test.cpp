@@ -56,6 +56,7 @@ TEST(PresetDate, ShowsDayMonthFullYearAndLocalHourMinute)
     } cases[] = {
         {"2024-07-03T09:05:07.123", "3/7/2024  09:05"},       // a morning: leading zeros on the clock only
         {"2024-12-25T18:30:59.123456", "25/12/2024  18:30"},  // microseconds, seconds not rounded up
+        {"2024-12-31T23:59:59.999900", "31/12/2024  23:59"},  // just short of midnight: cut, not rounded
         {"2025-01-09T00:00:00.000", "9/1/2025  00:00"},
         {"2024-07-03T03:35:00Z", "3/7/2024  09:05"},          // UTC, shown in local time
         {"2024-07-03T23:50:00.000-02:00", "4/7/2024  07:20"}, // another offset, the next local day

@@ -1,5 +1,5 @@
-// Writes screenshots of the presets section and of the name and edit dialogs in both schemes, for a
-// person to look at. Usage: presetscreens_snapshot OUTPUT_DIR
+// Writes screenshots of the presets section and of the name and edit dialogs in both schemes and both
+// modes, for a person to look at. Usage: presetscreens_snapshot OUTPUT_DIR
 #include "app/dock/homestate.h"
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
@@ -91,9 +91,13 @@ int main(int argc, char** argv)
     if (!QTest::qWaitFor([&] { return state->presets().size() == presets.size(); }, 15000))
         std::fprintf(stderr, "the presets did not load\n");
 
-    for (const bool dark : {true, false}) {
-        const QString scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    for (const bool dark : {true, false})
+    for (const bool minimal : {false, true}) {
+        const QString scheme = (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
+                               (minimal ? QStringLiteral("-minimal") : QString());
         state->setDark(dark);
+        state->setMode(minimal ? baylo::Mode::minimal : baylo::Mode::normal);
+        state->_sw().setValue(minimal ? 1.0 : 0.0);
         QTest::qWait(700);
         save(view, out + QStringLiteral("/presets-") + scheme + QStringLiteral(".png"));
 

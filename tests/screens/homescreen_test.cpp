@@ -2,6 +2,7 @@
 #include "app/dock/palette.h"
 #include "app/runner/log.h"
 #include "app/screens/dialoghost.h"
+#include "app/screens/painteditems.h"
 #include "tests/screens/screenfixture.h"
 #include "tests/support/async.h"
 #include "tests/support/temphome.h"
@@ -10,6 +11,8 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -266,4 +269,56 @@ TEST(HomeScreen, EveryControlHasANameAnAccessibleNameAndARole)
         EXPECT_NE(a->role(), QAccessible::Client) << what.toStdString();
     }
     EXPECT_GE(controls, 35);
+}
+
+TEST(Glyphs, PaintInTheirColourAndOpacityAndNothingForAnUnknownName)
+{
+    const auto paint = [](const QString& name, const QColor& colour) {
+        GlyphPainter glyph;
+        glyph.setSize({24, 24});
+        glyph.setName(name);
+        glyph.setColor(colour);
+        QImage image(24, 24, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        glyph.paint(&painter);
+        return image;
+    };
+    const auto strongest = [](const QImage& image) {
+        QColor best(Qt::transparent);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > best.alpha())
+                    best = image.pixelColor(x, y);
+        return best;
+    };
+
+    const QColor opaque = strongest(paint(QStringLiteral("spaceBar"), QColor(0xFF, 0x52, 0x52)));
+    EXPECT_EQ(opaque.alpha(), 255);
+    EXPECT_EQ(opaque.rgb(), QColor(0xFF, 0x52, 0x52).rgb());
+
+    const QColor faded = strongest(paint(QStringLiteral("alertCircle"), QColor(0x32, 0xAF, 0xA0, 128)));
+    EXPECT_NEAR(faded.alpha(), 128, 2);
+    EXPECT_NEAR(faded.green(), 0xAF, 3);
+
+    EXPECT_EQ(strongest(paint(QStringLiteral("noSuchGlyph"), Qt::white)).alpha(), 0);
+}
+
+TEST(HomeScreen, RowsScrolledOutOfViewLeaveTheFooterAlone)
+{
+    // A window too short for the main page: the rows that do not fit lie under the footer.
+    test::TempHome home;
+    ScreenFixture f(860);
+    ScreenFixture::settle(700ms);
+    QQuickItem* footer = f.item(QStringLiteral("footer"));
+    const QImage shot = f.view().grabWindow();
+    const qreal scale = qreal(shot.width()) / f.view().width();
+    const QRgb background = colourOf(f.item(QStringLiteral("home"))).rgb();
+    const QPointF top = footer->mapToScene({0, 0});
+    int other = 0;
+    // The footer's left part, below its hair line and away from its centred text.
+    for (int y = int((top.y() + 2) * scale); y < int((top.y() + footer->height()) * scale); ++y)
+        for (int x = 0; x < int(100 * scale); ++x)
+            other += shot.pixel(x, y) != background;
+    EXPECT_EQ(other, 0);
 }
