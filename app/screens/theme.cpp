@@ -1,6 +1,5 @@
 #include "app/screens/theme.h"
 
-#include "app/screens/glyphs.h"
 #include "app/screens/typefaces.h"
 
 namespace baylo {
@@ -126,12 +125,6 @@ QColor Theme::fade(const QColor& c, double opacity) const
     QColor out = c;
     out.setAlphaF(float(c.alphaF() * opacity));
     return out;
-}
-
-QVariantMap Theme::glyph(const QString& name) const
-{
-    const Glyph g = baylo::glyph(name);
-    return {{QStringLiteral("stroke"), g.stroke}, {QStringLiteral("fill"), g.fill}};
 }
 
 } // namespace baylo

@@ -98,8 +98,6 @@ public:
     Q_INVOKABLE QVariantMap modeTab(bool selected, bool dark, bool minimal) const;
     Q_INVOKABLE QColor logColour(const QString& line, bool minimal, bool dark) const;
     Q_INVOKABLE QColor fade(const QColor& colour, double opacity) const;
-    // An icon's SVG paths: stroke and fill.
-    Q_INVOKABLE QVariantMap glyph(const QString& name) const;
 
 signals:
     void changed();
