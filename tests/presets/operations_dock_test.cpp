@@ -4,6 +4,7 @@
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
 #include "app/runner/text.h"
+#include "tests/support/helpers.h"
 #include "tests/support/async.h"
 #include "tests/support/docksimhome.h"
 #include "tests/support/fakepreferences.h"
@@ -23,22 +24,10 @@ using namespace baylo;
 using baylo::test::await;
 using baylo::test::bash;
 using baylo::test::DockSimHome;
+using baylo::test::logMessages;
+using baylo::test::readAll;
 
 namespace {
-
-QStringList logEntries()
-{
-    QStringList entries;
-    for (const QString& line : L::lines())
-        entries << line.mid(15);   // without "[HH:MM:SS.mmm] "
-    return entries;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 int tilesIn(const QString& plist)
 {
@@ -117,7 +106,7 @@ TEST(SavePresetOnDock, MinimalModeStoresMinimalAndAFileWithoutTheFlag)
     EXPECT_EQ(saved.appCount(), tiles);
     EXPECT_EQ(readAll(_idx()), encodeIndex({saved}));
 
-    const QStringList log = logEntries();
+    const QStringList log = logMessages();
     ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(log.front(), "════ SAVE:   Work   ════");
     EXPECT_TRUE(log.contains("  CMD[p-exp]: " + echoOf("defaults export com.apple.dock " + saved.plist())));
@@ -166,7 +155,7 @@ TEST(SavePresetOnDock, AFailedExportLeavesNoFileAndNoRecord)
     EXPECT_EQ(rig.state.presets(), QList<Preset>{old});
     EXPECT_EQ(readAll(_idx()), index);
     EXPECT_EQ(QDir(_dir()).entryList(QDir::Files), QStringList{"index.json"});
-    EXPECT_FALSE(logEntries().join("\n").contains("✅"));
+    EXPECT_FALSE(logMessages().join("\n").contains("✅"));
 }
 
 TEST(LoadPresetOnDock, AMinimalPresetTurnsTheDockMinimalButStoresNormal)
@@ -204,7 +193,7 @@ TEST(LoadPresetOnDock, AMinimalPresetTurnsTheDockMinimalButStoresNormal)
     EXPECT_FALSE(rig.state.busy());
 
     const int tiles = tilesIn(preset.plist());
-    const QStringList log = logEntries();
+    const QStringList log = logMessages();
     EXPECT_EQ(log.front(), "════ LOAD: Focus ════");
     EXPECT_TRUE(log.contains(QString("  📊 [p-ld]=%1").arg(tiles)));
     EXPECT_TRUE(log.contains("  CMD[p-setup]: " +
@@ -293,7 +282,7 @@ TEST(EditPresetOnDock, AnEmptiedNameKeepsTheStoredOneAndTheFileFollowsTheLiveDoc
     EXPECT_EQ(keyIn(saved.plist(), "tilesize"), "30");
     EXPECT_FALSE(keyIn(saved.plist(), "static-only").has_value());
     EXPECT_EQ(rig.state.toastMsg(), "\"Work\" updated with current settings");
-    EXPECT_EQ(logEntries().front(),
+    EXPECT_EQ(logMessages().front(),
               "  CMD[p-update-plist]: " + echoOf("cp ~/Library/Preferences/com.apple.dock.plist " + saved.plist() +
                                                  " 2>/dev/null; /usr/libexec/PlistBuddy"));
 }

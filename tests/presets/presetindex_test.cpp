@@ -1,5 +1,6 @@
 #include "app/presets/preset.h"
 #include "app/presets/presetindex.h"
+#include "tests/support/helpers.h"
 #include "tests/support/temphome.h"
 
 #include <QDir>
@@ -7,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ctime>
 
 using namespace baylo;
+using baylo::test::writeAll;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -42,35 +43,6 @@ QByteArray readAll(const QString& path)
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return file.readAll();
 }
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-// Local time in the tests' own zone, so date texts are predictable.
-class UtcZone {
-public:
-    UtcZone() : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", "UTC");
-        tzset();
-    }
-    ~UtcZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
 
 } // namespace
 
@@ -168,7 +140,7 @@ TEST(PresetIndex, NewestFirstAcrossYears)
 
 TEST(PresetDate, MillisecondsAndMicrosecondsOnlyWhenSet)
 {
-    UtcZone utc;
+    test::ScopedTimeZone utc("UTC");
     using namespace std::chrono;
     const sys_time<microseconds> base = sys_days{2023y / December / 31} + 23h + 59min + 59s + 120ms;
     EXPECT_EQ(presetDate(base), "2023-12-31T23:59:59.120");

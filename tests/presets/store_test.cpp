@@ -4,6 +4,7 @@
 #include "app/dock/homestate.h"
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
+#include "tests/support/helpers.h"
 #include "tests/support/async.h"
 #include "tests/support/fakepreferences.h"
 #include "tests/support/scripteddialogs.h"
@@ -16,30 +17,11 @@
 
 using namespace baylo;
 using baylo::test::await;
+using baylo::test::logMessages;
+using baylo::test::readAll;
+using baylo::test::writeAll;
 
 namespace {
-
-QStringList logEntries()
-{
-    QStringList entries;
-    for (const QString& line : L::lines())
-        entries << line.mid(15);   // without "[HH:MM:SS.mmm] "
-    return entries;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 Preset preset(const QString& id, const QString& name, const QString& date, const char* tweaks = "{}")
 {
@@ -97,7 +79,7 @@ TEST(LoadPresets, AnUnreadableIndexEmptiesTheListAndIsKeptAside)
         await(state._loadPresets());
         EXPECT_TRUE(state.presets().isEmpty()) << bytes.constData();
         ASSERT_EQ(L::lines().size(), 1) << bytes.constData();
-        EXPECT_TRUE(logEntries().front().startsWith("  ⚠️  load: ")) << logEntries().front().toStdString();
+        EXPECT_TRUE(logMessages().front().startsWith("  ⚠️  load: ")) << logMessages().front().toStdString();
         EXPECT_EQ(readAll(_idx()), bytes);   // reading never touches the file
 
         // The first write of the run moves the old file aside before replacing it; later writes do not.
@@ -106,7 +88,7 @@ TEST(LoadPresets, AnUnreadableIndexEmptiesTheListAndIsKeptAside)
         const QStringList aside = QDir(_dir()).entryList({"index.json.unreadable-*"}, QDir::Files);
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(readAll(_dir() + "/" + aside.front()), bytes);
-        EXPECT_EQ(logEntries().last(), "  ⚠️  idx: the unreadable index was kept as " + _dir() + "/" + aside.front());
+        EXPECT_EQ(logMessages().last(), "  ⚠️  idx: the unreadable index was kept as " + _dir() + "/" + aside.front());
         EXPECT_EQ(readAll(_idx()), encodeIndex(state.presets()));
         await(state._saveIdx());
         EXPECT_EQ(QDir(_dir()).entryList({"index.json.unreadable-*"}, QDir::Files).size(), 1);
@@ -135,7 +117,7 @@ TEST(SaveIdx, AFailureIsOneLogLineAndNothingElse)
     state.setPresets({preset("1", "a", "d")});
     await(state._saveIdx());
     ASSERT_EQ(L::lines().size(), 1);
-    EXPECT_TRUE(logEntries().front().startsWith("  ❌ idx: ")) << logEntries().front().toStdString();
+    EXPECT_TRUE(logMessages().front().startsWith("  ❌ idx: ")) << logMessages().front().toStdString();
     EXPECT_EQ(state.presets().size(), 1);
     EXPECT_TRUE(state.toastMsg().isEmpty());
 }
@@ -262,7 +244,7 @@ TEST(LoadPreset, RefusedBeforeAnyCommand)
             expected << "════ LOAD: Work ════";
         if (c.lastLine)
             expected << QString::fromUtf8(c.lastLine);
-        EXPECT_EQ(logEntries(), expected) << c.what;
+        EXPECT_EQ(logMessages(), expected) << c.what;
         EXPECT_EQ(state.toastMsg(), c.toast ? QString::fromUtf8(c.toast) : QString()) << c.what;
         EXPECT_EQ(state.toastErr(), c.toast != nullptr);
         EXPECT_EQ(busy.count(), c.toast ? 2 : 0) << c.what;

@@ -2,39 +2,14 @@
 #include "app/presets/presetlist.h"
 #include "app/screens/editpresetrows.h"
 #include "app/screens/presetlooks.h"
+#include "tests/support/helpers.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-
 using namespace baylo;
 
 namespace {
-
-// Local time is India's for these tests (+05:30 all year, no daylight saving), so that a date stored
-// with an offset shows converted.
-class LocalZone {
-public:
-    LocalZone() : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", "Asia/Kolkata");
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
 
 const EditRow& rowNamed(const char* name)
 {
@@ -49,7 +24,8 @@ const EditRow& rowNamed(const char* name)
 
 TEST(PresetDate, ShowsDayMonthFullYearAndLocalHourMinute)
 {
-    LocalZone zone;
+    // India: +05:30 all year, no daylight saving, so a date stored with an offset shows converted.
+    test::ScopedTimeZone zone("Asia/Kolkata");
     const struct {
         const char* stored;
         const char* shown;
@@ -70,7 +46,8 @@ TEST(PresetDate, ShowsDayMonthFullYearAndLocalHourMinute)
 
 TEST(PresetDate, SubtitleCountsAppsBeforeTheDate)
 {
-    LocalZone zone;
+    // India: +05:30 all year, no daylight saving, so a date stored with an offset shows converted.
+    test::ScopedTimeZone zone("Asia/Kolkata");
     EXPECT_EQ(presetSubtitle(0, QStringLiteral("2024-07-03T09:05:00.000")), QStringLiteral("0 apps  ·  3/7/2024  09:05"));
     EXPECT_EQ(presetSubtitle(14, QStringLiteral("not a date")), QStringLiteral("14 apps  ·  not a date"));
 }

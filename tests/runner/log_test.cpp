@@ -1,4 +1,5 @@
 #include "app/runner/log.h"
+#include "tests/support/helpers.h"
 #include "tests/support/async.h"
 #include "tests/support/temphome.h"
 
@@ -13,19 +14,6 @@ using baylo::test::await;
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 } // namespace
 
 TEST(Log, LineFormatInMemoryAndFile)
@@ -35,7 +23,7 @@ TEST(Log, LineFormatInMemoryAndFile)
     ASSERT_EQ(L::lines().size(), 1);
     const QRegularExpression shape(R"(^\[\d\d:\d\d:\d\d\.\d\d\d\]   ✅ done$)");
     EXPECT_TRUE(shape.match(L::lines().first()).hasMatch()) << L::lines().first().toStdString();
-    EXPECT_EQ(readFile(home.logFile()), (L::lines().first() + "\n").toUtf8());
+    EXPECT_EQ(test::readAll(home.logFile()), (L::lines().first() + "\n").toUtf8());
     EXPECT_EQ(QFile(home.logFile()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
 }
 
@@ -47,7 +35,7 @@ TEST(Log, KeepsTheLast400InMemoryAndEverythingInTheFile)
     ASSERT_EQ(L::lines().size(), 400);
     EXPECT_TRUE(L::lines().first().endsWith("] line 2"));
     EXPECT_TRUE(L::lines().last().endsWith("] line 401"));
-    EXPECT_EQ(readFile(home.logFile()).count('\n'), 401);
+    EXPECT_EQ(test::readAll(home.logFile()).count('\n'), 401);
 }
 
 TEST(Log, LoadKeepsTheLast400NonEmptyLinesInFileOrder)
@@ -56,7 +44,7 @@ TEST(Log, LoadKeepsTheLast400NonEmptyLinesInFileOrder)
     QByteArray bytes;
     for (int i = 1; i <= 1000; ++i)
         bytes += "[00:00:00.000] entry " + QByteArray::number(i) + (i % 7 == 0 ? "\n\n\n" : "\n");
-    writeFile(home.logFile(), bytes);
+    test::writeAll(home.logFile(), bytes);
     await(L::load());
     ASSERT_EQ(L::lines().size(), 400);
     EXPECT_EQ(L::lines().first(), "[00:00:00.000] entry 601");
@@ -82,7 +70,7 @@ TEST(Log, LoadIgnoresMissingAndUndecodableFiles)
     test::TempHome home;
     await(L::load());
     EXPECT_TRUE(L::lines().isEmpty());
-    writeFile(home.logFile(), "good line\n\xff\xfe bad bytes\n");
+    test::writeAll(home.logFile(), "good line\n\xff\xfe bad bytes\n");
     await(L::load());
     EXPECT_TRUE(L::lines().isEmpty());
 }
@@ -93,12 +81,12 @@ TEST(Log, ClearEmptiesMemoryAndFileAndCreatesAMissingFile)
     await(L::w("one"));
     await(L::clear());
     EXPECT_TRUE(L::lines().isEmpty());
-    EXPECT_EQ(readFile(home.logFile()), QByteArray());
+    EXPECT_EQ(test::readAll(home.logFile()), QByteArray());
 
     QFile::remove(home.logFile());
     await(L::clear());
     EXPECT_TRUE(QFile::exists(home.logFile()));
-    EXPECT_EQ(readFile(home.logFile()), QByteArray());
+    EXPECT_EQ(test::readAll(home.logFile()), QByteArray());
 }
 
 TEST(Log, UnwritableFileKeepsTheLineInMemory)
@@ -115,20 +103,20 @@ TEST(Log, NeverFollowsASymlinkOrUsesAnotherUsersFile)
 {
     test::TempHome home;
     const QString target = home.file("victim.txt");
-    writeFile(target, "precious\n");
+    test::writeAll(target, "precious\n");
     ASSERT_TRUE(QFile::link(target, home.logFile()));
     await(L::w("planted"));
     await(L::clear());
     await(L::w("again"));
-    EXPECT_EQ(readFile(target), "precious\n");
+    EXPECT_EQ(test::readAll(target), "precious\n");
     EXPECT_EQ(L::lines().size(), 1);
 
     if (::geteuid() == 0) {
         QFile::remove(home.logFile());
-        writeFile(home.logFile(), "theirs\n");
+        test::writeAll(home.logFile(), "theirs\n");
         ASSERT_EQ(::chown(QFile::encodeName(home.logFile()).constData(), 65534, 65534), 0);
         await(L::w("mine"));
         await(L::clear());
-        EXPECT_EQ(readFile(home.logFile()), "theirs\n");
+        EXPECT_EQ(test::readAll(home.logFile()), "theirs\n");
     }
 }
