@@ -7,6 +7,7 @@
 namespace baylo::test {
 
 // A fresh HOME and a private activity-log file for one test; both are put back on destruction.
+// Refuses (throws) on macOS, where HOME does not keep `defaults` away from the real Dock.
 class TempHome {
 public:
     explicit TempHome(const QString& dirName = QString());
