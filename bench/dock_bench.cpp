@@ -18,7 +18,7 @@
 namespace {
 
 using baylo::HomeState;
-using baylo::L;
+using baylo::ActivityLog;
 using baylo::test::DockSimHome;
 
 // The Dock, the preference store and the dialogs an operation meets in the program.
@@ -55,9 +55,9 @@ public:
     LogClock()
     {
         m_timer.start();
-        m_connection = QObject::connect(L::notifier(), &baylo::LogSignals::changed, [this] {
-            if (!L::lines().isEmpty())
-                m_lines.push_back({m_timer.nsecsElapsed(), L::lines().last()});
+        m_connection = QObject::connect(ActivityLog::notifier(), &baylo::LogSignals::changed, [this] {
+            if (!ActivityLog::lines().isEmpty())
+                m_lines.push_back({m_timer.nsecsElapsed(), ActivityLog::lines().last()});
         });
     }
     ~LogClock() { QObject::disconnect(m_connection); }
@@ -92,7 +92,7 @@ private:
 // Stops the benchmark with the operation's log, which says what went wrong.
 void fail(benchmark::State& state, const char* why)
 {
-    for (const QString& line : L::lines())
+    for (const QString& line : ActivityLog::lines())
         std::fprintf(stderr, "%s\n", qPrintable(line));
     state.SkipWithError(why);
 }
@@ -101,7 +101,7 @@ void BM_sync(benchmark::State& state)
 {
     DockRig& rig = ::rig();
     for (auto _ : state) {
-        auto sync = rig.state._sync();
+        auto sync = rig.state.syncFromDock();
         QCoro::waitFor(std::move(sync));
     }
 }
@@ -113,7 +113,7 @@ QCoro::Task<> serialReads()
     for (const baylo::DockKey& k : baylo::kDockKeys) {
         const QString tag = QLatin1String(k.syncTag);
         const QString command = baylo::readCommand(k);
-        auto read = baylo::sh(tag, command);
+        auto read = baylo::runCommand(tag, command);
         co_await read;
     }
     auto count = baylo::lc();
@@ -140,14 +140,14 @@ void BM_toNrm(benchmark::State& state)
 {
     DockRig& rig = ::rig();
     for (auto _ : state) {
-        auto toMin = rig.state._toMin();
+        auto toMin = rig.state.switchToMinimal();
         QCoro::waitFor(std::move(toMin));
         if (rig.home.waitForDock() == 0)
             fail(state, "the Dock did not come back after Minimal");
 
         LogClock clock;
         const qint64 start = clock.now();
-        auto toNrm = rig.state._toNrm();
+        auto toNrm = rig.state.switchToNormal();
         QCoro::waitFor(std::move(toNrm));
         const qint64 total = clock.now() - start;
 
@@ -168,7 +168,7 @@ void BM_loadPreset(benchmark::State& state)
     DockRig& rig = ::rig();
     if (rig.state.presets().isEmpty()) {
         rig.dialogs.names = {QStringLiteral("Bench")};
-        auto save = rig.state._savePreset();
+        auto save = rig.state.savePreset();
         QCoro::waitFor(std::move(save));
     }
     if (rig.state.presets().isEmpty()) {
@@ -187,7 +187,7 @@ void BM_loadPreset(benchmark::State& state)
                 settled = clock.now();
         });
         const qint64 start = clock.now();
-        auto load = rig.state._loadPreset(preset);
+        auto load = rig.state.loadPreset(preset);
         QCoro::waitFor(std::move(load));
         const qint64 total = clock.now() - start;
         QObject::disconnect(watch);

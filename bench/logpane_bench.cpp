@@ -17,13 +17,13 @@
 
 namespace {
 
-using baylo::L;
+using baylo::ActivityLog;
 
 // A log like a day's use: sections, commands with their outputs (some of several lines), counts,
 // successes, warnings and failures.
 void fillLog(int entries)
 {
-    L::resetMemory();
+    ActivityLog::resetMemory();
     const QStringList kinds = {
         QStringLiteral("════ SYNC ════"),
         QStringLiteral("  CMD[sz]: defaults read com.apple.dock tilesize 2>/dev/null||echo '48'"),
@@ -36,7 +36,7 @@ void fillLog(int entries)
         QStringLiteral("  ❌ toNrm: the preference store could not save the mode"),
     };
     for (int i = 0; i < entries; ++i)
-        QCoro::waitFor(L::w(kinds.at(i % kinds.size())));
+        QCoro::waitFor(ActivityLog::write(kinds.at(i % kinds.size())));
 }
 
 struct PaneRig {

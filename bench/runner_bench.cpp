@@ -1,4 +1,4 @@
-// What `sh` adds to a command: the bare start and wait of the same bash is the floor.
+// What runCommand adds to a command: the bare start and wait of the same bash is the floor.
 #include "app/runner/runner.h"
 #include "tests/support/temphome.h"
 
@@ -18,10 +18,10 @@ void BM_sh(benchmark::State& state)
     const QString tag = QStringLiteral("bench");
     const QString commandLine = QStringLiteral("true");
     for (auto _ : state) {
-        auto run = baylo::sh(tag, commandLine);
-        const baylo::R r = QCoro::waitFor(std::move(run));
+        auto run = baylo::runCommand(tag, commandLine);
+        const baylo::CommandResult r = QCoro::waitFor(std::move(run));
         if (!r.ok)
-            state.SkipWithError("sh failed");
+            state.SkipWithError("runCommand failed");
     }
 }
 BENCHMARK(BM_sh)->UseRealTime()->Unit(benchmark::kMicrosecond);

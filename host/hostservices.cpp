@@ -256,7 +256,7 @@ bool ViewSurface::runApp(const QUrl& root)
     return true;
 }
 
-void registerGeneratedPlugins(engine::PluginRegistry& registry, MainHostWindow* window)
+void registerPlatformServices(engine::PluginRegistry& registry, MainHostWindow* window)
 {
     auto& services = engine::Services::instance();
 
@@ -276,7 +276,7 @@ void registerGeneratedPlugins(engine::PluginRegistry& registry, MainHostWindow* 
     services.setSurface(std::make_shared<ViewSurface>(window));
 }
 
-void unregisterGeneratedPlugins(MainHostWindow* window)
+void unregisterPlatformServices(MainHostWindow* window)
 {
     auto& services = engine::Services::instance();
     if (auto* wm = dynamic_cast<WindowService*>(services.windowManager().get()); wm && wm->window() == window)

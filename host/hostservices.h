@@ -83,8 +83,8 @@ private:
 
 // Registers the native halves of the four platform plug-ins, in this order: file locations, screen
 // information, key-value preferences, window management; then the engine's surface.
-void registerGeneratedPlugins(engine::PluginRegistry& registry, MainHostWindow* window);
+void registerPlatformServices(engine::PluginRegistry& registry, MainHostWindow* window);
 // Drops whatever of them belongs to `window`.
-void unregisterGeneratedPlugins(MainHostWindow* window);
+void unregisterPlatformServices(MainHostWindow* window);
 
 } // namespace baylo::host

@@ -31,8 +31,8 @@ int selfTest()
 // back from an earlier run comes before any sync header of this one and does not count.
 void markStartedAfterFirstSync(baylo::host::BenchProbe& probe)
 {
-    QObject::connect(baylo::L::notifier(), &baylo::LogSignals::changed, &probe, [&probe, synced = false]() mutable {
-        const QStringList& lines = baylo::L::lines();
+    QObject::connect(baylo::ActivityLog::notifier(), &baylo::LogSignals::changed, &probe, [&probe, synced = false]() mutable {
+        const QStringList& lines = baylo::ActivityLog::lines();
         if (lines.isEmpty())
             return;
         if (lines.last().contains(QStringLiteral("════ SYNC ════")))
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
         probe->watch(&window);
         markStartedAfterFirstSync(*probe);
     }
-    window.awakeFromNib();
+    window.startEngine();
     delegate.applicationDidFinishLaunching();
     if (!instance.listen([&delegate] { (void)delegate.applicationShouldHandleReopen(); }))
         std::fprintf(stderr, "baylo: cannot watch for other launches\n");

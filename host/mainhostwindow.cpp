@@ -25,17 +25,17 @@ MainHostWindow::~MainHostWindow()
     // The engine's services point at this window; the app library must not reach it afterwards.
     if (m_statusChannel)
         m_statusChannel->setMethodCallHandler({});
-    unregisterGeneratedPlugins(this);
+    unregisterPlatformServices(this);
 }
 
-void MainHostWindow::awakeFromNib()
+void MainHostWindow::startEngine()
 {
     if (m_engine)
         return;
     const QRect frame = geometry();
     m_engine = std::make_unique<engine::Engine>();
     setGeometry(frame);
-    registerGeneratedPlugins(m_engine->registry(), this);
+    registerPlatformServices(m_engine->registry(), this);
     registerStatusItemChannel(*m_engine);
     hide();
 }

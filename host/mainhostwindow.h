@@ -21,7 +21,7 @@ public:
     ~MainHostWindow() override;
 
     // Set-up, once: the engine, the plug-ins, the status-item channel; ends hidden.
-    void awakeFromNib();
+    void startEngine();
 
     [[nodiscard]] engine::Engine* engine() const { return m_engine.get(); }
     [[nodiscard]] const std::optional<engine::MethodChannel>& statusChannel() const { return m_statusChannel; }

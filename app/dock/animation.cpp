@@ -5,30 +5,30 @@
 
 namespace baylo {
 
-Controller::Controller(std::chrono::milliseconds duration, QObject* parent)
+AnimatedValue::AnimatedValue(std::chrono::milliseconds duration, QObject* parent)
     : QObject(parent)
     , m_duration(duration)
 {
     connect(&m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { assign(v.toDouble()); });
     m_swingTimer.setTimerType(Qt::CoarseTimer);
     m_swingTimer.setInterval(std::max<int>(1, int(m_duration.count() / kSwingSteps)));
-    connect(&m_swingTimer, &QTimer::timeout, this, &Controller::swingStep);
+    connect(&m_swingTimer, &QTimer::timeout, this, &AnimatedValue::swingStep);
 }
 
-bool Controller::isAnimating() const { return m_swinging || m_anim.state() != QAbstractAnimation::Stopped; }
+bool AnimatedValue::isAnimating() const { return m_swinging || m_anim.state() != QAbstractAnimation::Stopped; }
 
-bool Controller::ticking() const { return m_swingTimer.isActive() || m_anim.state() == QAbstractAnimation::Running; }
+bool AnimatedValue::ticking() const { return m_swingTimer.isActive() || m_anim.state() == QAbstractAnimation::Running; }
 
-void Controller::forward() { runTo(1.0); }
-void Controller::reverse() { runTo(0.0); }
+void AnimatedValue::forward() { runTo(1.0); }
+void AnimatedValue::reverse() { runTo(0.0); }
 
-void Controller::setValue(double value)
+void AnimatedValue::setValue(double value)
 {
     stop();
     assign(value);
 }
 
-void Controller::repeat()
+void AnimatedValue::repeat()
 {
     stop();
     m_swinging = true;
@@ -39,25 +39,25 @@ void Controller::repeat()
         m_swingTimer.start();
 }
 
-void Controller::stop()
+void AnimatedValue::stop()
 {
     m_anim.stop();
     endSwing();
 }
 
-void Controller::endSwing()
+void AnimatedValue::endSwing()
 {
     m_swinging = false;
     m_swingTimer.stop();
 }
 
-qint64 Controller::swingPhaseMs() const
+qint64 AnimatedValue::swingPhaseMs() const
 {
     const qint64 cycle = 2 * m_duration.count();
     return cycle > 0 ? (m_swingFromMs + m_swingClock.elapsed()) % cycle : 0;
 }
 
-void Controller::swingStep()
+void AnimatedValue::swingStep()
 {
     const double d = double(m_duration.count());
     const double t = double(swingPhaseMs()) / d; // 0 … 2
@@ -65,7 +65,7 @@ void Controller::swingStep()
     assign(std::round(v * kSwingSteps) / kSwingSteps);
 }
 
-void Controller::setPaused(bool paused)
+void AnimatedValue::setPaused(bool paused)
 {
     if (m_paused == paused)
         return;
@@ -84,7 +84,7 @@ void Controller::setPaused(bool paused)
     emit pausedChanged();
 }
 
-void Controller::runTo(double target)
+void AnimatedValue::runTo(double target)
 {
     stop();
     const int ms = int(std::lround(std::abs(target - m_value) * double(m_duration.count())));
@@ -100,14 +100,14 @@ void Controller::runTo(double target)
     startAnimation();
 }
 
-void Controller::startAnimation()
+void AnimatedValue::startAnimation()
 {
     m_anim.start();
     if (m_paused)
         m_anim.pause();
 }
 
-void Controller::assign(double value)
+void AnimatedValue::assign(double value)
 {
     if (m_value == value)
         return;
@@ -115,14 +115,14 @@ void Controller::assign(double value)
     emit valueChanged();
 }
 
-Curved::Curved(Controller* source, QEasingCurve::Type curve, QObject* parent)
+EasedValue::EasedValue(AnimatedValue* source, QEasingCurve::Type curve, QObject* parent)
     : QObject(parent)
     , m_source(source)
     , m_curve(curve)
 {
-    connect(source, &Controller::valueChanged, this, &Curved::valueChanged);
+    connect(source, &AnimatedValue::valueChanged, this, &EasedValue::valueChanged);
 }
 
-double Curved::value() const { return m_curve.valueForProgress(m_source->value()); }
+double EasedValue::value() const { return m_curve.valueForProgress(m_source->value()); }
 
 } // namespace baylo

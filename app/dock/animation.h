@@ -12,12 +12,12 @@ namespace baylo {
 
 // A value from 0 to 1 that runs towards either end over a fixed duration, can be set at once, or can
 // swing back and forth without end. A run from part-way takes the matching part of the duration.
-class Controller : public QObject {
+class AnimatedValue : public QObject {
     Q_OBJECT
     Q_PROPERTY(double value READ value NOTIFY valueChanged)
     Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
 public:
-    explicit Controller(std::chrono::milliseconds duration, QObject* parent = nullptr);
+    explicit AnimatedValue(std::chrono::milliseconds duration, QObject* parent = nullptr);
 
     [[nodiscard]] double value() const { return m_value; }
     [[nodiscard]] std::chrono::milliseconds duration() const { return m_duration; }
@@ -63,11 +63,11 @@ private:
 };
 
 // A controller's value passed through an easing curve.
-class Curved : public QObject {
+class EasedValue : public QObject {
     Q_OBJECT
     Q_PROPERTY(double value READ value NOTIFY valueChanged)
 public:
-    Curved(Controller* source, QEasingCurve::Type curve, QObject* parent = nullptr);
+    EasedValue(AnimatedValue* source, QEasingCurve::Type curve, QObject* parent = nullptr);
 
     [[nodiscard]] double value() const;
 
@@ -75,7 +75,7 @@ signals:
     void valueChanged();
 
 private:
-    Controller* m_source;
+    AnimatedValue* m_source;
     QEasingCurve m_curve;
 };
 

@@ -18,13 +18,13 @@ void assign(HomeState* self, T& field, const T& value, void (HomeState::*changed
 
 HomeState::HomeState(QObject* parent)
     : QObject(parent)
-    , m_pulse(new Controller(kPulseDuration, this))
-    , m_sw(new Controller(kSwitchDuration, this))
-    , m_swA(new Curved(m_sw, QEasingCurve::InOutCubic, this))
+    , m_pulse(new AnimatedValue(kPulseDuration, this))
+    , m_sw(new AnimatedValue(kSwitchDuration, this))
+    , m_swA(new EasedValue(m_sw, QEasingCurve::InOutCubic, this))
 {
-    connect(m_pulse, &Controller::valueChanged, this, &HomeState::pulseChanged);
-    connect(m_pulse, &Controller::pausedChanged, this, &HomeState::pulsePausedChanged);
-    connect(m_sw, &Controller::valueChanged, this, &HomeState::swChanged);
+    connect(m_pulse, &AnimatedValue::valueChanged, this, &HomeState::pulseChanged);
+    connect(m_pulse, &AnimatedValue::pausedChanged, this, &HomeState::pulsePausedChanged);
+    connect(m_sw, &AnimatedValue::valueChanged, this, &HomeState::swChanged);
     m_pulse->repeat();
 }
 

@@ -60,7 +60,7 @@ class HomeState : public QObject, public engine::WindowListener {
     Q_PROPERTY(QDateTime lastRestore READ lastRestore WRITE setLastRestore NOTIFY lastRestoreChanged)
     Q_PROPERTY(bool stabilizing READ stabilizing NOTIFY stabilizingChanged)
 
-    // Animation values: _pulse (0…1…0, 3 s each way), _sw (0 Normal … 1 Minimal), _swA (_sw eased)
+    // Animation values: pulseAnimation (0…1…0, 3 s each way), switchAnimation (0 Normal … 1 Minimal), easedSwitchAnimation (switchAnimation eased)
     Q_PROPERTY(double pulse READ pulse NOTIFY pulseChanged)
     Q_PROPERTY(bool pulsePaused READ pulsePaused WRITE setPulsePaused NOTIFY pulsePausedChanged)
     Q_PROPERTY(double sw READ sw NOTIFY swChanged)
@@ -78,11 +78,11 @@ public:
     static constexpr std::chrono::milliseconds kToastDuration{4000};
     static constexpr std::chrono::milliseconds kSettleDuration{4000};
 
-    // Starts with the defaults of every field; creates the animations and starts _pulse.
+    // Starts with the defaults of every field; creates the animations and starts pulseAnimation.
     explicit HomeState(QObject* parent = nullptr);
     ~HomeState() override;
 
-    // Where _dlg and the preset dialogs ask; not owned. Without one, every question answers "no".
+    // Where confirm and the preset dialogs ask; not owned. Without one, every question answers "no".
     void setDialogs(Dialogs* dialogs) { m_dialogs = dialogs; }
     [[nodiscard]] Dialogs* dialogs() const { return m_dialogs; }
 
@@ -137,9 +137,9 @@ public:
     void setLogScroll(double v);
 
     // --- animations ---
-    [[nodiscard]] Controller& _pulse() { return *m_pulse; }
-    [[nodiscard]] Controller& _sw() { return *m_sw; }
-    [[nodiscard]] Curved& _swA() { return *m_swA; }
+    [[nodiscard]] AnimatedValue& pulseAnimation() { return *m_pulse; }
+    [[nodiscard]] AnimatedValue& switchAnimation() { return *m_sw; }
+    [[nodiscard]] EasedValue& easedSwitchAnimation() { return *m_swA; }
     [[nodiscard]] double pulse() const { return m_pulse->value(); }
     [[nodiscard]] bool pulsePaused() const { return m_pulse->paused(); }
     void setPulsePaused(bool paused) { m_pulse->setPaused(paused); }
@@ -147,44 +147,44 @@ public:
     [[nodiscard]] double swA() const { return m_swA->value(); }
 
     // --- sync (sync.cpp) ---
-    QCoro::Task<> _sync();
-    [[nodiscard]] Tweaks _snap() const;
+    QCoro::Task<> syncFromDock();
+    [[nodiscard]] Tweaks snapshotTweaks() const;
 
     // --- setting writers (writers.cpp) ---
-    QCoro::Task<> _wt(QString tag, QString args);
-    QCoro::Task<> _togHid(bool v);
-    QCoro::Task<> _togAH(bool v);
-    QCoro::Task<> _togMag(bool v);
-    QCoro::Task<> _togRec(bool v);
-    QCoro::Task<> _togInd(bool v);
-    QCoro::Task<> _togMapp(bool v);
-    QCoro::Task<> _togS2O(bool v);
-    QCoro::Task<> _togSpld(bool v);
-    QCoro::Task<> _togGrpW(bool v);
-    QCoro::Task<> _setSz(double v);
-    QCoro::Task<> _setMagSz(double v);
-    QCoro::Task<> _setAHS(double v);
-    QCoro::Task<> _setAHD(double v);
-    QCoro::Task<> _setPos(QString v);
-    QCoro::Task<> _setEff(QString v);
-    QCoro::Task<> _rstAHS();
-    QCoro::Task<> _rstAHD();
+    QCoro::Task<> writeDockSetting(QString tag, QString args);
+    QCoro::Task<> toggleShowHidden(bool v);
+    QCoro::Task<> toggleAutoHide(bool v);
+    QCoro::Task<> toggleMagnification(bool v);
+    QCoro::Task<> toggleShowRecents(bool v);
+    QCoro::Task<> toggleShowIndicators(bool v);
+    QCoro::Task<> toggleMinimizeToApp(bool v);
+    QCoro::Task<> toggleScrollToOpen(bool v);
+    QCoro::Task<> toggleSpringLoad(bool v);
+    QCoro::Task<> toggleGroupWindows(bool v);
+    QCoro::Task<> writeIconSize(double v);
+    QCoro::Task<> writeMagnifiedSize(double v);
+    QCoro::Task<> writeAutoHideSpeed(double v);
+    QCoro::Task<> writeAutoHideDelay(double v);
+    QCoro::Task<> writePosition(QString v);
+    QCoro::Task<> writeMinimizeEffect(QString v);
+    QCoro::Task<> resetAutoHideSpeed();
+    QCoro::Task<> resetAutoHideDelay();
 
     // --- mode switch (modeswitch.cpp) ---
-    QCoro::Task<> _toMin();
-    QCoro::Task<> _toNrm();
-    void _startStabilizing();
+    QCoro::Task<> switchToMinimal();
+    QCoro::Task<> switchToNormal();
+    void startStabilizing();
     // Stores "normal" or "minimal" under `mode`; throws std::runtime_error when the store fails.
-    static QCoro::Task<> _saveMode(Mode mode);
+    static QCoro::Task<> storeMode(Mode mode);
 
     // --- spacers and factory reset (spacerreset.cpp) ---
-    QCoro::Task<> _addSpacer();
-    QCoro::Task<> _reset();
+    QCoro::Task<> addSpacer();
+    QCoro::Task<> factoryReset();
 
     // --- toast and confirmation (toast.cpp) ---
     // Shows `message` until a timer 4 s from now clears it (whatever is shown then).
-    void _toast(const QString& message, bool err = false);
-    QCoro::Task<bool> _dlg(QString title, QString body, QString confirmLabel, Argb confirmColor);
+    void showToast(const QString& message, bool err = false);
+    QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, Argb confirmColor);
 
     // --- start-up and the window's life (startup.cpp) ---
     // Once, before the first build: listens to the window, makes sure of the status item, and runs
@@ -194,52 +194,51 @@ public:
     Q_INVOKABLE void dispose();
     // A close request only hides the window.
     void onWindowClose() override;
-    // _pulse runs only while the window is on screen.
+    // pulseAnimation runs only while the window is on screen.
     void onWindowShow() override;
     void onWindowHide() override;
 
     // --- QML starters: each runs the operation of the same name without waiting for it ---
-    Q_INVOKABLE void togHid(bool v) { _togHid(v); }
-    Q_INVOKABLE void togAH(bool v) { _togAH(v); }
-    Q_INVOKABLE void togMag(bool v) { _togMag(v); }
-    Q_INVOKABLE void togRec(bool v) { _togRec(v); }
-    Q_INVOKABLE void togInd(bool v) { _togInd(v); }
-    Q_INVOKABLE void togMapp(bool v) { _togMapp(v); }
-    Q_INVOKABLE void togS2O(bool v) { _togS2O(v); }
-    Q_INVOKABLE void togSpld(bool v) { _togSpld(v); }
-    Q_INVOKABLE void togGrpW(bool v) { _togGrpW(v); }
-    Q_INVOKABLE void setSz(double v) { _setSz(v); }
-    Q_INVOKABLE void setMagSz(double v) { _setMagSz(v); }
-    Q_INVOKABLE void setAHS(double v) { _setAHS(v); }
-    Q_INVOKABLE void setAHD(double v) { _setAHD(v); }
-    Q_INVOKABLE void setPos(const QString& v) { _setPos(v); }
-    Q_INVOKABLE void setEff(const QString& v) { _setEff(v); }
-    Q_INVOKABLE void rstAHS() { _rstAHS(); }
-    Q_INVOKABLE void rstAHD() { _rstAHD(); }
-    Q_INVOKABLE void toMin() { _toMin(); }
-    Q_INVOKABLE void toNrm() { _toNrm(); }
-    Q_INVOKABLE void addSpacer() { _addSpacer(); }
-    Q_INVOKABLE void reset() { _reset(); }
-    Q_INVOKABLE void sync() { _sync(); }
+    Q_INVOKABLE void togHid(bool v) { toggleShowHidden(v); }
+    Q_INVOKABLE void togAH(bool v) { toggleAutoHide(v); }
+    Q_INVOKABLE void togMag(bool v) { toggleMagnification(v); }
+    Q_INVOKABLE void togRec(bool v) { toggleShowRecents(v); }
+    Q_INVOKABLE void togInd(bool v) { toggleShowIndicators(v); }
+    Q_INVOKABLE void togMapp(bool v) { toggleMinimizeToApp(v); }
+    Q_INVOKABLE void togS2O(bool v) { toggleScrollToOpen(v); }
+    Q_INVOKABLE void togSpld(bool v) { toggleSpringLoad(v); }
+    Q_INVOKABLE void togGrpW(bool v) { toggleGroupWindows(v); }
+    Q_INVOKABLE void setSz(double v) { writeIconSize(v); }
+    Q_INVOKABLE void setMagSz(double v) { writeMagnifiedSize(v); }
+    Q_INVOKABLE void setAHS(double v) { writeAutoHideSpeed(v); }
+    Q_INVOKABLE void setAHD(double v) { writeAutoHideDelay(v); }
+    Q_INVOKABLE void setPos(const QString& v) { writePosition(v); }
+    Q_INVOKABLE void setEff(const QString& v) { writeMinimizeEffect(v); }
+    Q_INVOKABLE void rstAHS() { resetAutoHideSpeed(); }
+    Q_INVOKABLE void rstAHD() { resetAutoHideDelay(); }
+    Q_INVOKABLE void startSwitchToMinimal() { switchToMinimal(); }
+    Q_INVOKABLE void startSwitchToNormal() { switchToNormal(); }
+    Q_INVOKABLE void startAddSpacer() { addSpacer(); }
+    Q_INVOKABLE void startFactoryReset() { factoryReset(); }
 
     // --- presets (app/presets/operations.cpp) ---
     [[nodiscard]] const QList<Preset>& presets() const { return m_presets; }
     [[nodiscard]] QVariantList presetItems() const;
     void setPresets(QList<Preset> presets);
-    QCoro::Task<> _loadPresets();
+    QCoro::Task<> loadPresetList();
     // Writes the whole list; a failure is logged and otherwise ignored.
-    QCoro::Task<> _saveIdx();
-    QCoro::Task<std::optional<QString>> _nameDialog();
-    QCoro::Task<> _savePreset();
-    QCoro::Task<> _loadPreset(Preset preset);
-    QCoro::Task<> _delPreset(Preset preset);
-    QCoro::Task<std::optional<EditResult>> _editPresetDialog(Preset preset);
-    QCoro::Task<> _editPreset(Preset preset);
+    QCoro::Task<> writePresetIndex();
+    QCoro::Task<std::optional<QString>> askPresetName();
+    QCoro::Task<> savePreset();
+    QCoro::Task<> loadPreset(Preset preset);
+    QCoro::Task<> deletePreset(Preset preset);
+    QCoro::Task<std::optional<EditResult>> askPresetEdits(Preset preset);
+    QCoro::Task<> editPreset(Preset preset);
     // Starters for the preset rows, by preset id; an id no longer in the list does nothing.
-    Q_INVOKABLE void savePreset();
-    Q_INVOKABLE void loadPreset(const QString& id);
-    Q_INVOKABLE void delPreset(const QString& id);
-    Q_INVOKABLE void editPreset(const QString& id);
+    Q_INVOKABLE void startSavePreset();
+    Q_INVOKABLE void startLoadPreset(const QString& id);
+    Q_INVOKABLE void startDeletePreset(const QString& id);
+    Q_INVOKABLE void startEditPreset(const QString& id);
 
 signals:
     void modeChanged();
@@ -274,7 +273,7 @@ signals:
 private:
     // The sync's body, usable after the object is gone (it then only runs and logs).
     static QCoro::Task<> syncInto(QPointer<HomeState> self);
-    // One table-driven writer: optional field change, then _wt with the row's argument text.
+    // One table-driven writer: optional field change, then writeDockSetting with the row's argument text.
     QCoro::Task<> write(const char* writerTag, QVariant value);
     QCoro::Task<> resetKey(const char* tag, const char* key, double value, const char* field, QString toast);
     void assignToast(const QString& message, bool err);
@@ -307,16 +306,16 @@ private:
     bool m_stabilizing = false;
     double m_logScroll = 0.0;
 
-    Controller* m_pulse = nullptr;
-    Controller* m_sw = nullptr;
-    Curved* m_swA = nullptr;
+    AnimatedValue* m_pulse = nullptr;
+    AnimatedValue* m_sw = nullptr;
+    EasedValue* m_swA = nullptr;
     Dialogs* m_dialogs = nullptr;
     bool m_initialised = false;
     bool m_disposed = false;
     std::weak_ptr<engine::WindowManager> m_window; // while listening
 
     [[nodiscard]] std::optional<Preset> presetById(const QString& id) const;
-    // The state a loaded preset describes; _sw jumps to its mode.
+    // The state a loaded preset describes; switchAnimation jumps to its mode.
     void applyTweaks(const TweakValues& values);
     QList<Preset> m_presets;
     // The index could not be read at start; the first write moves it aside instead of replacing it.

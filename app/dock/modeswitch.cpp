@@ -22,7 +22,7 @@ const QString kDropFlag = QStringLiteral(
     "~/Library/Preferences/com.apple.dock.plist 2>/dev/null; kill -9 $(pgrep -x Dock) 2>/dev/null; true");
 constexpr qint64 kNeverRestored = 999999;
 constexpr qint64 kRecentRestoreMs = 12000;
-constexpr std::chrono::milliseconds kDockSettle{800};
+constexpr std::chrono::milliseconds kRestoreSettle{800};
 
 QString failureText(std::exception_ptr e)
 {
@@ -45,7 +45,7 @@ QCoro::Task<> pause(std::chrono::milliseconds ms)
 
 } // namespace
 
-QCoro::Task<> HomeState::_saveMode(Mode mode)
+QCoro::Task<> HomeState::storeMode(Mode mode)
 {
     const auto prefs = engine::Services::instance().preferences();
     if (!prefs)
@@ -55,85 +55,85 @@ QCoro::Task<> HomeState::_saveMode(Mode mode)
     co_return;
 }
 
-void HomeState::_startStabilizing()
+void HomeState::startStabilizing()
 {
     setStabilizing(true);
     // Each call ends the period 4 s after itself, so a second call within 4 s is ended by the first.
     QTimer::singleShot(kSettleDuration, this, [this] { setStabilizing(false); });
 }
 
-QCoro::Task<> HomeState::_toMin()
+QCoro::Task<> HomeState::switchToMinimal()
 {
     if (m_busy)
         co_return;
     QPointer<HomeState> self(this);
     const QDateTime lastRestore = m_lastRestore;
     setBusy(true);
-    _sw().forward();
+    switchAnimation().forward();
     const QString header = QStringLiteral("════ → MINIMAL ════");
-    co_await L::w(header);
+    co_await ActivityLog::write(header);
 
     std::exception_ptr failure;
     try {
         const qint64 ms =
             lastRestore.isValid() ? lastRestore.msecsTo(QDateTime::currentDateTime()) : kNeverRestored;
         const QString checkTag = QStringLiteral("chk-bk");
-        const R check = co_await sh(checkTag, kCheckBackup);
+        const CommandResult check = co_await runCommand(checkTag, kCheckBackup);
         const bool hasBackup = check.out == QLatin1String("ok");
         const bool recent = ms < kRecentRestoreMs && hasBackup;
         const QString msLine = QStringLiteral("  msSinceRestore=") + QString::number(ms) +
                                QStringLiteral(" recentRestore=") +
                                (recent ? QStringLiteral("true") : QStringLiteral("false"));
-        co_await L::w(msLine);
+        co_await ActivityLog::write(msLine);
 
         if (recent) {
             // Going back to Minimal right after a restore: the Dock may not have written its pinned apps
             // back yet, so the copy just restored from is the better one.
             const QString keep =
                 QStringLiteral("  ✅ Keeping existing backup (just restored ") + QString::number(ms) + QStringLiteral(" ms ago)");
-            co_await L::w(keep);
+            co_await ActivityLog::write(keep);
         } else {
             const QString countTag = QStringLiteral("bk-file-cnt");
             const QString countCmd = QStringLiteral(
                 "plutil -p ~/Library/Preferences/com.apple.dock.plist 2>/dev/null | grep -o tile-type | wc -l | tr -d \" \" || echo 0");
-            const R counted = co_await sh(countTag, countCmd);
+            const CommandResult counted = co_await runCommand(countTag, countCmd);
             bool ok = false;
             int tiles = counted.out.trimmed().toInt(&ok);
             if (!ok)
                 tiles = 0;
             const QString countLine = QStringLiteral("  📊 plist-file-apps=") + QString::number(tiles);
-            co_await L::w(countLine);
+            co_await ActivityLog::write(countLine);
 
             if (tiles <= 0) {
                 // An empty live file must never replace a good backup.
                 const QString warn = QStringLiteral("  ⚠️  plist empty — ") +
                                      (hasBackup ? QStringLiteral("keeping existing backup") : QStringLiteral("NO backup! DANGER"));
-                co_await L::w(warn);
+                co_await ActivityLog::write(warn);
             } else {
                 const QString copyTag = QStringLiteral("bk");
                 const QString copyCmd =
                     QStringLiteral("cp ~/Library/Preferences/com.apple.dock.plist ~/dock_settings_backup.plist");
-                co_await sh(copyTag, copyCmd);
+                co_await runCommand(copyTag, copyCmd);
                 const QString cleanTag = QStringLiteral("bk-c");
                 const QString cleanCmd = QStringLiteral(
                     "/usr/libexec/PlistBuddy -c \"Delete :static-only\" ~/dock_settings_backup.plist 2>/dev/null; true");
-                co_await sh(cleanTag, cleanCmd);
-                const int backedUp = co_await fc(kBackupPath, copyTag);
+                co_await runCommand(cleanTag, cleanCmd);
+                const int backedUp = co_await countFileTiles(kBackupPath, copyTag);
                 const QString done = QStringLiteral("  ✅ Backup: ") + QString::number(backedUp) + QStringLiteral(" apps");
-                co_await L::w(done);
+                co_await ActivityLog::write(done);
             }
         }
 
         const QString applyTag = QStringLiteral("apply");
         const QString applyCmd = QStringLiteral("defaults write com.apple.dock static-only -bool true && killall Dock");
-        co_await sh(applyTag, applyCmd);
-        co_await _saveMode(Mode::minimal);
+        co_await runCommand(applyTag, applyCmd);
+        co_await storeMode(Mode::minimal);
         const QString done = QStringLiteral("  ✅ MINIMAL");
-        co_await L::w(done);
+        co_await ActivityLog::write(done);
         if (self) {
             self->setMode(Mode::minimal);
-            self->_startStabilizing();
-            self->_toast(QStringLiteral("Minimal mode active"));
+            self->startStabilizing();
+            self->showToast(QStringLiteral("Minimal mode active"));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -141,90 +141,90 @@ QCoro::Task<> HomeState::_toMin()
 
     if (failure) {
         const QString line = QStringLiteral("  ❌ toMin: ") + failureText(failure);
-        co_await L::w(line);
+        co_await ActivityLog::write(line);
         if (self) {
-            self->_sw().reverse();
-            self->_toast(QStringLiteral("Switch failed"), true);
+            self->switchAnimation().reverse();
+            self->showToast(QStringLiteral("Switch failed"), true);
         }
     }
     if (self)
         self->setBusy(false);
 }
 
-QCoro::Task<> HomeState::_toNrm()
+QCoro::Task<> HomeState::switchToNormal()
 {
     if (m_busy)
         co_return;
     QPointer<HomeState> self(this);
     setBusy(true);
-    _sw().reverse();
+    switchAnimation().reverse();
     const QString header = QStringLiteral("════ → NORMAL ════");
-    co_await L::w(header);
+    co_await ActivityLog::write(header);
 
     std::exception_ptr failure;
     try {
         const QString checkTag = QStringLiteral("chk-bk");
-        const R check = co_await sh(checkTag, kCheckBackup);
+        const CommandResult check = co_await runCommand(checkTag, kCheckBackup);
         std::optional<QString> earlyEnd; // the error toast of a switch that had no usable backup
         if (check.out != QLatin1String("ok")) {
             const QString tag = QStringLiteral("fl");
-            co_await sh(tag, kDropFlag);
+            co_await runCommand(tag, kDropFlag);
             earlyEnd = QStringLiteral("No backup — flag removed");
         } else {
             const QString countTag = QStringLiteral("bk-f");
-            const int tiles = co_await fc(kBackupPath, countTag);
+            const int tiles = co_await countFileTiles(kBackupPath, countTag);
             if (tiles == 0) {
                 const QString tag = QStringLiteral("fl2");
-                co_await sh(tag, kDropFlag);
+                co_await runCommand(tag, kDropFlag);
                 earlyEnd = QStringLiteral("Backup empty — try Reset");
             }
         }
 
         if (earlyEnd) {
-            co_await _saveMode(Mode::normal);
+            co_await storeMode(Mode::normal);
             if (self) {
                 self->setMode(Mode::normal);
-                self->_toast(*earlyEnd, true);
+                self->showToast(*earlyEnd, true);
             }
         } else {
             const QString importTag = QStringLiteral("import");
             const QString importCmd = QStringLiteral("defaults import com.apple.dock ~/dock_settings_backup.plist");
-            co_await sh(importTag, importCmd);
+            co_await runCommand(importTag, importCmd);
             const QString delTag = QStringLiteral("del-flag");
             const QString delCmd = QStringLiteral("defaults delete com.apple.dock static-only 2>/dev/null; true");
-            co_await sh(delTag, delCmd);
+            co_await runCommand(delTag, delCmd);
             const QString killTag = QStringLiteral("dk");
             const QString killCmd = QStringLiteral("kill -9 $(pgrep -x Dock) 2>/dev/null; true");
-            co_await sh(killTag, killCmd);
+            co_await runCommand(killTag, killCmd);
             const QString upTag = QStringLiteral("dock-up");
             const QString upCmd = QStringLiteral(
                 "for i in $(seq 1 30); do sleep 0.2; pgrep -x Dock > /dev/null && break; done");
-            co_await sh(upTag, upCmd);
-            co_await pause(kDockSettle);
+            co_await runCommand(upTag, upCmd);
+            co_await pause(kRestoreSettle);
 
             const QString verifyTag = QStringLiteral("vfy");
             const QString verifyCmd = QStringLiteral("defaults read com.apple.dock static-only 2>/dev/null||echo 'NOT_SET'");
-            const R verify = co_await sh(verifyTag, verifyCmd);
+            const CommandResult verify = co_await runCommand(verifyTag, verifyCmd);
             if (verify.out == QLatin1String("1")) {
                 // A Dock that wrote its old settings back as it died can bring the flag back; one forced
                 // removal is enough in practice, and there is no second check.
                 const QString warn = QStringLiteral("  ⚠️  static-only still set — force remove");
-                co_await L::w(warn);
+                co_await ActivityLog::write(warn);
                 const QString forceTag = QStringLiteral("frc");
                 const QString forceCmd = QStringLiteral(
                     "defaults delete com.apple.dock static-only 2>/dev/null; kill -9 $(pgrep -x Dock) 2>/dev/null; true");
-                co_await sh(forceTag, forceCmd);
-                co_await pause(kDockSettle);
+                co_await runCommand(forceTag, forceCmd);
+                co_await pause(kRestoreSettle);
             }
 
-            co_await _saveMode(Mode::normal);
+            co_await storeMode(Mode::normal);
             const QString done = QStringLiteral("  ✅ NORMAL");
-            co_await L::w(done);
+            co_await ActivityLog::write(done);
             if (self) {
                 self->setLastRestore(QDateTime::currentDateTime());
                 self->setMode(Mode::normal);
-                self->_startStabilizing();
-                self->_toast(QStringLiteral("Normal mode restored"));
+                self->startStabilizing();
+                self->showToast(QStringLiteral("Normal mode restored"));
             }
         }
     } catch (...) {
@@ -233,10 +233,10 @@ QCoro::Task<> HomeState::_toNrm()
 
     if (failure) {
         const QString line = QStringLiteral("  ❌ toNrm: ") + failureText(failure);
-        co_await L::w(line);
+        co_await ActivityLog::write(line);
         if (self) {
-            self->_sw().forward();
-            self->_toast(QStringLiteral("Switch failed"), true);
+            self->switchAnimation().forward();
+            self->showToast(QStringLiteral("Switch failed"), true);
         }
     }
     if (self)

@@ -18,6 +18,6 @@ Argb lerpArgb(Argb from, Argb to, double t)
     return out;
 }
 
-Argb _acLerp(double t) { return lerpArgb(kNormalAccent, kMinimalAccent, t); }
+Argb accentBetween(double t) { return lerpArgb(kNormalAccent, kMinimalAccent, t); }
 
 } // namespace baylo

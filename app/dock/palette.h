@@ -36,6 +36,6 @@ inline constexpr Argb kLightErrorText = 0xFFCC3333; // error toast text in the l
 [[nodiscard]] Argb lerpArgb(Argb from, Argb to, double t);
 
 // The mode accent part-way through a switch: Normal's teal at 0, Minimal's blue at 1.
-[[nodiscard]] Argb _acLerp(double t);
+[[nodiscard]] Argb accentBetween(double t);
 
 } // namespace baylo

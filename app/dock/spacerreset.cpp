@@ -4,18 +4,18 @@
 
 namespace baylo {
 
-QCoro::Task<> HomeState::_addSpacer()
+QCoro::Task<> HomeState::addSpacer()
 {
     QPointer<HomeState> self(this);
     const QString tag = QStringLiteral("spc");
     const QString command = QStringLiteral(
         "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}' && killall Dock");
-    co_await sh(tag, command);
+    co_await runCommand(tag, command);
     if (self)
-        self->_toast(QStringLiteral("Spacer added"));
+        self->showToast(QStringLiteral("Spacer added"));
 }
 
-QCoro::Task<> HomeState::_reset()
+QCoro::Task<> HomeState::factoryReset()
 {
     if (m_busy)
         co_return;
@@ -23,7 +23,7 @@ QCoro::Task<> HomeState::_reset()
     const QString title = QStringLiteral("Reset Dock?");
     const QString body = QStringLiteral("Restores factory macOS defaults. All customisations will be lost.");
     const QString label = QStringLiteral("Reset");
-    const bool confirmed = co_await _dlg(title, body, label, kRedAccent);
+    const bool confirmed = co_await confirm(title, body, label, kRedAccent);
     if (!confirmed || !self)
         co_return;
     self->setBusy(true);
@@ -35,18 +35,18 @@ QCoro::Task<> HomeState::_reset()
         const QString resetCmd = QStringLiteral(
             "defaults delete com.apple.dock 2>/dev/null; rm -f ~/Library/Preferences/com.apple.dock.plist; "
             "killall cfprefsd; sleep 0.3; killall Dock");
-        co_await sh(resetTag, resetCmd);
+        co_await runCommand(resetTag, resetCmd);
         const QString rmTag = QStringLiteral("rm-bk");
         const QString rmCmd = QStringLiteral("rm -f ~/dock_settings_backup.plist");
-        co_await sh(rmTag, rmCmd);
-        co_await _saveMode(Mode::normal);
+        co_await runCommand(rmTag, rmCmd);
+        co_await storeMode(Mode::normal);
         if (self)
-            self->_sw().reverse();
+            self->switchAnimation().reverse();
         const QString done = QStringLiteral("  ✅ RESET");
-        co_await L::w(done);
+        co_await ActivityLog::write(done);
         if (self) {
             self->setMode(Mode::normal);
-            self->_toast(QStringLiteral("Dock reset to defaults"));
+            self->showToast(QStringLiteral("Dock reset to defaults"));
         }
         // `busy` stays set through the sync, so the factory values arrive before the controls come back.
         co_await syncInto(self);
@@ -54,7 +54,7 @@ QCoro::Task<> HomeState::_reset()
         failed = true;
     }
     if (failed && self)
-        self->_toast(QStringLiteral("Reset failed"), true);
+        self->showToast(QStringLiteral("Reset failed"), true);
     if (self)
         self->setBusy(false);
 }

@@ -48,7 +48,7 @@ constexpr std::chrono::milliseconds kFirstFrameWait{1000};
 
 } // namespace
 
-QCoro::Task<> _ensureMenuBarItemVisible()
+QCoro::Task<> ensureStatusItemVisible()
 {
     for (int attempt = 1; attempt <= kStatusItemAttempts; ++attempt) {
         auto once = ensureVisibleOnce();
@@ -79,13 +79,13 @@ void HomeState::initState()
         setPulsePaused(!window->isVisible());
     }
 
-    _ensureMenuBarItemVisible();
+    ensureStatusItemVisible();
     startUp(QPointer<HomeState>(this));
 }
 
 QCoro::Task<> HomeState::startUp(QPointer<HomeState> self)
 {
-    auto load = L::load();
+    auto load = ActivityLog::load();
     co_await load;
     if (!self)
         co_return;
@@ -97,11 +97,11 @@ QCoro::Task<> HomeState::startUp(QPointer<HomeState> self)
         if (!self)
             co_return;
     }
-    auto sync = self->_sync();
+    auto sync = self->syncFromDock();
     co_await sync;
     if (!self)
         co_return;
-    auto presets = self->_loadPresets();
+    auto presets = self->loadPresetList();
     co_await presets;
 }
 

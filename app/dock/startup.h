@@ -14,6 +14,6 @@ inline constexpr std::chrono::milliseconds kStatusItemRetryDelay{350};
 // Asks the host to show the status item ("ensureVisible"), then hides the window, since the user
 // now has a way to open it. Each failure is printed and retried after 350 ms, six attempts in all;
 // after the last the window is left as it is. Never fails outwards.
-QCoro::Task<> _ensureMenuBarItemVisible();
+QCoro::Task<> ensureStatusItemVisible();
 
 } // namespace baylo

@@ -6,43 +6,43 @@
 
 namespace baylo {
 
-QCoro::Task<> HomeState::_sync() { return syncInto(QPointer<HomeState>(this)); }
+QCoro::Task<> HomeState::syncFromDock() { return syncInto(QPointer<HomeState>(this)); }
 
 QCoro::Task<> HomeState::syncInto(QPointer<HomeState> self)
 {
     const QString header = QStringLiteral("════ SYNC ════");
-    co_await L::w(header);
+    co_await ActivityLog::write(header);
 
     // All sixteen reads run at once: a sync costs about one `defaults` call.
-    std::vector<QCoro::Task<R>> reads;
+    std::vector<QCoro::Task<CommandResult>> reads;
     reads.reserve(kDockKeys.size());
     for (const DockKey& k : kDockKeys) {
         const QString tag = QLatin1String(k.syncTag);
         const QString command = readCommand(k);
-        reads.push_back(sh(tag, command));
+        reads.push_back(runCommand(tag, command));
     }
     std::vector<QString> outs;
     outs.reserve(reads.size());
     for (auto& read : reads) {
-        const R r = co_await read;
+        const CommandResult r = co_await read;
         outs.push_back(r.out);
     }
 
-    const int apps = co_await lc();
+    const int apps = co_await countLaunchTiles();
 
     const bool minimal = outs[0] == QLatin1String("1");
     if (self) {
         for (std::size_t i = 0; i < kDockKeys.size(); ++i)
             self->setProperty(kDockKeys[i].field, fieldValue(kDockKeys[i], outs[i]));
-        self->_sw().setValue(minimal ? 1.0 : 0.0);
+        self->switchAnimation().setValue(minimal ? 1.0 : 0.0);
     }
 
     const QString summary = QStringLiteral("  mode:") + (minimal ? QStringLiteral("MIN") : QStringLiteral("NRM")) +
                             QStringLiteral(" apps:") + QString::number(apps);
-    co_await L::w(summary);
+    co_await ActivityLog::write(summary);
 }
 
-Tweaks HomeState::_snap() const
+Tweaks HomeState::snapshotTweaks() const
 {
     Tweaks tweaks = Tweaks::object();
     for (const DockKey& k : kDockKeys)

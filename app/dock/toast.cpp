@@ -5,7 +5,7 @@
 
 namespace baylo {
 
-void HomeState::_toast(const QString& message, bool err)
+void HomeState::showToast(const QString& message, bool err)
 {
     assignToast(message, err);
     // Each toast schedules its own clear, which empties whatever is shown by then. The timer is bound
@@ -25,7 +25,7 @@ void HomeState::assignToast(const QString& message, bool err)
     }
 }
 
-QCoro::Task<bool> HomeState::_dlg(QString title, QString body, QString confirmLabel, Argb confirmColor)
+QCoro::Task<bool> HomeState::confirm(QString title, QString body, QString confirmLabel, Argb confirmColor)
 {
     if (!m_dialogs)
         co_return false;

@@ -20,7 +20,7 @@ namespace baylo {
 
 namespace {
 
-constexpr std::chrono::milliseconds kDockSettle{600};
+constexpr std::chrono::milliseconds kLoadSettle{600};
 
 QString inQuotes(const QString& text)
 {
@@ -78,10 +78,10 @@ std::optional<Preset> HomeState::presetById(const QString& id) const
     return std::nullopt;
 }
 
-QCoro::Task<> HomeState::_loadPresets()
+QCoro::Task<> HomeState::loadPresetList()
 {
     QPointer<HomeState> self(this);
-    const QString path = _idx();
+    const QString path = presetIndexFile();
     if (!QFileInfo::exists(path)) {
         setPresets({});
         co_return;
@@ -102,16 +102,16 @@ QCoro::Task<> HomeState::_loadPresets()
     m_indexUnreadable = true;
     setPresets({});
     const QString line = QStringLiteral("  ⚠️  load: ") + failure;
-    co_await L::w(line);
+    co_await ActivityLog::write(line);
 }
 
-QCoro::Task<> HomeState::_saveIdx()
+QCoro::Task<> HomeState::writePresetIndex()
 {
     QString asideLine;
     QString failure;
     try {
-        makeFolder(_dir());
-        const QString path = _idx();
+        makeFolder(presetFolder());
+        const QString path = presetIndexFile();
         if (m_indexUnreadable && QFileInfo::exists(path)) {
             const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
             const QString aside = setAside(path, stamp);
@@ -123,14 +123,14 @@ QCoro::Task<> HomeState::_saveIdx()
         failure = failureText(e);
     }
     if (!asideLine.isEmpty())
-        co_await L::w(asideLine);
+        co_await ActivityLog::write(asideLine);
     if (!failure.isEmpty()) {
         const QString line = QStringLiteral("  ❌ idx: ") + failure;
-        co_await L::w(line);
+        co_await ActivityLog::write(line);
     }
 }
 
-QCoro::Task<std::optional<QString>> HomeState::_nameDialog()
+QCoro::Task<std::optional<QString>> HomeState::askPresetName()
 {
     if (!m_dialogs)
         co_return std::nullopt;
@@ -139,10 +139,10 @@ QCoro::Task<std::optional<QString>> HomeState::_nameDialog()
     co_return name;
 }
 
-QCoro::Task<> HomeState::_savePreset()
+QCoro::Task<> HomeState::savePreset()
 {
     QPointer<HomeState> self(this);
-    auto asked = _nameDialog();
+    auto asked = askPresetName();
     const std::optional<QString> typed = co_await asked;
     if (!self || !typed || typed->trimmed().isEmpty())
         co_return;
@@ -151,10 +151,10 @@ QCoro::Task<> HomeState::_savePreset()
 
     self->setBusy(true);
     const QString header = QStringLiteral("════ SAVE: ") + name + QStringLiteral(" ════");
-    co_await L::w(header);
+    co_await ActivityLog::write(header);
 
     try {
-        const QString dir = _dir();
+        const QString dir = presetFolder();
         makeFolder(dir);
         const auto savedAt = std::chrono::system_clock::now();
         const QString id = QString::number(
@@ -164,94 +164,94 @@ QCoro::Task<> HomeState::_savePreset()
 
         const QString exportTag = QStringLiteral("p-exp");
         const QString exportCmd = QStringLiteral("defaults export com.apple.dock ") + quoted;
-        const R exported = co_await sh(exportTag, exportCmd);
+        const CommandResult exported = co_await runCommand(exportTag, exportCmd);
         if (!exported.ok) {
             // Nothing will point at a half-written copy.
             QFile::remove(path);
             if (self)
-                self->_toast(QStringLiteral("Export failed"), true);
+                self->showToast(QStringLiteral("Export failed"), true);
         } else {
             const QString cleanTag = QStringLiteral("p-cln");
             const QString cleanCmd = QStringLiteral("/usr/libexec/PlistBuddy -c \"Delete :static-only\" ") + quoted +
                                      QStringLiteral(" 2>/dev/null; true");
-            co_await sh(cleanTag, cleanCmd);
+            co_await runCommand(cleanTag, cleanCmd);
             const QString countTag = QStringLiteral("p-sv");
-            const int count = co_await fc(path, countTag);
+            const int count = co_await countFileTiles(path, countTag);
             if (!self)
                 co_return;
 
-            Preset preset(id, trimmed, presetDate(std::chrono::system_clock::now()), count, self->_snap());
+            Preset preset(id, trimmed, presetDate(std::chrono::system_clock::now()), count, self->snapshotTweaks());
             QList<Preset> presets{preset};
             presets.append(self->m_presets);
             self->setPresets(std::move(presets));
-            auto written = self->_saveIdx();
+            auto written = self->writePresetIndex();
             co_await written;
 
             const QString done = QStringLiteral("  ✅ ") + inQuotes(name) + QStringLiteral(" (") +
                                  QString::number(count) + QStringLiteral(" apps)");
-            co_await L::w(done);
+            co_await ActivityLog::write(done);
             if (self)
-                self->_toast(inQuotes(trimmed) + QStringLiteral(" saved — ") + QString::number(count) +
+                self->showToast(inQuotes(trimmed) + QStringLiteral(" saved — ") + QString::number(count) +
                              QStringLiteral(" apps"));
         }
     } catch (const std::exception&) {
         if (self)
-            self->_toast(QStringLiteral("Save failed"), true);
+            self->showToast(QStringLiteral("Save failed"), true);
     }
     if (self)
         self->setBusy(false);
 }
 
-QCoro::Task<> HomeState::_loadPreset(Preset preset)
+QCoro::Task<> HomeState::loadPreset(Preset preset)
 {
     QPointer<HomeState> self(this);
     const QString title = QStringLiteral("Load ") + inQuotes(preset.name()) + QStringLiteral("?");
     const QString body = QStringLiteral("Replaces your Dock with ") + QString::number(preset.appCount()) +
                          QStringLiteral(" saved apps and all tweaks.");
-    auto question = _dlg(title, body, QStringLiteral("Load"), accent(minimal()));
+    auto question = confirm(title, body, QStringLiteral("Load"), accent(minimal()));
     const bool yes = co_await question;
     if (!yes || !self)
         co_return;
 
     self->setBusy(true);
     const QString header = QStringLiteral("════ LOAD: ") + preset.name() + QStringLiteral(" ════");
-    co_await L::w(header);
+    co_await ActivityLog::write(header);
 
     QString failure;
     try {
         const QString plist = preset.plist();
         if (!QFileInfo::exists(plist)) {
             if (self)
-                self->_toast(QStringLiteral("Preset file missing"), true);
+                self->showToast(QStringLiteral("Preset file missing"), true);
         } else {
             // Every value is checked before the first command: a bad preset leaves the Dock alone.
             const TweakValues values = readTweaks(preset.tweaks(), WrongKind::Fail);
             const QString setup = loadCommands(plist, values).join(QStringLiteral("; "));
 
             const QString countTag = QStringLiteral("p-ld");
-            const int count = co_await fc(plist, countTag);
+            const int count = co_await countFileTiles(plist, countTag);
             const QString setupTag = QStringLiteral("p-setup");
-            co_await sh(setupTag, setup);
+            co_await runCommand(setupTag, setup);
             const QString upTag = QStringLiteral("p-dock-up");
             const QString upCmd =
                 QStringLiteral("for i in $(seq 1 30); do sleep 0.2; pgrep -x Dock > /dev/null && break; done");
-            co_await sh(upTag, upCmd);
-            auto settle = QCoro::sleepFor(kDockSettle);
+            co_await runCommand(upTag, upCmd);
+            auto settle = QCoro::sleepFor(kLoadSettle);
             co_await settle;
 
             if (self) {
                 self->applyTweaks(values);
                 self->setLastRestore(QDateTime::currentDateTime());
-                self->_startStabilizing();
+                self->startStabilizing();
             }
-            auto stored = _saveMode(Mode::normal);
+            auto stored = storeMode(Mode::normal);
             co_await stored;
 
             const QString done = QStringLiteral("  ✅ Loaded ") + inQuotes(preset.name()) +
                                  QStringLiteral(" | apps=") + QString::number(count);
-            co_await L::w(done);
+            co_await ActivityLog::write(done);
             if (self)
-                self->_toast(inQuotes(preset.name()) + QStringLiteral(" loaded (") + QString::number(count) +
+                self->showToast(inQuotes(preset.name()) + QStringLiteral(" loaded (") + QString::number(count) +
                              QStringLiteral(" apps)"));
         }
     } catch (const std::exception& e) {
@@ -259,9 +259,9 @@ QCoro::Task<> HomeState::_loadPreset(Preset preset)
     }
     if (!failure.isEmpty()) {
         const QString line = QStringLiteral("  ❌ load error: ") + failure;
-        co_await L::w(line);
+        co_await ActivityLog::write(line);
         if (self)
-            self->_toast(QStringLiteral("Load failed"), true);
+            self->showToast(QStringLiteral("Load failed"), true);
     }
     if (self)
         self->setBusy(false);
@@ -270,7 +270,7 @@ QCoro::Task<> HomeState::_loadPreset(Preset preset)
 void HomeState::applyTweaks(const TweakValues& v)
 {
     setMode(v.minimal() ? Mode::minimal : Mode::normal);
-    _sw().setValue(v.minimal() ? 1.0 : 0.0);
+    switchAnimation().setValue(v.minimal() ? 1.0 : 0.0);
     setShowHidden(v.showHidden);
     setAutohideOn(v.autohideOn);
     setAhSpeed(v.ahSpeed);
@@ -288,11 +288,11 @@ void HomeState::applyTweaks(const TweakValues& v)
     setGroupWindows(v.groupWindows);
 }
 
-QCoro::Task<> HomeState::_delPreset(Preset preset)
+QCoro::Task<> HomeState::deletePreset(Preset preset)
 {
     QPointer<HomeState> self(this);
     const QString title = QStringLiteral("Delete ") + inQuotes(preset.name()) + QStringLiteral("?");
-    auto question = _dlg(title, QStringLiteral("This preset will be permanently removed."), QStringLiteral("Delete"),
+    auto question = confirm(title, QStringLiteral("This preset will be permanently removed."), QStringLiteral("Delete"),
                          kRedAccent);
     const bool yes = co_await question;
     if (!yes || !self)
@@ -304,17 +304,17 @@ QCoro::Task<> HomeState::_delPreset(Preset preset)
         if (p.id() != preset.id())
             kept.append(p);
     self->setPresets(std::move(kept));
-    auto written = self->_saveIdx();
+    auto written = self->writePresetIndex();
     co_await written;
     if (self)
-        self->_toast(inQuotes(preset.name()) + QStringLiteral(" deleted"));
+        self->showToast(inQuotes(preset.name()) + QStringLiteral(" deleted"));
 }
 
-QCoro::Task<std::optional<EditResult>> HomeState::_editPresetDialog(Preset preset)
+QCoro::Task<std::optional<EditResult>> HomeState::askPresetEdits(Preset preset)
 {
     if (!m_dialogs)
         co_return std::nullopt;
-    EditPresetModel model(preset, _snap());
+    EditPresetModel model(preset, snapshotTweaks());
     auto shown = m_dialogs->editPreset(&model);
     const bool saved = co_await shown;
     if (!saved)
@@ -322,10 +322,10 @@ QCoro::Task<std::optional<EditResult>> HomeState::_editPresetDialog(Preset prese
     co_return model.result();
 }
 
-QCoro::Task<> HomeState::_editPreset(Preset preset)
+QCoro::Task<> HomeState::editPreset(Preset preset)
 {
     QPointer<HomeState> self(this);
-    auto shown = _editPresetDialog(preset);
+    auto shown = askPresetEdits(preset);
     const std::optional<EditResult> edited = co_await shown;
     if (!edited || !self)
         co_return;
@@ -336,7 +336,7 @@ QCoro::Task<> HomeState::_editPreset(Preset preset)
         if (p.id() == preset.id())
             p = updated;
     self->setPresets(std::move(presets));
-    auto written = self->_saveIdx();
+    auto written = self->writePresetIndex();
     co_await written;
 
     const auto flag = edited->tweaks.find("_settingsUpdated");
@@ -346,33 +346,33 @@ QCoro::Task<> HomeState::_editPreset(Preset preset)
         const QString cmd = QStringLiteral("cp ~/Library/Preferences/com.apple.dock.plist ") + quoted +
                             QStringLiteral(" 2>/dev/null; /usr/libexec/PlistBuddy -c \"Delete :static-only\" ") +
                             quoted + QStringLiteral(" 2>/dev/null; true");
-        co_await sh(tag, cmd);
+        co_await runCommand(tag, cmd);
     }
     if (self)
-        self->_toast(inQuotes(updated.name()) + QStringLiteral(" updated with current settings"));
+        self->showToast(inQuotes(updated.name()) + QStringLiteral(" updated with current settings"));
 }
 
-void HomeState::savePreset()
+void HomeState::startSavePreset()
 {
-    _savePreset();
+    savePreset();
 }
 
-void HomeState::loadPreset(const QString& id)
-{
-    if (const auto preset = presetById(id))
-        _loadPreset(*preset);
-}
-
-void HomeState::delPreset(const QString& id)
+void HomeState::startLoadPreset(const QString& id)
 {
     if (const auto preset = presetById(id))
-        _delPreset(*preset);
+        loadPreset(*preset);
 }
 
-void HomeState::editPreset(const QString& id)
+void HomeState::startDeletePreset(const QString& id)
 {
     if (const auto preset = presetById(id))
-        _editPreset(*preset);
+        deletePreset(*preset);
+}
+
+void HomeState::startEditPreset(const QString& id)
+{
+    if (const auto preset = presetById(id))
+        editPreset(*preset);
 }
 
 } // namespace baylo

@@ -51,7 +51,7 @@ Preset::Preset(QString id, QString name, QString date, int appCount, Tweaks twea
 
 QString Preset::plist() const
 {
-    return _dir() + QLatin1Char('/') + m_id + QStringLiteral(".plist");
+    return presetFolder() + QLatin1Char('/') + m_id + QStringLiteral(".plist");
 }
 
 nlohmann::ordered_json Preset::toJson() const
@@ -79,16 +79,16 @@ Preset Preset::fromJson(const nlohmann::ordered_json& object)
     return Preset(std::move(id), std::move(name), std::move(date), appCount, tweaks);
 }
 
-QString _dir()
+QString presetFolder()
 {
     const QByteArray home = qgetenv("HOME");
     const QString base = qEnvironmentVariableIsSet("HOME") ? QFile::decodeName(home) : QStringLiteral("/tmp");
     return base + QStringLiteral("/.baylo_presets");
 }
 
-QString _idx()
+QString presetIndexFile()
 {
-    return _dir() + QStringLiteral("/index.json");
+    return presetFolder() + QStringLiteral("/index.json");
 }
 
 QString presetDate(std::chrono::system_clock::time_point when)

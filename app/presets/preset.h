@@ -36,7 +36,7 @@ public:
     [[nodiscard]] const QString& date() const { return m_date; }
     [[nodiscard]] int appCount() const { return m_appCount; }
     [[nodiscard]] const Tweaks& tweaks() const { return m_tweaks; }
-    // The preset's property-list file: _dir() + "/" + id + ".plist".
+    // The preset's property-list file: presetFolder() + "/" + id + ".plist".
     [[nodiscard]] QString plist() const;
 
     // The five members "id", "name", "date", "appCount", "tweaks", in that order.
@@ -55,9 +55,9 @@ private:
 };
 
 // The preset folder: $HOME (or "/tmp" when HOME is unset) + "/.baylo_presets". Read on every call.
-[[nodiscard]] QString _dir();
+[[nodiscard]] QString presetFolder();
 // The index file inside it.
-[[nodiscard]] QString _idx();
+[[nodiscard]] QString presetIndexFile();
 
 // Local date and time as "YYYY-MM-DDTHH:MM:SS.mmm", plus three digits of microseconds when they are not zero.
 // Fixed-width fields, so plain text order is time order.

@@ -65,30 +65,30 @@ bool writeAll(int fd, const QByteArray& bytes)
 
 void trimFront(QStringList& lines)
 {
-    if (lines.size() > L::kMaxLines)
-        lines.remove(0, lines.size() - L::kMaxLines);
+    if (lines.size() > ActivityLog::kMaxLines)
+        lines.remove(0, lines.size() - ActivityLog::kMaxLines);
 }
 
 } // namespace
 
-const QStringList& L::lines() { return data().lines; }
-LogSignals* L::notifier() { return &data().notifier; }
-QString L::filePath() { return data().path; }
-void L::setFilePath(const QString& path) { data().path = path; }
+const QStringList& ActivityLog::lines() { return data().lines; }
+LogSignals* ActivityLog::notifier() { return &data().notifier; }
+QString ActivityLog::filePath() { return data().path; }
+void ActivityLog::setFilePath(const QString& path) { data().path = path; }
 
-void L::resetMemory()
+void ActivityLog::resetMemory()
 {
     data().lines.clear();
     emit data().notifier.changed();
 }
 
-QString L::stamp(const QString& message)
+QString ActivityLog::stamp(const QString& message)
 {
     return QLatin1Char('[') + QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) +
            QStringLiteral("] ") + message;
 }
 
-QCoro::Task<> L::w(QString message)
+QCoro::Task<> ActivityLog::write(QString message)
 {
     const QString line = stamp(message);
     auto& d = data();
@@ -105,7 +105,7 @@ QCoro::Task<> L::w(QString message)
     co_return;
 }
 
-QCoro::Task<> L::load()
+QCoro::Task<> ActivityLog::load()
 {
     const int fd = openOwnLogFile(O_RDONLY);
     if (fd < 0)
@@ -136,7 +136,7 @@ QCoro::Task<> L::load()
     co_return;
 }
 
-QCoro::Task<> L::clear()
+QCoro::Task<> ActivityLog::clear()
 {
     auto& d = data();
     d.lines.clear();

@@ -7,7 +7,7 @@
 
 namespace baylo {
 
-// Tells the screens that L.lines changed; the pane decides when to redraw.
+// Tells the screens that ActivityLog::lines() changed; the pane decides when to redraw.
 class LogSignals : public QObject {
     Q_OBJECT
 signals:
@@ -16,14 +16,14 @@ signals:
 
 // The activity log: the last 400 lines in memory, every line appended to /tmp/baylo.log.
 // Process-wide, static members only. Never reports a failure.
-class L {
+class ActivityLog {
 public:
     static constexpr int kMaxLines = 400;
 
     [[nodiscard]] static const QStringList& lines();
 
     // Adds "[HH:MM:SS.mmm] message" to memory at once, then appends it to the file.
-    static QCoro::Task<> w(QString message);
+    static QCoro::Task<> write(QString message);
     // Appends the file's non-empty lines to memory, keeping the last 400.
     static QCoro::Task<> load();
     // Empties memory and the file.

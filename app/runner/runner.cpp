@@ -26,11 +26,11 @@ QString quoted(const QString& text, QChar emptyMark)
 
 } // namespace
 
-QCoro::Task<R> sh(QString tag, QString commandLine)
+QCoro::Task<CommandResult> runCommand(QString tag, QString commandLine)
 {
     // The CMD line reaches memory before this coroutine first suspends, so concurrent calls log in call order.
     const QString cmdLine = QStringLiteral("  CMD[") + tag + QStringLiteral("]: ") + echoOf(commandLine);
-    co_await L::w(cmdLine);
+    co_await ActivityLog::write(cmdLine);
 
     QString failure;
     int exitCode = -1;
@@ -59,8 +59,8 @@ QCoro::Task<R> sh(QString tag, QString commandLine)
 
     if (!failure.isEmpty()) {
         const QString errLine = QStringLiteral("  ERR[") + tag + QStringLiteral("]: ") + failure;
-        co_await L::w(errLine);
-        co_return R{};
+        co_await ActivityLog::write(errLine);
+        co_return CommandResult{};
     }
 
     out = out.trimmed();
@@ -68,37 +68,37 @@ QCoro::Task<R> sh(QString tag, QString commandLine)
     const QString outLine = QStringLiteral("  OUT[") + tag + QStringLiteral("]: exit=") +
                             QString::number(exitCode) + QStringLiteral(" | ") + quoted(out, QChar(0x2205)) +
                             QStringLiteral(" | err=") + quoted(err, QChar(0x2014));
-    co_await L::w(outLine);
-    co_return R{exitCode == 0, out};
+    co_await ActivityLog::write(outLine);
+    co_return CommandResult{exitCode == 0, out};
 }
 
-QCoro::Task<int> _cnt(QString tag, QString commandLine)
+QCoro::Task<int> countFromCommand(QString tag, QString commandLine)
 {
     const QString fullTag = QStringLiteral("cnt-") + tag;
-    const R r = co_await sh(fullTag, commandLine);
+    const CommandResult r = co_await runCommand(fullTag, commandLine);
     const QString first = r.out.section(QLatin1Char('\n'), 0, 0).trimmed();
     bool ok = false;
     int count = first.toInt(&ok);
     if (!ok)
         count = 0;
     const QString countLine = QStringLiteral("  \U0001F4CA [") + tag + QStringLiteral("]=") + QString::number(count);
-    co_await L::w(countLine);
+    co_await ActivityLog::write(countLine);
     co_return count;
 }
 
-QCoro::Task<int> lc()
+QCoro::Task<int> countLaunchTiles()
 {
     const QString commandLine = QStringLiteral(
         "defaults read com.apple.dock persistent-apps 2>/dev/null|grep -c 'tile-type' 2>/dev/null|head -1||echo 0");
-    const int count = co_await _cnt(QStringLiteral("launch"), commandLine);
+    const int count = co_await countFromCommand(QStringLiteral("launch"), commandLine);
     co_return count;
 }
 
-QCoro::Task<int> fc(QString path, QString tag)
+QCoro::Task<int> countFileTiles(QString path, QString tag)
 {
     const QString commandLine =
         QStringLiteral("plutil -p ") + shellQuote(path) + QStringLiteral(" 2>/dev/null|grep -c 'tile-type'||echo 0");
-    const int count = co_await _cnt(tag, commandLine);
+    const int count = co_await countFromCommand(tag, commandLine);
     co_return count;
 }
 

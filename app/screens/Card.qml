@@ -1,7 +1,7 @@
 import QtQuick
 import Baylo
 
-// A card of rows (_group).
+// A card of rows.
 Rectangle {
     id: card
 

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Baylo
 
-// The yes/no question of the dialogs interface (_dlg). Anything but the confirm button answers no.
+// The yes/no question of the dialogs interface (confirm). Anything but the confirm button answers no.
 Popup {
     id: dialog
 

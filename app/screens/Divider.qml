@@ -1,7 +1,7 @@
 import QtQuick
 import Baylo
 
-// The hairline between two rows of a card (_div): under the row texts, not the icons; no height.
+// The hairline between two rows of a card: under the row texts, not the icons; no height.
 Item {
     height: 0
 

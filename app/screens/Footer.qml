@@ -1,7 +1,7 @@
 import QtQuick
 import Baylo
 
-// The footer (_footer): "Baylo · Quillmoor project", the middle word a link to the maker's site.
+// The footer: "Baylo · Quillmoor project", the middle word a link to the maker's site.
 Item {
     id: footer
 

@@ -2,7 +2,7 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Baylo
 
-// "Save Current Dock as Preset" (_glowSave). In the dark scheme its outline and two shadows breathe
+// "Save Current Dock as Preset". In the dark scheme its outline and two shadows breathe
 // with the pulse; in the light one it is solid accent over one shadow. Taps are ignored while busy.
 Item {
     id: button
@@ -14,7 +14,7 @@ Item {
     implicitHeight: 48
     Accessible.role: Accessible.Button
     Accessible.name: label.text
-    Accessible.onPressAction: if (!button.busy) button.state.savePreset()
+    Accessible.onPressAction: if (!button.busy) button.state.startSavePreset()
 
     // A shadow is a glow of the box's shape, grown or shrunk by its spread and moved down by dy.
     component BoxShadow: RectangularGlow {
@@ -76,6 +76,6 @@ Item {
         anchors.fill: parent
         enabled: !button.busy
         cursorShape: Qt.PointingHandCursor
-        onClicked: button.state.savePreset()
+        onClicked: button.state.startSavePreset()
     }
 }

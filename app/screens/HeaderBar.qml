@@ -1,7 +1,7 @@
 import QtQuick
 import Baylo
 
-// The header bar (_bar): window dots, logo and title, scheme toggle, "Logs" pill. Nothing here
+// The header bar: window dots, logo and title, scheme toggle, "Logs" pill. Nothing here
 // depends on `busy`.
 Item {
     id: bar

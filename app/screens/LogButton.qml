@@ -1,7 +1,7 @@
 import QtQuick
 import Baylo
 
-// A small button of the log pane's header (_lbtn).
+// A small button of the log pane's header.
 Rectangle {
     id: button
 

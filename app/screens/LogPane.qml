@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Baylo
 
-// The log pane (_logPane): the activity log, coloured line by line, newest line kept in view.
+// The log pane: the activity log, coloured line by line, newest line kept in view.
 Item {
     id: pane
 

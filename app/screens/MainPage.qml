@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Baylo
 
-// The main page (_main): one scrolling column of sections. A drag on it moves the window (the
+// The main page: one scrolling column of sections. A drag on it moves the window (the
 // sliders excepted), so it scrolls by wheel and scroll bar only.
 Item {
     id: page

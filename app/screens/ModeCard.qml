@@ -120,7 +120,7 @@ Item {
                     selected: !card.minimal
                     minimal: card.minimal
                     reacts: Rules.modeTabReacts(false, card.minimal, card.busy, card.stabilizing)
-                    onActivated: card.state.toNrm()
+                    onActivated: card.state.startSwitchToNormal()
                 }
                 ModeTab {
                     objectName: "minimalTab"
@@ -131,7 +131,7 @@ Item {
                     selected: card.minimal
                     minimal: card.minimal
                     reacts: Rules.modeTabReacts(true, card.minimal, card.busy, card.stabilizing)
-                    onActivated: card.state.toMin()
+                    onActivated: card.state.startSwitchToMinimal()
                 }
             }
         }

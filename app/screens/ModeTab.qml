@@ -1,7 +1,7 @@
 import QtQuick
 import Baylo
 
-// One tab of the mode card's strip (_mTab). It reacts to a click only when `reacts`.
+// One tab of the mode card's strip. It reacts to a click only when `reacts`.
 Rectangle {
     id: tab
 

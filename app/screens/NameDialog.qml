@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Baylo
 
-// The name of a new preset (_nameDialog). Save and Return answer with the text as typed (empty too);
+// The name of a new preset (askPresetName). Save and Return answer with the text as typed (empty too);
 // Cancel, Escape and a click outside answer with nothing.
 Popup {
     id: dialog

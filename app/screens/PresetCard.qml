@@ -1,7 +1,7 @@
 import QtQuick
 import Baylo
 
-// The preset card (_presetGroup): one row per preset in list order, hair lines between them.
+// The preset card: one row per preset in list order, hair lines between them.
 Rectangle {
     id: card
 

@@ -1,7 +1,7 @@
 import QtQuick
 import Baylo
 
-// One preset (_presetRow): name and "N apps  ·  date", then Load, edit and delete. While an operation
+// One preset: name and "N apps  ·  date", then Load, edit and delete. While an operation
 // runs the three ignore taps and look the same.
 Item {
     id: row
@@ -62,7 +62,7 @@ Item {
         border.width: row.pill.borderWidth
         Accessible.role: Accessible.Button
         Accessible.name: "Load " + row.preset.name
-        Accessible.onPressAction: if (!row.busy) row.state.loadPreset(row.preset.id)
+        Accessible.onPressAction: if (!row.busy) row.state.startLoadPreset(row.preset.id)
 
         Behavior on color { ColorAnimation { duration: Theme.fast } }
 
@@ -79,7 +79,7 @@ Item {
             anchors.fill: parent
             enabled: !row.busy
             cursorShape: Qt.PointingHandCursor
-            onClicked: row.state.loadPreset(row.preset.id)
+            onClicked: row.state.startLoadPreset(row.preset.id)
         }
     }
 
@@ -91,7 +91,7 @@ Item {
         icon: "renameDoc"
         Accessible.name: "Edit " + row.preset.name
         busy: row.busy
-        onActivated: row.state.editPreset(row.preset.id)
+        onActivated: row.state.startEditPreset(row.preset.id)
     }
     PresetIconButton {
         id: deleteButton
@@ -102,6 +102,6 @@ Item {
         icon: "trash"
         Accessible.name: "Delete " + row.preset.name
         busy: row.busy
-        onActivated: row.state.delPreset(row.preset.id)
+        onActivated: row.state.startDeletePreset(row.preset.id)
     }
 }

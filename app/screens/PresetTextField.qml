@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Baylo
 
-// The text field of the preset dialogs (_textField): filled, outlined in the accent only while focused.
+// The text field of the preset dialogs: filled, outlined in the accent only while focused.
 // `edited` carries every edit, `submitted` the text when Return is pressed.
 TextField {
     id: field

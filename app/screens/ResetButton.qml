@@ -1,7 +1,7 @@
 import QtQuick
 import Baylo
 
-// "Reset Dock to Defaults" (_resetRow): asks first, then resets. Faded and inert while busy.
+// "Reset Dock to Defaults": asks first, then resets. Faded and inert while busy.
 Rectangle {
     id: button
 
@@ -17,7 +17,7 @@ Rectangle {
     opacity: busy ? 0.3 : 1
     Accessible.role: Accessible.Button
     Accessible.name: label.text
-    Accessible.onPressAction: if (!button.busy) button.state.reset()
+    Accessible.onPressAction: if (!button.busy) button.state.startFactoryReset()
 
     Behavior on color { ColorAnimation { duration: Theme.slow } }
     Behavior on border.color { ColorAnimation { duration: Theme.slow } }
@@ -46,6 +46,6 @@ Rectangle {
         anchors.fill: parent
         enabled: !button.busy
         cursorShape: Qt.PointingHandCursor
-        onClicked: button.state.reset()
+        onClicked: button.state.startFactoryReset()
     }
 }

@@ -1,7 +1,7 @@
 import QtQuick
 import Baylo
 
-// A section's label (_lbl), shown in capitals.
+// A section's label, shown in capitals.
 Text {
     leftPadding: 4
     font.family: Theme.sans

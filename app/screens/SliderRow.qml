@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Baylo
 
-// A slider row (_slRow): header with the value at its right, the slider under it. The field follows
+// A slider row: header with the value at its right, the slider under it. The field follows
 // the thumb while it moves; the writer runs once, when the change ends.
 Item {
     id: row

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Baylo
 
-// A switch row (_togRow): icon tile, label over sublabel, the switch.
+// A switch row: icon tile, label over sublabel, the switch.
 Item {
     id: row
 

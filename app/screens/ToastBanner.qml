@@ -1,7 +1,7 @@
 import QtQuick
 import Baylo
 
-// The toast banner (_toastW): the current toast's icon and text.
+// The toast banner: the current toast's icon and text.
 Rectangle {
     id: banner
 

@@ -15,7 +15,7 @@ constexpr EditRowOption kEffects[] = {{"Genie", "genie"}, {"Scale", "scale"}, {"
 constexpr std::array<const char*, 3> kCards = {"Mode & Layout", "Appearance", "Behaviour"};
 
 using K = EditRowKind;
-using R = EditRowRule;
+using Rule = EditRowRule;
 
 const EditRow kRows[] = {
     {.card = 0, .kind = K::Segments, .name = "editMode", .label = "Mode", .field = "localMode", .width = 170, .options = kModes},
@@ -25,12 +25,12 @@ const EditRow kRows[] = {
      .min = 16, .max = 128, .divisions = 112, .note = "default 48 px"},
     {.card = 1, .kind = K::Switch, .name = "editMag", .label = "Magnification", .field = "localMag"},
     {.card = 1, .kind = K::Slider, .name = "editMagSize", .label = "Magnified size", .field = "localMagSz", .valueText = "magSizeText",
-     .rule = R::MagnificationOff, .width = 160, .min = 16, .max = 256, .divisions = 240},
+     .rule = Rule::MagnificationOff, .width = 160, .min = 16, .max = 256, .divisions = 240},
     {.card = 2, .kind = K::Switch, .name = "editAutoHide", .label = "Auto-hide", .field = "localAH"},
     {.card = 2, .kind = K::Slider, .name = "editAhSpeed", .label = "AH speed", .field = "localAHSpd", .valueText = "ahSpeedText",
-     .rule = R::AutoHideOff, .width = 160, .min = 0, .max = 3, .divisions = 30},
+     .rule = Rule::AutoHideOff, .width = 160, .min = 0, .max = 3, .divisions = 30},
     {.card = 2, .kind = K::Slider, .name = "editAhDelay", .label = "Show delay", .field = "localAHDelay", .valueText = "ahDelayText",
-     .rule = R::AutoHideOff, .width = 160, .min = 0, .max = 1, .divisions = 20},
+     .rule = Rule::AutoHideOff, .width = 160, .min = 0, .max = 1, .divisions = 20},
     {.card = 2, .kind = K::Switch, .name = "editRecents", .label = "Recent apps", .field = "localRec"},
     {.card = 2, .kind = K::Switch, .name = "editIndicators", .label = "Indicators", .field = "localInd"},
     {.card = 2, .kind = K::Switch, .name = "editMinToApp", .label = "Min into icon", .field = "localMapp"},
@@ -124,9 +124,9 @@ bool EditPresetRows::dimmed(const EditRow& row) const
     if (!m_model)
         return false;
     switch (row.rule) {
-    case R::Never: return false;
-    case R::MagnificationOff: return !m_model->localMag();
-    case R::AutoHideOff: return !m_model->localAH();
+    case Rule::Never: return false;
+    case Rule::MagnificationOff: return !m_model->localMag();
+    case Rule::AutoHideOff: return !m_model->localAH();
     }
     return false;
 }

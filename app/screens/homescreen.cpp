@@ -63,7 +63,7 @@ void HomeScreen::startDragging()
         window->startDragging();
 }
 
-void HomeScreen::openMakerSite() { openQuillmoor(m_state); }
+void HomeScreen::openMakerSite() { openMakerLink(m_state); }
 
 QString openerProgram()
 {
@@ -82,7 +82,7 @@ QUrl makerAddress()
     return writeAboutPage();
 }
 
-QCoro::Task<> openQuillmoor(QPointer<HomeState> state)
+QCoro::Task<> openMakerLink(QPointer<HomeState> state)
 {
     const QUrl address = makerAddress();
     bool started = false;
@@ -102,7 +102,7 @@ QCoro::Task<> openQuillmoor(QPointer<HomeState> state)
             co_await qCoro(&proc, &QProcess::stateChanged);
     }
     if (!started && state)
-        state->_toast(QStringLiteral("Could not open website"), true);
+        state->showToast(QStringLiteral("Could not open website"), true);
 }
 
 } // namespace baylo

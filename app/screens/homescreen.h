@@ -29,7 +29,7 @@ public:
     Q_INVOKABLE void closeWindow();
     Q_INVOKABLE void minimizeWindow();
     Q_INVOKABLE void startDragging();
-    // The footer link (_openQuillmoor).
+    // The footer link.
     Q_INVOKABLE void openMakerSite();
 
 private:
@@ -45,6 +45,6 @@ private:
 
 // Starts the opener with the address as its one argument and waits for it to end; its exit status is
 // not looked at. When it cannot start, the error toast "Could not open website".
-QCoro::Task<> openQuillmoor(QPointer<HomeState> state);
+QCoro::Task<> openMakerLink(QPointer<HomeState> state);
 
 } // namespace baylo

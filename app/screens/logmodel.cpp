@@ -9,8 +9,8 @@ namespace baylo {
 
 LogModel::LogModel(QObject* parent) : QAbstractListModel(parent)
 {
-    m_lines = L::lines();
-    connect(L::notifier(), &LogSignals::changed, this, &LogModel::scheduleRefresh);
+    m_lines = ActivityLog::lines();
+    connect(ActivityLog::notifier(), &LogSignals::changed, this, &LogModel::scheduleRefresh);
 }
 
 void LogModel::setState(HomeState* state)
@@ -34,7 +34,7 @@ void LogModel::refresh()
     m_refreshPending = false;
     const int before = count();
     beginResetModel();
-    m_lines = L::lines();
+    m_lines = ActivityLog::lines();
     endResetModel();
     if (count() != before)
         emit countChanged();
@@ -56,7 +56,7 @@ void LogModel::copy() { copyLog(m_state); }
 
 void LogModel::clear() { clearLog(); }
 
-QString logClipboardText() { return L::lines().join(QLatin1Char('\n')); }
+QString logClipboardText() { return ActivityLog::lines().join(QLatin1Char('\n')); }
 
 QCoro::Task<> copyLog(QPointer<HomeState> state)
 {
@@ -66,12 +66,12 @@ QCoro::Task<> copyLog(QPointer<HomeState> state)
     auto put = state->dialogs()->setClipboard(text);
     co_await put;
     if (state)
-        state->_toast(QStringLiteral("Copied"));
+        state->showToast(QStringLiteral("Copied"));
 }
 
 QCoro::Task<> clearLog()
 {
-    auto cleared = L::clear();
+    auto cleared = ActivityLog::clear();
     co_await cleared;
 }
 

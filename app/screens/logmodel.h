@@ -9,7 +9,7 @@
 
 namespace baylo {
 
-// The log pane's rows: a copy of L.lines taken when the log changes (one refresh per turn of the
+// The log pane's rows: a copy of ActivityLog::lines() taken when the log changes (one refresh per turn of the
 // event loop, however many lines arrived), so the list view builds only the rows it shows.
 class LogModel : public QAbstractListModel {
     Q_OBJECT

@@ -106,7 +106,7 @@ Look logButtonLook(bool dark)
 ModeCardLook modeCardLook(double t, double pulse, bool dark)
 {
     ModeCardLook look;
-    const Argb ac = _acLerp(t);
+    const Argb ac = accentBetween(t);
     if (dark) {
         look.gradientFrom = lerpArgb(0xFF0B2B22, 0xFF0B1E30, t);
         look.gradientTo = lerpArgb(0xFF0E2E26, 0xFF0D2040, t);

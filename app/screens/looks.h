@@ -19,7 +19,7 @@ struct Look {
     bool strong = false; // main text in the heavier weight
 };
 
-// A card (_group): layer1 fill, a border that is fainter in the dark scheme.
+// A card: layer1 fill, a border that is fainter in the dark scheme.
 [[nodiscard]] Look cardLook(bool dark);
 // The header's "Logs" pill, shown (`active`) or not.
 [[nodiscard]] Look logsPillLook(bool active, bool dark, Argb accent);
@@ -37,7 +37,7 @@ struct Look {
 // The log pane's Copy and Clear buttons.
 [[nodiscard]] Look logButtonLook(bool dark);
 
-// The mode card part-way through a switch (t = _swA) and a breath (pulse = _pulse).
+// The mode card part-way through a switch (t = easedSwitchAnimation) and a breath (pulse = pulseAnimation).
 struct ModeCardLook {
     Argb gradientFrom = 0; // top-left
     Argb gradientTo = 0;   // bottom-right
@@ -52,7 +52,7 @@ struct ModeCardLook {
 };
 [[nodiscard]] ModeCardLook modeCardLook(double t, double pulse, bool dark);
 
-// Section labels (_lbl) and the product name in the header.
+// Section labels and the product name in the header.
 [[nodiscard]] Argb sectionLabelColour(bool dark);
 [[nodiscard]] Argb headerTitleColour(bool dark);
 

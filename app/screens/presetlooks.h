@@ -12,7 +12,7 @@ struct Shadow {
     double dy = 0;
 };
 
-// The save button (_glowSave) at pulse p: in the dark scheme it breathes with _pulse (outline and two
+// The save button at pulse p: in the dark scheme it breathes with pulseAnimation (outline and two
 // shadows); in the light one it is solid accent with one shadow. A shadow not used is transparent.
 struct GlowLook {
     Look look;
@@ -23,7 +23,7 @@ struct GlowLook {
 
 // A preset row's "Load" pill.
 [[nodiscard]] Look loadPillLook(bool dark, Argb accent);
-// The preset card: the card look, its separators in plain _sep.
+// The preset card: the card look, its separators in the plain separator colour.
 [[nodiscard]] Look presetCardLook(bool dark);
 
 // The text field of the name and edit dialogs; `caption` is the hint, the border shows only with focus.

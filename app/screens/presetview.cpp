@@ -1,6 +1,6 @@
 #include "app/screens/presetview.h"
 
-#include "app/presets/presetlist.h"
+#include "app/presets/presetlisttext.h"
 #include "app/screens/presetlooks.h"
 #include "app/screens/theme.h"
 

@@ -47,7 +47,7 @@ const SettingRow kRows[] = {
      .sublabel = "Apps hidden with ⌘H appear semi-transparent in the Dock.", .icon = "eyeOff",
      .iconColour = 0xFFBF5AF2, .field = "showHidden", .writer = "togHid", .rule = RowRule::Busy},
     {.card = RowCard::Layout, .kind = RowKind::Spacer, .name = "spacerRow", .label = "Add spacer to Dock",
-     .sublabel = "", .icon = "plus", .iconColour = kAccent, .field = "", .writer = "addSpacer",
+     .sublabel = "", .icon = "plus", .iconColour = kAccent, .field = "", .writer = "startAddSpacer",
      .rule = RowRule::Busy, .minimalLock = true},
     {.card = RowCard::Layout, .kind = RowKind::Switch, .name = "scrollToOpenSwitch", .label = "Scroll to open",
      .sublabel = "Scroll up on a Dock icon to reveal all its windows across Spaces.", .icon = "arrowsOut",

@@ -123,7 +123,7 @@ TEST(DockKeys, WriterArgumentTexts)
 TEST(Snap, SixteenEntriesInOrderWithTheirRounding)
 {
     HomeState state;
-    EXPECT_EQ(state._snap().dump(),
+    EXPECT_EQ(state.snapshotTweaks().dump(),
               R"({"mode":"normal","showHidden":false,"autohideOn":false,"ahSpeed":1.0,"effect":"genie",)"
               R"("pos":"bottom","showRecents":true,"showIndicators":true,"minimizeToApp":false,"size":48,)"
               R"("magnification":false,"magSize":128,"ahDelay":0.2,"scrollToOpen":false,"springLoad":false,)"
@@ -137,7 +137,7 @@ TEST(Snap, SixteenEntriesInOrderWithTheirRounding)
     state.setEffect("suck");
     state.setPosition("left");
     state.setGroupWindows(true);
-    const Tweaks t = state._snap();
+    const Tweaks t = state.snapshotTweaks();
     EXPECT_EQ(t.size(), 16u);
     EXPECT_EQ(t["mode"], "minimal");
     EXPECT_TRUE(t["size"].is_number_integer());

@@ -31,7 +31,7 @@ Commands commands()
     static const QRegularExpression cmd(QStringLiteral("^  CMD\\[([^\\]]*)\\]: (.*)$"),
                                         QRegularExpression::DotMatchesEverythingOption);
     Commands out;
-    for (const QString& line : L::lines()) {
+    for (const QString& line : ActivityLog::lines()) {
         const auto m = cmd.match(message(line));
         if (m.hasMatch())
             out.append({m.captured(1), m.captured(2)});
@@ -58,7 +58,7 @@ QString commandOf(const QString& tag)
 
 bool logged(const QString& text)
 {
-    for (const QString& line : L::lines())
+    for (const QString& line : ActivityLog::lines())
         if (message(line) == text)
             return true;
     return false;
@@ -66,7 +66,7 @@ bool logged(const QString& text)
 
 QString loggedStartingWith(const QString& prefix)
 {
-    for (const QString& line : L::lines())
+    for (const QString& line : ActivityLog::lines())
         if (message(line).startsWith(prefix))
             return message(line);
     return {};
@@ -116,11 +116,11 @@ protected:
 
 TEST_F(DockOps, SyncReadsSixteenKeysAndAppliesTheFieldRules)
 {
-    await(state._sync());
+    await(state.syncFromDock());
     EXPECT_EQ(tags(), syncTags());
     for (const DockKey& k : kDockKeys)
         EXPECT_EQ(commandOf(QString::fromLatin1(k.syncTag)), readCommand(k));
-    EXPECT_EQ(state._snap(), HomeState()._snap()) << "a factory Dock sets none of the keys";
+    EXPECT_EQ(state.snapshotTweaks(), HomeState().snapshotTweaks()) << "a factory Dock sets none of the keys";
     EXPECT_TRUE(logged("  mode:NRM apps:12"));
 
     ASSERT_TRUE(home.write("static-only", "-bool", "true"));
@@ -131,10 +131,10 @@ TEST_F(DockOps, SyncReadsSixteenKeysAndAppliesTheFieldRules)
     ASSERT_TRUE(home.write("show-recents", "-bool", "false"));
     ASSERT_TRUE(home.write("autohide", "-bool", "true"));
     ASSERT_TRUE(home.write("autohide-delay", "-float", "0.5"));
-    L::resetMemory();
+    ActivityLog::resetMemory();
     state.setEffect("scale");
     state.setPosition("left");
-    await(state._sync());
+    await(state.syncFromDock());
     EXPECT_EQ(state.mode(), Mode::minimal);
     EXPECT_EQ(state.sw(), 1.0) << "set at once, not animated";
     EXPECT_TRUE(logged("  mode:MIN apps:12"));
@@ -144,7 +144,7 @@ TEST_F(DockOps, SyncReadsSixteenKeysAndAppliesTheFieldRules)
     EXPECT_FALSE(state.showRecents());
     EXPECT_TRUE(state.autohideOn());
     EXPECT_EQ(state.ahDelay(), 0.5);
-    const Tweaks t = state._snap();
+    const Tweaks t = state.snapshotTweaks();
     EXPECT_EQ(t["size"], 37);
     EXPECT_EQ(t["magSize"], 36);
     EXPECT_FALSE(state.busy());
@@ -159,15 +159,15 @@ TEST_F(DockOps, WritersChangeTheStateFirstAndRunTheirExactCommandLines)
         const char* key;
         const char* field;
     } toggles[] = {
-        {&HomeState::_togHid, "hid", "showhidden", "showHidden"},
-        {&HomeState::_togAH, "ah", "autohide", "autohideOn"},
-        {&HomeState::_togMag, "mag", "magnification", "magnification"},
-        {&HomeState::_togRec, "rec", "show-recents", "showRecents"},
-        {&HomeState::_togInd, "ind", "show-process-indicators", "showIndicators"},
-        {&HomeState::_togMapp, "mapp", "minimize-to-application", "minimizeToApp"},
-        {&HomeState::_togS2O, "s2o", "scroll-to-open", "scrollToOpen"},
-        {&HomeState::_togSpld, "spld", "enable-spring-load-actions-on-all-items", "springLoad"},
-        {&HomeState::_togGrpW, "grpw", "expose-group-apps", "groupWindows"},
+        {&HomeState::toggleShowHidden, "hid", "showhidden", "showHidden"},
+        {&HomeState::toggleAutoHide, "ah", "autohide", "autohideOn"},
+        {&HomeState::toggleMagnification, "mag", "magnification", "magnification"},
+        {&HomeState::toggleShowRecents, "rec", "show-recents", "showRecents"},
+        {&HomeState::toggleShowIndicators, "ind", "show-process-indicators", "showIndicators"},
+        {&HomeState::toggleMinimizeToApp, "mapp", "minimize-to-application", "minimizeToApp"},
+        {&HomeState::toggleScrollToOpen, "s2o", "scroll-to-open", "scrollToOpen"},
+        {&HomeState::toggleSpringLoad, "spld", "enable-spring-load-actions-on-all-items", "springLoad"},
+        {&HomeState::toggleGroupWindows, "grpw", "expose-group-apps", "groupWindows"},
     };
     for (const auto& w : toggles) {
         const bool value = !state.property(w.field).toBool();
@@ -179,12 +179,12 @@ TEST_F(DockOps, WritersChangeTheStateFirstAndRunTheirExactCommandLines)
         EXPECT_EQ(home.read(w.key), value ? "1" : "0") << w.tag;
     }
 
-    await(state._setSz(64.0));
-    await(state._setMagSz(35.5));
-    await(state._setAHS(0.0));
-    await(state._setAHD(0.35000000000000003));
-    await(state._setPos("left"));
-    await(state._setEff("suck"));
+    await(state.writeIconSize(64.0));
+    await(state.writeMagnifiedSize(35.5));
+    await(state.writeAutoHideSpeed(0.0));
+    await(state.writeAutoHideDelay(0.35000000000000003));
+    await(state.writePosition("left"));
+    await(state.writeMinimizeEffect("suck"));
     EXPECT_EQ(commandOf("sz"), "defaults write com.apple.dock tilesize -int 64 && killall Dock");
     EXPECT_EQ(commandOf("mgsz"), "defaults write com.apple.dock largesize -int 36 && killall Dock");
     EXPECT_EQ(commandOf("ahs"), "defaults write com.apple.dock autohide-time-modifier -float 0.0 && killall Dock");
@@ -204,20 +204,20 @@ TEST_F(DockOps, WritersChangeTheStateFirstAndRunTheirExactCommandLines)
     EXPECT_EQ(home.read("orientation"), "left");
     EXPECT_TRUE(state.toastMsg().isEmpty()) << "writers show no toast";
 
-    await(state._rstAHS());
+    await(state.resetAutoHideSpeed());
     EXPECT_EQ(commandOf("rAHS"), "defaults delete com.apple.dock autohide-time-modifier && killall Dock");
     EXPECT_EQ(state.toastMsg(), "Speed reset");
     EXPECT_FALSE(state.toastErr());
     EXPECT_EQ(home.read("autohide-time-modifier"), std::nullopt);
-    await(state._rstAHD());
+    await(state.resetAutoHideDelay());
     EXPECT_EQ(state.toastMsg(), "Delay reset");
     EXPECT_EQ(state.ahDelay(), 0.2);
     EXPECT_EQ(home.read("autohide-delay"), std::nullopt);
 
     // Deleting a key that is not set fails, and the toast still comes.
     state.setAhSpeed(2.0);
-    L::resetMemory();
-    await(state._rstAHS());
+    ActivityLog::resetMemory();
+    await(state.resetAutoHideSpeed());
     EXPECT_EQ(state.ahSpeed(), 1.0);
     EXPECT_EQ(state.toastMsg(), "Speed reset");
     EXPECT_TRUE(loggedStartingWith("  OUT[rAHS]: exit=").size() > 0);
@@ -226,12 +226,12 @@ TEST_F(DockOps, WritersChangeTheStateFirstAndRunTheirExactCommandLines)
 
 TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
 {
-    await(state._sync());
+    await(state.syncFromDock());
     const QStringList pinned = shownApps(dockWith(false));
     ASSERT_EQ(pinned.size(), 12);
 
-    L::resetMemory();
-    await(state._toMin());
+    ActivityLog::resetMemory();
+    await(state.switchToMinimal());
     const Commands toMin{
         {"chk-bk", "test -s ~/dock_settings_backup.plist && echo ok"},
         {"bk-file-cnt", echoOf("plutil -p ~/Library/Preferences/com.apple.dock.plist 2>/dev/null | grep -o tile-type | "
@@ -242,11 +242,11 @@ TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
         {"apply", "defaults write com.apple.dock static-only -bool true && killall Dock"},
     };
     EXPECT_EQ(commands(), toMin);
-    EXPECT_EQ(message(L::lines().first()), "════ → MINIMAL ════");
+    EXPECT_EQ(message(ActivityLog::lines().first()), "════ → MINIMAL ════");
     EXPECT_TRUE(logged("  msSinceRestore=999999 recentRestore=false"));
     EXPECT_TRUE(logged("  📊 plist-file-apps=13"));
     EXPECT_TRUE(logged("  ✅ Backup: 13 apps"));
-    EXPECT_EQ(message(L::lines().last()), "  ✅ MINIMAL");
+    EXPECT_EQ(message(ActivityLog::lines().last()), "  ✅ MINIMAL");
     EXPECT_EQ(state.mode(), Mode::minimal);
     EXPECT_FALSE(state.busy());
     EXPECT_TRUE(state.stabilizing());
@@ -256,8 +256,8 @@ TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
     EXPECT_FALSE(contents(backup()).contains("static-only"));
     EXPECT_TRUE(shownApps(dockWith(true)).isEmpty());
 
-    L::resetMemory();
-    await(state._toNrm());
+    ActivityLog::resetMemory();
+    await(state.switchToNormal());
     const Commands toNrm{
         {"chk-bk", "test -s ~/dock_settings_backup.plist && echo ok"},
         {"cnt-bk-f", "plutil -p ~/dock_settings_backup.plist 2>/dev/null|grep -c 'tile-type'||echo 0"},
@@ -268,8 +268,8 @@ TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
         {"vfy", "defaults read com.apple.dock static-only 2>/dev/null||echo 'NOT_SET'"},
     };
     EXPECT_EQ(commands(), toNrm);
-    EXPECT_EQ(message(L::lines().first()), "════ → NORMAL ════");
-    EXPECT_EQ(message(L::lines().last()), "  ✅ NORMAL");
+    EXPECT_EQ(message(ActivityLog::lines().first()), "════ → NORMAL ════");
+    EXPECT_EQ(message(ActivityLog::lines().last()), "  ✅ NORMAL");
     EXPECT_EQ(state.mode(), Mode::normal);
     EXPECT_FALSE(state.busy());
     EXPECT_TRUE(state.stabilizing());
@@ -286,19 +286,19 @@ TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
 // A Dock that writes its old settings back as it dies brings the flag back after the import.
 TEST_F(DockOps, AFlagThatSurvivesTheRestoreIsRemovedByForceOnce)
 {
-    await(state._toMin());
-    const auto revive = QObject::connect(L::notifier(), &LogSignals::changed, [this] {
-        if (!L::lines().isEmpty() && message(L::lines().last()).startsWith("  CMD[dk]: "))
+    await(state.switchToMinimal());
+    const auto revive = QObject::connect(ActivityLog::notifier(), &LogSignals::changed, [this] {
+        if (!ActivityLog::lines().isEmpty() && message(ActivityLog::lines().last()).startsWith("  CMD[dk]: "))
             home.write("static-only", "-bool", "true");
     });
-    L::resetMemory();
-    await(state._toNrm());
+    ActivityLog::resetMemory();
+    await(state.switchToNormal());
     QObject::disconnect(revive);
     EXPECT_EQ(tags().mid(tags().indexOf("vfy")), QStringList({"vfy", "frc"})) << "no second check";
     EXPECT_EQ(commandOf("frc"),
               "defaults delete com.apple.dock static-only 2>/dev/null; kill -9 $(pgrep -x Dock) 2>/dev/null; true");
     EXPECT_TRUE(logged("  ⚠️  static-only still set — force remove"));
-    EXPECT_EQ(message(L::lines().last()), "  ✅ NORMAL");
+    EXPECT_EQ(message(ActivityLog::lines().last()), "  ✅ NORMAL");
     EXPECT_EQ(home.read("static-only"), std::nullopt);
     EXPECT_EQ(state.mode(), Mode::normal);
     EXPECT_EQ(shownApps(dockWith(false)).size(), 12);
@@ -308,7 +308,7 @@ TEST_F(DockOps, RecentRestoreKeepsTheBackupOnlyWhenOneExistsAndForTwelveSeconds)
 {
     static const QRegularExpression msLine(QStringLiteral("^  msSinceRestore=(\\d+) recentRestore=(true|false)$"));
     const auto since = [] {
-        for (const QString& line : L::lines()) {
+        for (const QString& line : ActivityLog::lines()) {
             const auto m = msLine.match(message(line));
             if (m.hasMatch())
                 return std::make_pair(m.captured(1).toLongLong(), m.captured(2) == "true");
@@ -318,7 +318,7 @@ TEST_F(DockOps, RecentRestoreKeepsTheBackupOnlyWhenOneExistsAndForTwelveSeconds)
 
     // Recent, but there is no backup to keep.
     state.setLastRestore(QDateTime::currentDateTime().addMSecs(-5000));
-    await(state._toMin());
+    await(state.switchToMinimal());
     EXPECT_FALSE(since().second);
     EXPECT_TRUE(tags().contains("bk"));
     const QByteArray taken = contents(backup());
@@ -326,9 +326,9 @@ TEST_F(DockOps, RecentRestoreKeepsTheBackupOnlyWhenOneExistsAndForTwelveSeconds)
 
     // Five seconds after a restore, with the backup there: it stays untouched.
     ASSERT_TRUE(home.write("tilesize", "-int", "30"));
-    L::resetMemory();
+    ActivityLog::resetMemory();
     state.setLastRestore(QDateTime::currentDateTime().addMSecs(-5000));
-    await(state._toMin());
+    await(state.switchToMinimal());
     const auto [ms, recent] = since();
     EXPECT_TRUE(recent);
     EXPECT_GE(ms, 5000);
@@ -339,9 +339,9 @@ TEST_F(DockOps, RecentRestoreKeepsTheBackupOnlyWhenOneExistsAndForTwelveSeconds)
     EXPECT_EQ(state.mode(), Mode::minimal);
 
     // Twelve seconds is no longer recent: a new backup is taken.
-    L::resetMemory();
+    ActivityLog::resetMemory();
     state.setLastRestore(QDateTime::currentDateTime().addMSecs(-12000));
-    await(state._toMin());
+    await(state.switchToMinimal());
     EXPECT_FALSE(since().second);
     EXPECT_GE(since().first, 12000);
     EXPECT_TRUE(tags().contains("bk"));
@@ -353,7 +353,7 @@ TEST_F(DockOps, AnEmptyLivePreferenceFileNeverReplacesTheBackup)
     takeBackupByHand();
     const QByteArray kept = contents(backup());
     ASSERT_TRUE(test::bash(junk).ok());
-    await(state._toMin());
+    await(state.switchToMinimal());
     EXPECT_TRUE(logged("  📊 plist-file-apps=0"));
     EXPECT_TRUE(logged("  ⚠️  plist empty — keeping existing backup"));
     EXPECT_FALSE(tags().contains("bk"));
@@ -363,8 +363,8 @@ TEST_F(DockOps, AnEmptyLivePreferenceFileNeverReplacesTheBackup)
 
     ASSERT_TRUE(QFile::remove(backup()));
     ASSERT_TRUE(test::bash(junk).ok());
-    L::resetMemory();
-    await(state._toMin());
+    ActivityLog::resetMemory();
+    await(state.switchToMinimal());
     EXPECT_TRUE(logged("  ⚠️  plist empty — NO backup! DANGER"));
     EXPECT_FALSE(QFile::exists(backup()));
 }
@@ -386,10 +386,10 @@ TEST_F(DockOps, ToNormalWithoutAUsableBackupRemovesTheFlag)
         ASSERT_TRUE(test::bash(c.setup).ok());
         ASSERT_TRUE(home.write("static-only", "-bool", "true"));
         state.setMode(Mode::minimal);
-        state._sw().setValue(1.0);
+        state.switchAnimation().setValue(1.0);
         prefs->values.clear();
-        L::resetMemory();
-        await(state._toNrm());
+        ActivityLog::resetMemory();
+        await(state.switchToNormal());
         EXPECT_EQ(tags(), c.tags) << c.toast;
         EXPECT_EQ(commandOf(c.tags.last()), dropFlag);
         EXPECT_EQ(state.mode(), Mode::normal);
@@ -412,18 +412,18 @@ TEST_F(DockOps, ResetRemovesTheBackupAndStaysBusyThroughItsSync)
     takeBackupByHand();
     ASSERT_TRUE(home.write("tilesize", "-int", "64"));
     ASSERT_TRUE(home.write("static-only", "-bool", "true"));
-    await(state._sync());
+    await(state.syncFromDock());
     ASSERT_EQ(state.size(), 64.0);
     ASSERT_EQ(state.mode(), Mode::minimal);
 
     bool busyInSync = false;
-    const auto watch = QObject::connect(L::notifier(), &LogSignals::changed, [&] {
-        if (!L::lines().isEmpty() && message(L::lines().last()).startsWith("  mode:"))
+    const auto watch = QObject::connect(ActivityLog::notifier(), &LogSignals::changed, [&] {
+        if (!ActivityLog::lines().isEmpty() && message(ActivityLog::lines().last()).startsWith("  mode:"))
             busyInSync = state.busy();
     });
     dialogs.confirmAnswers = {true};
-    L::resetMemory();
-    await(state._reset());
+    ActivityLog::resetMemory();
+    await(state.factoryReset());
     QObject::disconnect(watch);
 
     EXPECT_EQ(tags(), QStringList({"rst", "rm-bk"}) + syncTags());
@@ -431,7 +431,7 @@ TEST_F(DockOps, ResetRemovesTheBackupAndStaysBusyThroughItsSync)
                                        "com.apple.dock.plist; killall cfprefsd; sleep 0.3; killall Dock"));
     EXPECT_EQ(commandOf("rm-bk"), "rm -f ~/dock_settings_backup.plist");
     EXPECT_TRUE(logged("  ✅ RESET"));
-    EXPECT_EQ(message(L::lines().first()), "  CMD[rst]: " + commandOf("rst")) << "a reset has no header line";
+    EXPECT_EQ(message(ActivityLog::lines().first()), "  CMD[rst]: " + commandOf("rst")) << "a reset has no header line";
     EXPECT_TRUE(busyInSync);
     EXPECT_FALSE(state.busy());
     EXPECT_EQ(state.mode(), Mode::normal);
@@ -443,14 +443,14 @@ TEST_F(DockOps, ResetRemovesTheBackupAndStaysBusyThroughItsSync)
     EXPECT_EQ(prefs->values.value("mode"), "normal");
     EXPECT_EQ(shownApps(dockWith(false)).size(), 12);
 
-    await(state._toNrm());
+    await(state.switchToNormal());
     EXPECT_EQ(state.toastMsg(), "No backup — flag removed");
 }
 
 TEST_F(DockOps, AFailingPreferenceStoreFailsTheOperationAndTurnsTheSwitchBack)
 {
     prefs->failing = true;
-    await(state._toMin());
+    await(state.switchToMinimal());
     EXPECT_FALSE(loggedStartingWith("  ❌ toMin: ").isEmpty());
     EXPECT_FALSE(logged("  ✅ MINIMAL"));
     EXPECT_EQ(state.toastMsg(), "Switch failed");
@@ -462,10 +462,10 @@ TEST_F(DockOps, AFailingPreferenceStoreFailsTheOperationAndTurnsTheSwitchBack)
     EXPECT_EQ(state.sw(), 0.0);
 
     state.setMode(Mode::minimal);
-    state._sw().setValue(1.0);
+    state.switchAnimation().setValue(1.0);
     ASSERT_TRUE(test::bash("rm -f ~/dock_settings_backup.plist").ok());
-    L::resetMemory();
-    await(state._toNrm());
+    ActivityLog::resetMemory();
+    await(state.switchToNormal());
     EXPECT_FALSE(loggedStartingWith("  ❌ toNrm: ").isEmpty());
     EXPECT_EQ(state.toastMsg(), "Switch failed");
     EXPECT_EQ(state.mode(), Mode::minimal);
@@ -474,8 +474,8 @@ TEST_F(DockOps, AFailingPreferenceStoreFailsTheOperationAndTurnsTheSwitchBack)
     EXPECT_EQ(state.sw(), 1.0);
 
     dialogs.confirmAnswers = {true};
-    L::resetMemory();
-    await(state._reset());
+    ActivityLog::resetMemory();
+    await(state.factoryReset());
     EXPECT_EQ(state.toastMsg(), "Reset failed");
     EXPECT_TRUE(state.toastErr());
     EXPECT_FALSE(state.busy());
@@ -485,42 +485,42 @@ TEST_F(DockOps, AFailingPreferenceStoreFailsTheOperationAndTurnsTheSwitchBack)
 
 TEST_F(DockOps, SpacerAddsOneTile)
 {
-    const int before = await(lc());
-    await(state._addSpacer());
+    const int before = await(countLaunchTiles());
+    await(state.addSpacer());
     EXPECT_EQ(commandOf("spc"), echoOf("defaults write com.apple.dock persistent-apps -array-add "
                                        "'{\"tile-type\"=\"spacer-tile\";}' && killall Dock"));
     EXPECT_EQ(state.toastMsg(), "Spacer added");
     EXPECT_FALSE(state.toastErr());
-    EXPECT_EQ(await(lc()), before + 1);
+    EXPECT_EQ(await(countLaunchTiles()), before + 1);
 }
 
 // The operations go on without the state: commands still run and log, nothing touches the dead object.
 TEST_F(DockOps, DestroyingTheStateMidOperation)
 {
     auto* gone = new HomeState;
-    auto toMin = gone->_toMin();
+    auto toMin = gone->switchToMinimal();
     spin(50ms);
     delete gone;
     await(std::move(toMin));
     EXPECT_TRUE(logged("  ✅ MINIMAL"));
 
     gone = new HomeState;
-    auto toNrm = gone->_toNrm();
+    auto toNrm = gone->switchToNormal();
     spin(300ms);
     delete gone;
     await(std::move(toNrm));
     EXPECT_TRUE(logged("  ✅ NORMAL"));
 
     gone = new HomeState;
-    auto sync = gone->_sync();
+    auto sync = gone->syncFromDock();
     delete gone;
-    L::resetMemory();
+    ActivityLog::resetMemory();
     await(std::move(sync));
     EXPECT_TRUE(logged("  mode:NRM apps:12"));
 
     gone = new HomeState;
-    auto spacer = gone->_addSpacer();
-    auto writer = gone->_togMag(true);
+    auto spacer = gone->addSpacer();
+    auto writer = gone->toggleMagnification(true);
     delete gone;
     await(std::move(spacer));
     await(std::move(writer));

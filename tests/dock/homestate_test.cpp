@@ -55,7 +55,7 @@ TEST(HomeState, StartsWithTheDefaults)
     EXPECT_FALSE(s.lastRestore().isValid());
     EXPECT_FALSE(s.stabilizing());
     EXPECT_EQ(s.sw(), 0.0);
-    EXPECT_TRUE(s._pulse().isAnimating());
+    EXPECT_TRUE(s.pulseAnimation().isAnimating());
     EXPECT_EQ(modeText(Mode::normal), "normal");
     EXPECT_EQ(modeText(Mode::minimal), "minimal");
 }
@@ -78,7 +78,7 @@ TEST(HomeState, SettersSignalOnlyRealChanges)
 TEST(Animations, SwitchRunsBothWaysAndSetsAtOnce)
 {
     HomeState s;
-    Controller& sw = s._sw();
+    AnimatedValue& sw = s.switchAnimation();
     sw.forward();
     spin(275ms);
     EXPECT_GT(sw.value(), 0.2);
@@ -111,11 +111,11 @@ TEST(Animations, PulseSwingsAndHoldsStillWhilePaused)
     spin(300ms);
     const double moving = s.pulse();
     EXPECT_GT(moving, 0.0);
-    EXPECT_TRUE(s._pulse().ticking());
+    EXPECT_TRUE(s.pulseAnimation().ticking());
     s.setPulsePaused(true);
     const double held = s.pulse();
     // Paused (the window hidden) nothing of the state ticks at all.
-    EXPECT_FALSE(s._pulse().ticking());
+    EXPECT_FALSE(s.pulseAnimation().ticking());
     EXPECT_EQ(timersOf(s), 0);
     spin(200ms);
     EXPECT_EQ(s.pulse(), held);
@@ -125,16 +125,16 @@ TEST(Animations, PulseSwingsAndHoldsStillWhilePaused)
 
     // It moves in whole steps, never by a frame's worth.
     ASSERT_GT(steps.count(), 0);
-    const double n = Controller::kSwingSteps;
+    const double n = AnimatedValue::kSwingSteps;
     for (const double v : {moving, held, s.pulse()})
         EXPECT_DOUBLE_EQ(v * n, std::round(v * n)) << v;
 
     // Stopped, it neither ticks nor starts again when the window comes back.
-    s._pulse().stop();
+    s.pulseAnimation().stop();
     s.setPulsePaused(true);
     s.setPulsePaused(false);
-    EXPECT_FALSE(s._pulse().isAnimating());
-    EXPECT_FALSE(s._pulse().ticking());
+    EXPECT_FALSE(s.pulseAnimation().isAnimating());
+    EXPECT_FALSE(s.pulseAnimation().ticking());
 }
 
 TEST(Animations, PulseResumesWhereItWasPaused)
@@ -156,19 +156,19 @@ TEST(Animations, PulseResumesWhereItWasPaused)
 TEST(HomeState, EarlierTimersEndLaterToastsAndSettling)
 {
     auto* gone = new HomeState;
-    gone->_toast("bye");
-    gone->_startStabilizing();
+    gone->showToast("bye");
+    gone->startStabilizing();
     delete gone;
 
     HomeState s;
-    s._toast("first");
-    s._startStabilizing();
+    s.showToast("first");
+    s.startStabilizing();
     EXPECT_EQ(s.toastMsg(), "first");
     EXPECT_FALSE(s.toastErr());
     EXPECT_TRUE(s.stabilizing());
     spin(3s);
-    s._toast("second", true);
-    s._startStabilizing();
+    s.showToast("second", true);
+    s.startStabilizing();
     EXPECT_EQ(s.toastMsg(), "second");
     EXPECT_TRUE(s.toastErr());
     spin(1200ms);
@@ -180,14 +180,14 @@ TEST(HomeState, EarlierTimersEndLaterToastsAndSettling)
 TEST(Dialog, AnswersComeFromTheDialogsAndDismissalIsNo)
 {
     HomeState s;
-    EXPECT_FALSE(await(s._dlg("t", "b", "OK", kRedAccent))) << "without dialogs every question is a no";
+    EXPECT_FALSE(await(s.confirm("t", "b", "OK", kRedAccent))) << "without dialogs every question is a no";
 
     test::ScriptedDialogs dialogs;
     dialogs.confirmAnswers = {true, false};
     s.setDialogs(&dialogs);
-    EXPECT_TRUE(await(s._dlg("Load preset?", "body", "Load", kNormalAccent)));
-    EXPECT_FALSE(await(s._dlg("Delete?", "body", "Delete", kRedAccent)));
-    EXPECT_FALSE(await(s._dlg("Dismissed", "body", "Go", kRedAccent)));
+    EXPECT_TRUE(await(s.confirm("Load preset?", "body", "Load", kNormalAccent)));
+    EXPECT_FALSE(await(s.confirm("Delete?", "body", "Delete", kRedAccent)));
+    EXPECT_FALSE(await(s.confirm("Dismissed", "body", "Go", kRedAccent)));
     ASSERT_EQ(dialogs.asked.size(), 3);
     EXPECT_EQ(dialogs.asked[0].title, "Load preset?");
     EXPECT_EQ(dialogs.asked[0].confirmLabel, "Load");
@@ -197,19 +197,19 @@ TEST(Dialog, AnswersComeFromTheDialogsAndDismissalIsNo)
 TEST(SaveMode, StoresTheModeTextAndPassesFailuresOn)
 {
     test::ScopedPreferences prefs;
-    await(HomeState::_saveMode(Mode::minimal));
+    await(HomeState::storeMode(Mode::minimal));
     EXPECT_EQ(prefs->values.value("mode"), "minimal");
-    await(HomeState::_saveMode(Mode::normal));
+    await(HomeState::storeMode(Mode::normal));
     EXPECT_EQ(prefs->values.value("mode"), "normal");
 
-    EXPECT_FALSE(await(throwsRuntimeError(HomeState::_saveMode(Mode::normal))));
+    EXPECT_FALSE(await(throwsRuntimeError(HomeState::storeMode(Mode::normal))));
 
     prefs->failing = true;
-    EXPECT_TRUE(await(throwsRuntimeError(HomeState::_saveMode(Mode::minimal))));
+    EXPECT_TRUE(await(throwsRuntimeError(HomeState::storeMode(Mode::minimal))));
     EXPECT_EQ(prefs->values.value("mode"), "normal");
 
     engine::Services::instance().setPreferences(nullptr);
-    EXPECT_TRUE(await(throwsRuntimeError(HomeState::_saveMode(Mode::minimal))));
+    EXPECT_TRUE(await(throwsRuntimeError(HomeState::storeMode(Mode::minimal))));
 }
 
 // Guards that stop an operation before it runs anything: no command, no log line.
@@ -222,19 +222,19 @@ TEST(Operations, BusyBlocksSwitchesAndResetAndACancelledResetRunsNothing)
 
     s.setBusy(true);
     dialogs.confirmAnswers = {true};
-    await(s._toMin());
-    await(s._toNrm());
-    await(s._reset());
-    EXPECT_TRUE(L::lines().isEmpty());
+    await(s.switchToMinimal());
+    await(s.switchToNormal());
+    await(s.factoryReset());
+    EXPECT_TRUE(ActivityLog::lines().isEmpty());
     EXPECT_TRUE(dialogs.asked.isEmpty()) << "a busy reset does not even ask";
     EXPECT_EQ(s.sw(), 0.0);
     EXPECT_TRUE(s.busy());
 
     s.setBusy(false);
     dialogs.confirmAnswers = {false};
-    await(s._reset());
-    await(s._reset()); // dismissed: no scripted answer left
-    EXPECT_TRUE(L::lines().isEmpty());
+    await(s.factoryReset());
+    await(s.factoryReset()); // dismissed: no scripted answer left
+    EXPECT_TRUE(ActivityLog::lines().isEmpty());
     EXPECT_FALSE(s.busy());
     ASSERT_EQ(dialogs.asked.size(), 2);
     EXPECT_EQ(dialogs.asked[0].title, "Reset Dock?");
@@ -251,8 +251,8 @@ TEST(Operations, StateGoneWhileTheResetDialogIsOpen)
     dialogs.delay = 100ms;
     auto* s = new HomeState;
     s->setDialogs(&dialogs);
-    auto task = s->_reset();
+    auto task = s->factoryReset();
     delete s;
     await(std::move(task));
-    EXPECT_TRUE(L::lines().isEmpty());
+    EXPECT_TRUE(ActivityLog::lines().isEmpty());
 }

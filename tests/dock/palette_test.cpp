@@ -17,10 +17,10 @@ TEST(Palette, SchemesAndAccents)
 
 TEST(Palette, AccentBlendsChannelByChannel)
 {
-    EXPECT_EQ(_acLerp(0.0), kNormalAccent);
-    EXPECT_EQ(_acLerp(1.0), kMinimalAccent);
+    EXPECT_EQ(accentBetween(0.0), kNormalAccent);
+    EXPECT_EQ(accentBetween(1.0), kMinimalAccent);
     // 0x32→0x5E, 0xAF→0x9C, 0xA0→0xFF at one half: 72, 165.5, 207.5, halves away from zero.
-    EXPECT_EQ(_acLerp(0.5), 0xFF48A6D0u);
+    EXPECT_EQ(accentBetween(0.5), 0xFF48A6D0u);
     EXPECT_EQ(lerpArgb(0x00000000, 0xFFFFFFFF, 0.25), 0x40404040u);
     // Channels never spill into their neighbours, even past the ends.
     EXPECT_EQ(lerpArgb(0x00FF0000, 0xFF00FF00, 2.0), 0xFF00FF00u);

@@ -23,7 +23,7 @@ protected:
         host::setApplicationDelegate(delegate.get());
         window = std::make_unique<host::MainHostWindow>();
         window->resize(400, 860);
-        window->awakeFromNib();
+        window->startEngine();
     }
 
     void TearDown() override

@@ -20,7 +20,7 @@ namespace {
 
 bool logHas(const QString& piece)
 {
-    return std::any_of(L::lines().begin(), L::lines().end(), [&](const QString& l) { return l.contains(piece); });
+    return std::any_of(ActivityLog::lines().begin(), ActivityLog::lines().end(), [&](const QString& l) { return l.contains(piece); });
 }
 
 } // namespace
@@ -37,7 +37,7 @@ TEST(Program, StartsBehindItsStatusItemAndOnlyHidesOnClose)
     host::setApplicationDelegate(&delegate);
     {
         host::MainHostWindow window;
-        window.awakeFromNib();
+        window.startEngine();
         delegate.applicationDidFinishLaunching();
         QTimer::singleShot(0, &window, [] { appMain(); });
 

@@ -58,7 +58,7 @@ struct Rig {
         const qint64 before = home.waitForDock();
         ASSERT_NE(before, 0);
         dialogs.confirmAnswers = {true};
-        await(state._loadPreset(preset));
+        await(state.loadPreset(preset));
         ASSERT_NE(home.waitForNewDock(before), 0) << "no new Dock after the load";
     }
 
@@ -66,7 +66,7 @@ struct Rig {
     Preset presetOfDomain(const QString& id, const QString& name, const char* tweaks)
     {
         const Preset preset(id, name, "2024-05-01T09:00:00.000", 3, Tweaks::parse(tweaks));
-        QDir().mkpath(_dir());
+        QDir().mkpath(presetFolder());
         EXPECT_TRUE(bash("defaults export com.apple.dock " + shellQuote(preset.plist())).ok());
         return preset;
     }
@@ -83,7 +83,7 @@ TEST(SavePresetOnDock, MinimalModeStoresMinimalAndAFileWithoutTheFlag)
     rig.dialogs.names = {QString("  Work  "), QString("Home")};
     QSignalSpy busy(&rig.state, &HomeState::busyChanged);
 
-    await(rig.state._savePreset());
+    await(rig.state.savePreset());
 
     ASSERT_EQ(rig.state.presets().size(), 1);
     const Preset saved = rig.state.presets().front();
@@ -93,18 +93,18 @@ TEST(SavePresetOnDock, MinimalModeStoresMinimalAndAFileWithoutTheFlag)
                     .match(saved.date())
                     .hasMatch())
         << saved.date().toStdString();
-    EXPECT_EQ(saved.tweaks(), rig.state._snap());
+    EXPECT_EQ(saved.tweaks(), rig.state.snapshotTweaks());
     EXPECT_EQ(saved.tweaks()["mode"], "minimal");
     EXPECT_EQ(saved.tweaks()["size"], 37);
 
-    EXPECT_EQ(saved.plist(), _dir() + "/" + saved.id() + ".plist");
+    EXPECT_EQ(saved.plist(), presetFolder() + "/" + saved.id() + ".plist");
     ASSERT_TRUE(QFileInfo::exists(saved.plist()));
     EXPECT_FALSE(keyIn(saved.plist(), "static-only").has_value());
     EXPECT_EQ(rig.home.read("static-only"), "1");   // the Dock itself keeps it
     const int tiles = tilesIn(saved.plist());
     EXPECT_GT(tiles, 0);
     EXPECT_EQ(saved.appCount(), tiles);
-    EXPECT_EQ(readAll(_idx()), encodeIndex({saved}));
+    EXPECT_EQ(readAll(presetIndexFile()), encodeIndex({saved}));
 
     const QStringList log = logMessages();
     ASSERT_FALSE(log.isEmpty());
@@ -117,10 +117,10 @@ TEST(SavePresetOnDock, MinimalModeStoresMinimalAndAFileWithoutTheFlag)
     EXPECT_FALSE(rig.state.busy());
 
     // A later save comes first, on screen and in the file.
-    await(rig.state._savePreset());
+    await(rig.state.savePreset());
     ASSERT_EQ(rig.state.presets().size(), 2);
     EXPECT_EQ(rig.state.presets().front().name(), "Home");
-    EXPECT_EQ(readAll(_idx()), encodeIndex(rig.state.presets()));
+    EXPECT_EQ(readAll(presetIndexFile()), encodeIndex(rig.state.presets()));
 }
 
 TEST(SavePresetOnDock, AFailedExportLeavesNoFileAndNoRecord)
@@ -142,19 +142,19 @@ TEST(SavePresetOnDock, AFailedExportLeavesNoFileAndNoRecord)
 
     const Preset old("1600000000000", "Old", "2020-09-13T12:26:40.000", 5, Tweaks::object());
     rig.state.setPresets({old});
-    await(rig.state._saveIdx());
-    const QByteArray index = readAll(_idx());
+    await(rig.state.writePresetIndex());
+    const QByteArray index = readAll(presetIndexFile());
     rig.dialogs.names = {QString("New")};
 
-    await(rig.state._savePreset());
+    await(rig.state.savePreset());
     qputenv("PATH", oldPath);
 
     EXPECT_EQ(rig.state.toastMsg(), "Export failed");
     EXPECT_TRUE(rig.state.toastErr());
     EXPECT_FALSE(rig.state.busy());
     EXPECT_EQ(rig.state.presets(), QList<Preset>{old});
-    EXPECT_EQ(readAll(_idx()), index);
-    EXPECT_EQ(QDir(_dir()).entryList(QDir::Files), QStringList{"index.json"});
+    EXPECT_EQ(readAll(presetIndexFile()), index);
+    EXPECT_EQ(QDir(presetFolder()).entryList(QDir::Files), QStringList{"index.json"});
     EXPECT_FALSE(logMessages().join("\n").contains("✅"));
 }
 
@@ -221,7 +221,7 @@ TEST(LoadPresetOnDock, MissingTweaksTakeTheDefaultsAndSizesAreTruncated)
             ASSERT_TRUE(rig.home.write(key, type, value));
         const Preset preset = rig.presetOfDomain("1700000000002", "Bare", c.tweaks);
         rig.state.setMode(Mode::minimal);
-        rig.state._sw().setValue(1.0);
+        rig.state.switchAnimation().setValue(1.0);
 
         rig.load(preset);
 
@@ -250,7 +250,7 @@ TEST(EditPresetOnDock, AnEmptiedNameKeepsTheStoredOneAndTheFileFollowsTheLiveDoc
 {
     Rig rig;
     rig.dialogs.names = {QString("Work")};
-    await(rig.state._savePreset());
+    await(rig.state.savePreset());
     ASSERT_EQ(rig.state.presets().size(), 1);
     const Preset saved = rig.state.presets().front();
     ASSERT_EQ(keyIn(saved.plist(), "tilesize"), std::nullopt);
@@ -263,9 +263,9 @@ TEST(EditPresetOnDock, AnEmptiedNameKeepsTheStoredOneAndTheFileFollowsTheLiveDoc
         m.setLocalAH(true);
         return true;
     }};
-    L::resetMemory();
+    ActivityLog::resetMemory();
 
-    await(rig.state._editPreset(saved));
+    await(rig.state.editPreset(saved));
 
     ASSERT_EQ(rig.state.presets().size(), 1);
     const Preset edited = rig.state.presets().front();
@@ -277,7 +277,7 @@ TEST(EditPresetOnDock, AnEmptiedNameKeepsTheStoredOneAndTheFileFollowsTheLiveDoc
     EXPECT_EQ(edited.tweaks()["autohideOn"], true);
     EXPECT_EQ(edited.tweaks().items().begin().key(), "mode");
     EXPECT_EQ(std::prev(edited.tweaks().end()).key(), "_settingsUpdated");
-    EXPECT_EQ(readAll(_idx()), encodeIndex({edited}));
+    EXPECT_EQ(readAll(presetIndexFile()), encodeIndex({edited}));
 
     EXPECT_EQ(keyIn(saved.plist(), "tilesize"), "30");
     EXPECT_FALSE(keyIn(saved.plist(), "static-only").has_value());
@@ -292,7 +292,7 @@ TEST(PresetsOnDock, AHomeWithSpacesAndShellSyntaxWorksAndRunsNothing)
     Rig rig("my home $(touch pwned) `touch pwned2`");
     EXPECT_TRUE(rig.home.path().contains("$(touch pwned)"));
     rig.dialogs.names = {QString("Odd")};
-    await(rig.state._savePreset());
+    await(rig.state.savePreset());
     ASSERT_EQ(rig.state.presets().size(), 1);
     const Preset saved = rig.state.presets().front();
     EXPECT_TRUE(saved.plist().startsWith(rig.home.path() + "/.baylo_presets/"));
@@ -306,11 +306,11 @@ TEST(PresetsOnDock, AHomeWithSpacesAndShellSyntaxWorksAndRunsNothing)
 
     ASSERT_TRUE(rig.home.write("tilesize", "-int", "33"));
     rig.dialogs.edits = {[](EditPresetModel&) { return true; }};
-    await(rig.state._editPreset(saved));
+    await(rig.state.editPreset(saved));
     EXPECT_EQ(keyIn(saved.plist(), "tilesize"), "33");
 
     rig.dialogs.confirmAnswers = {true};
-    await(rig.state._delPreset(saved));
+    await(rig.state.deletePreset(saved));
     EXPECT_FALSE(QFileInfo::exists(saved.plist()));
     EXPECT_TRUE(rig.state.presets().isEmpty());
 

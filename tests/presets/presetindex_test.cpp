@@ -155,14 +155,14 @@ TEST(PresetPaths, FromHomeOrTmp)
 {
     {
         test::TempHome home("with space");
-        EXPECT_EQ(_dir(), home.path() + "/.baylo_presets");
-        EXPECT_EQ(_idx(), home.path() + "/.baylo_presets/index.json");
+        EXPECT_EQ(presetFolder(), home.path() + "/.baylo_presets");
+        EXPECT_EQ(presetIndexFile(), home.path() + "/.baylo_presets/index.json");
         EXPECT_EQ(Preset("1700", "n", "d", 0, Tweaks::object()).plist(), home.path() + "/.baylo_presets/1700.plist");
     }
     const QByteArray old = qgetenv("HOME");
     qunsetenv("HOME");
-    EXPECT_EQ(_dir(), "/tmp/.baylo_presets");
-    EXPECT_EQ(_idx(), "/tmp/.baylo_presets/index.json");
+    EXPECT_EQ(presetFolder(), "/tmp/.baylo_presets");
+    EXPECT_EQ(presetIndexFile(), "/tmp/.baylo_presets/index.json");
     qputenv("HOME", old);
 }
 

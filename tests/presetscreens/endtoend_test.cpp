@@ -17,7 +17,7 @@ namespace {
 
 bool logHas(const QString& part)
 {
-    for (const QString& line : L::lines()) {
+    for (const QString& line : ActivityLog::lines()) {
         if (line.contains(part))
             return true;
     }

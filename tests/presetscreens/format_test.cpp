@@ -1,5 +1,5 @@
 // The list's date form, the glow of the save button and the edit dialog's slider stops.
-#include "app/presets/presetlist.h"
+#include "app/presets/presetlisttext.h"
 #include "app/screens/editpresetrows.h"
 #include "app/screens/presetlooks.h"
 #include "tests/support/helpers.h"
@@ -41,7 +41,7 @@ TEST(PresetDate, ShowsDayMonthFullYearAndLocalHourMinute)
         {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(_fmt(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown)) << c.stored;
+        EXPECT_EQ(presetListDate(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown)) << c.stored;
 }
 
 TEST(PresetDate, SubtitleCountsAppsBeforeTheDate)

@@ -13,8 +13,8 @@ namespace baylo::test {
 // Puts `presets` into the index of the current HOME, where the screen's start-up loads them from.
 inline void writeIndex(const QList<Preset>& presets)
 {
-    ASSERT_TRUE(QDir().mkpath(_dir()));
-    replaceFileAtomically(_idx(), encodeIndex(presets));
+    ASSERT_TRUE(QDir().mkpath(presetFolder()));
+    replaceFileAtomically(presetIndexFile(), encodeIndex(presets));
 }
 
 // Waits for the start-up to have loaded `count` presets and the list to show them.

@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     // A home of its own, with three presets for the start-up to load.
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
-    baylo::L::setFilePath(home.filePath(QStringLiteral("baylo.log")));
+    baylo::ActivityLog::setFilePath(home.filePath(QStringLiteral("baylo.log")));
     const QList<baylo::Preset> presets = {
         {QStringLiteral("1720000000000"), QStringLiteral("Deep Work"), QStringLiteral("2024-07-03T09:05:07.123"), 12,
          tweaks(48, false)},
@@ -73,8 +73,8 @@ int main(int argc, char** argv)
         {QStringLiteral("1700000000000"), QStringLiteral("Weekend"), QStringLiteral("2023-11-14T22:10:00.000"), 0,
          tweaks(200, false)},
     };
-    QDir().mkpath(baylo::_dir());
-    baylo::replaceFileAtomically(baylo::_idx(), baylo::encodeIndex(presets));
+    QDir().mkpath(baylo::presetFolder());
+    baylo::replaceFileAtomically(baylo::presetIndexFile(), baylo::encodeIndex(presets));
 
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
                                (minimal ? QStringLiteral("-minimal") : QString());
         state->setDark(dark);
         state->setMode(minimal ? baylo::Mode::minimal : baylo::Mode::normal);
-        state->_sw().setValue(minimal ? 1.0 : 0.0);
+        state->switchAnimation().setValue(minimal ? 1.0 : 0.0);
         QTest::qWait(700);
         save(view, out + QStringLiteral("/presets-") + scheme + QStringLiteral(".png"));
 
@@ -109,7 +109,7 @@ int main(int argc, char** argv)
         QTest::keyClick(&view, Qt::Key_Escape);
         QTest::qWait(300);
 
-        baylo::EditPresetModel model(presets.last(), state->_snap());
+        baylo::EditPresetModel model(presets.last(), state->snapshotTweaks());
         auto edited = screen->dialogs()->editPreset(&model);
         QTest::qWait(500);
         save(view, out + QStringLiteral("/edit-") + scheme + QStringLiteral(".png"));

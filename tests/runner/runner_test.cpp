@@ -14,7 +14,7 @@ namespace {
 QString entry(int i)
 {
     // Strip the "[HH:MM:SS.mmm] " stamp.
-    return L::lines().at(i).mid(15);
+    return ActivityLog::lines().at(i).mid(15);
 }
 
 } // namespace
@@ -22,10 +22,10 @@ QString entry(int i)
 TEST(Sh, LogsCmdAndOutAndTrimsOutput)
 {
     test::TempHome home;
-    const R r = await(sh("t", "echo '   word  '"));
+    const CommandResult r = await(runCommand("t", "echo '   word  '"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.out, "word");
-    ASSERT_EQ(L::lines().size(), 2);
+    ASSERT_EQ(ActivityLog::lines().size(), 2);
     EXPECT_EQ(entry(0), "  CMD[t]: echo '   word  '");
     EXPECT_EQ(entry(1), "  OUT[t]: exit=0 | \"word\" | err=\"—\"");
 }
@@ -33,7 +33,7 @@ TEST(Sh, LogsCmdAndOutAndTrimsOutput)
 TEST(Sh, NonZeroExitWithEmptyOutputs)
 {
     test::TempHome home;
-    const R r = await(sh("x3", "exit 3"));
+    const CommandResult r = await(runCommand("x3", "exit 3"));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(entry(1), "  OUT[x3]: exit=3 | \"∅\" | err=\"—\"");
@@ -42,7 +42,7 @@ TEST(Sh, NonZeroExitWithEmptyOutputs)
 TEST(Sh, StandardErrorOnlyReachesTheLog)
 {
     test::TempHome home;
-    const R r = await(sh("e", "echo '  oops  ' >&2"));
+    const CommandResult r = await(runCommand("e", "echo '  oops  ' >&2"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(entry(1), "  OUT[e]: exit=0 | \"∅\" | err=\"oops\"");
@@ -53,8 +53,8 @@ TEST(Sh, EchoIsCutButOutputIsWhole)
     test::TempHome home;
     const QString longLine = "echo " + QString(96, 'a');   // 101 characters
     const QString exact = "echo " + QString(95, 'b');      // 100 characters
-    await(sh("long", longLine));
-    await(sh("exact", exact));
+    await(runCommand("long", longLine));
+    await(runCommand("exact", exact));
     EXPECT_EQ(entry(0), "  CMD[long]: " + longLine.left(100) + "…");
     EXPECT_EQ(entry(1), "  OUT[long]: exit=0 | \"" + QString(96, 'a') + "\" | err=\"—\"");
     EXPECT_EQ(entry(2), "  CMD[exact]: " + exact);
@@ -63,19 +63,19 @@ TEST(Sh, EchoIsCutButOutputIsWhole)
 TEST(Sh, MultiLineOutputIsOneEntry)
 {
     test::TempHome home;
-    const R r = await(sh("ml", "printf 'a\\nb\\n'"));
+    const CommandResult r = await(runCommand("ml", "printf 'a\\nb\\n'"));
     EXPECT_EQ(r.out, "a\nb");
-    EXPECT_EQ(L::lines().size(), 2);
+    EXPECT_EQ(ActivityLog::lines().size(), 2);
     EXPECT_EQ(entry(1), "  OUT[ml]: exit=0 | \"a\nb\" | err=\"—\"");
 }
 
 TEST(Sh, UndecodableOutputIsAFailureWithAnErrLine)
 {
     test::TempHome home;
-    const R r = await(sh("bin", "printf '\\xff\\xfe'"));
+    const CommandResult r = await(runCommand("bin", "printf '\\xff\\xfe'"));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.out, "");
-    ASSERT_EQ(L::lines().size(), 2);
+    ASSERT_EQ(ActivityLog::lines().size(), 2);
     EXPECT_TRUE(entry(1).startsWith("  ERR[bin]: ")) << entry(1).toStdString();
 }
 
@@ -83,7 +83,7 @@ TEST(Sh, InheritsEnvironmentAndWorkingDirectory)
 {
     test::TempHome home;
     qputenv("BAYLO_RUNNER_PROBE", "probe value");
-    const R r = await(sh("env", "echo \"$BAYLO_RUNNER_PROBE|$HOME\""));
+    const CommandResult r = await(runCommand("env", "echo \"$BAYLO_RUNNER_PROBE|$HOME\""));
     EXPECT_EQ(r.out, "probe value|" + home.path());
     qunsetenv("BAYLO_RUNNER_PROBE");
 }
@@ -92,12 +92,12 @@ TEST(Sh, InheritsEnvironmentAndWorkingDirectory)
 TEST(Sh, ConcurrentCallsLogCmdInCallOrder)
 {
     test::TempHome home;
-    auto slow = sh("slow", "sleep 0.4; echo s");
-    auto fast = sh("fast", "echo f");
+    auto slow = runCommand("slow", "sleep 0.4; echo s");
+    auto fast = runCommand("fast", "echo f");
     EXPECT_EQ(entry(0), "  CMD[slow]: sleep 0.4; echo s");
     EXPECT_EQ(entry(1), "  CMD[fast]: echo f");
-    const R f = await(std::move(fast));
-    const R s = await(std::move(slow));
+    const CommandResult f = await(std::move(fast));
+    const CommandResult s = await(std::move(slow));
     EXPECT_EQ(f.out, "f");
     EXPECT_EQ(s.out, "s");
     EXPECT_TRUE(entry(2).startsWith("  OUT[fast]"));
@@ -115,9 +115,9 @@ TEST(Cnt, FirstLineAsIntegerElseZero)
         {"exit 2", 0},
     };
     for (const auto& c : cases) {
-        L::resetMemory();
-        EXPECT_EQ(await(_cnt("k", c.command)), c.count) << c.command;
-        ASSERT_EQ(L::lines().size(), 3);
+        ActivityLog::resetMemory();
+        EXPECT_EQ(await(countFromCommand("k", c.command)), c.count) << c.command;
+        ASSERT_EQ(ActivityLog::lines().size(), 3);
         EXPECT_TRUE(entry(0).startsWith("  CMD[cnt-k]: "));
         EXPECT_EQ(entry(2), QString("  📊 [k]=%1").arg(c.count));
     }
@@ -126,16 +126,16 @@ TEST(Cnt, FirstLineAsIntegerElseZero)
 TEST(Fc, MissingFileCountsZero)
 {
     test::TempHome home;
-    EXPECT_EQ(await(fc(home.file("nope.plist"), "bk")), 0);
+    EXPECT_EQ(await(countFileTiles(home.file("nope.plist"), "bk")), 0);
     EXPECT_EQ(entry(0), "  CMD[cnt-bk]: plutil -p " + home.file("nope.plist") +
                             " 2>/dev/null|grep -c 'tile-type'||echo 0");
-    EXPECT_EQ(L::lines().last().mid(15), "  📊 [bk]=0");
+    EXPECT_EQ(ActivityLog::lines().last().mid(15), "  📊 [bk]=0");
 }
 
 TEST(Fc, PathWithShellCharactersIsOneArgument)
 {
     test::TempHome home("it's $(touch pwned) home");
-    EXPECT_EQ(await(fc(home.file("x.plist"), "q")), 0);
+    EXPECT_EQ(await(countFileTiles(home.file("x.plist"), "q")), 0);
     EXPECT_FALSE(QFile::exists(home.file("pwned")));
     EXPECT_FALSE(QFile::exists("pwned"));
 }

@@ -43,7 +43,7 @@ TEST(HomeScreen, StartsInNormalModeInTealAndTurnsBlueInMinimal)
 
     f.state()->setShowLogs(true);
     f.state()->setMode(Mode::minimal);
-    f.state()->_sw().setValue(1.0);
+    f.state()->switchAnimation().setValue(1.0);
     ScreenFixture::settle();
     EXPECT_EQ(f.item("modeTitle")->property("text").toString(), "Minimal Mode");
     EXPECT_EQ(f.item("modeSubtitle")->property("text").toString(), "Only running apps are visible");
@@ -56,7 +56,7 @@ TEST(HomeScreen, HeaderWorksWhileBusyAndTheSchemeFlipKeepsTheLogPane)
 {
     test::TempHome home;
     ScreenFixture f;
-    test::await(L::w(QStringLiteral("  CMD[sz]: defaults read com.apple.dock tilesize")));
+    test::await(ActivityLog::write(QStringLiteral("  CMD[sz]: defaults read com.apple.dock tilesize")));
     f.state()->setBusy(true);
 
     f.click("logsPill");
@@ -112,7 +112,7 @@ TEST(LogPane, CopiesFourHundredEntriesAndKeepsTheNewestInView)
     ScreenFixture f(860);
     for (int i = 0; i < 400; ++i) {
         const QString message = (i == 10) ? QStringLiteral("  OUT[x]: two\nlines") : QStringLiteral("  line %1").arg(i);
-        test::await(L::w(message));
+        test::await(ActivityLog::write(message));
     }
     f.state()->setShowLogs(true);
     QQuickItem* list = f.item("logList");
@@ -126,7 +126,7 @@ TEST(LogPane, CopiesFourHundredEntriesAndKeepsTheNewestInView)
     // Scrolled up by hand, the next rebuild brings the newest line back.
     list->setProperty("contentY", 0);
     EXPECT_FALSE(list->property("atYEnd").toBool());
-    test::await(L::w(QStringLiteral("  ✅ one more")));
+    test::await(ActivityLog::write(QStringLiteral("  ✅ one more")));
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return list->property("atYEnd").toBool(); }, 2s));
 
     QGuiApplication::clipboard()->clear();
@@ -134,8 +134,8 @@ TEST(LogPane, CopiesFourHundredEntriesAndKeepsTheNewestInView)
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.state()->toastMsg() == "Copied"; }));
     EXPECT_FALSE(f.state()->toastErr());
     const QString copied = QGuiApplication::clipboard()->text();
-    EXPECT_EQ(copied, L::lines().join('\n'));
-    EXPECT_EQ(L::lines().size(), 400);
+    EXPECT_EQ(copied, ActivityLog::lines().join('\n'));
+    EXPECT_EQ(ActivityLog::lines().size(), 400);
     EXPECT_EQ(copied.count('\n'), 399 + 1) << "399 separators plus the entry that holds a line break";
     EXPECT_FALSE(copied.endsWith('\n'));
     EXPECT_TRUE(f.item("logPaneToast")->isVisible());
@@ -145,7 +145,7 @@ TEST(LogPane, ClearEmptiesTheLogAndItsFileWithoutAsking)
 {
     test::TempHome home;
     ScreenFixture f;
-    test::await(L::w(QStringLiteral("  ✅ something")));
+    test::await(ActivityLog::write(QStringLiteral("  ✅ something")));
     ASSERT_GT(QFile(home.logFile()).size(), 0);
     f.state()->setShowLogs(true);
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.item("logList")->isVisible(); }));
@@ -155,7 +155,7 @@ TEST(LogPane, ClearEmptiesTheLogAndItsFileWithoutAsking)
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.item("noLogs")->isVisible(); }));
     EXPECT_EQ(f.item("noLogs")->property("text").toString(), "No logs yet.");
     EXPECT_FALSE(f.item("logList")->isVisible());
-    EXPECT_TRUE(L::lines().isEmpty());
+    EXPECT_TRUE(ActivityLog::lines().isEmpty());
     EXPECT_EQ(QFile(home.logFile()).size(), 0);
     EXPECT_FALSE(f.screen()->dialogs()->confirmOpen());
 }
@@ -238,7 +238,7 @@ TEST(Footer, ReportsAnOpenerThatCannotStart)
     ASSERT_TRUE(shown);
     EXPECT_EQ(f.state()->toastMsg(), "Could not open website");
     EXPECT_TRUE(f.state()->toastErr());
-    EXPECT_TRUE(L::lines().isEmpty()) << "opening the site leaves no log entry";
+    EXPECT_TRUE(ActivityLog::lines().isEmpty()) << "opening the site leaves no log entry";
 }
 
 TEST(HomeScreen, EveryControlHasANameAnAccessibleNameAndARole)

@@ -144,7 +144,7 @@ TEST(Looks, SchemesAndStatesPickTheirColours)
     EXPECT_EQ(start.subtitle, withOpacity(kTeal, 0.6));
     EXPECT_EQ(modeCardLook(1.0, 0.0, false).gradientTo, 0xFFCCE0FFu);
     EXPECT_EQ(modeCardLook(1.0, 1.0, true).ringStroke, withOpacity(kBlue, 0.4));
-    EXPECT_EQ(modeCardLook(0.5, 0.0, true).accent, _acLerp(0.5));
+    EXPECT_EQ(modeCardLook(0.5, 0.0, true).accent, accentBetween(0.5));
 }
 
 TEST(SettingRows, RulesFollowTheState)

@@ -22,14 +22,14 @@ ScreenFixture::ScreenFixture(int height) : m_view(std::make_unique<QQuickView>()
         throw std::runtime_error("the root document has no home screen");
     // Start-up loads the log and syncs; tests begin once that is over, from an empty log in memory.
     const bool synced = waitUntil([] {
-        for (const QString& line : L::lines()) {
+        for (const QString& line : ActivityLog::lines()) {
             if (line.contains(QStringLiteral("]   mode:")))
                 return true;
         }
         return false;
     });
     EXPECT_TRUE(synced) << "start-up sync did not finish";
-    L::resetMemory();
+    ActivityLog::resetMemory();
     settle();
 }
 
@@ -121,7 +121,7 @@ QStringList ScreenFixture::commands(const QString& tag)
 {
     const QString mark = QStringLiteral("  CMD[") + tag + QStringLiteral("]: ");
     QStringList found;
-    for (const QString& line : L::lines()) {
+    for (const QString& line : ActivityLog::lines()) {
         if (line.contains(mark))
             found.append(line.mid(line.indexOf(mark) + mark.size()));
     }
@@ -135,7 +135,7 @@ bool ScreenFixture::waitForCommands(const QString& tag, int count, std::chrono::
     return waitUntil(
         [&] {
             int ends = 0;
-            for (const QString& line : L::lines())
+            for (const QString& line : ActivityLog::lines())
                 ends += (line.contains(done) || line.contains(failed)) ? 1 : 0;
             return ends >= count;
         },

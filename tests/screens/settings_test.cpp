@@ -34,7 +34,7 @@ protected:
     [[nodiscard]] int commandCount() const
     {
         int n = 0;
-        for (const QString& line : L::lines())
+        for (const QString& line : ActivityLog::lines())
             n += line.contains(QStringLiteral("  CMD[")) ? 1 : 0;
         return n;
     }
@@ -60,7 +60,7 @@ TEST_F(Settings, BusyLeavesOnlyIconSizeAndTheHeaderWorking)
         f.drag(f.at(slider, {20, slider->height() / 2}), f.at(slider, {slider->width() - 20, slider->height() / 2}), 5);
     }
     ScreenFixture::settle();
-    EXPECT_EQ(commandCount(), 0) << L::lines().join('\n').toStdString();
+    EXPECT_EQ(commandCount(), 0) << ActivityLog::lines().join('\n').toStdString();
     EXPECT_FALSE(f.screen()->dialogs()->confirmOpen());
     EXPECT_TRUE(state()->showRecents());
     EXPECT_EQ(state()->pos(), "bottom");

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     const int height = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 860;
     QDir().mkpath(out);
     QTemporaryDir logDir;
-    baylo::L::setFilePath(logDir.filePath(QStringLiteral("baylo.log")));
+    baylo::ActivityLog::setFilePath(logDir.filePath(QStringLiteral("baylo.log")));
 
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -60,15 +60,15 @@ int main(int argc, char** argv)
         QStringLiteral("  ✅ Synced"), QStringLiteral("  \u26A0\uFE0F  load: no index"),
         QStringLiteral("  ERR[x]: failed to start"), QStringLiteral("  ❌ Switch failed")};
     for (const QString& line : sample)
-        baylo::L::w(line);
+        baylo::ActivityLog::write(line);
 
     for (const bool dark : {true, false}) {
         for (const bool minimal : {false, true}) {
             state->setDark(dark);
             state->setMode(minimal ? baylo::Mode::minimal : baylo::Mode::normal);
-            state->_sw().setValue(minimal ? 1.0 : 0.0);
+            state->switchAnimation().setValue(minimal ? 1.0 : 0.0);
             state->setAutohideOn(true);
-            state->_toast(minimal ? QStringLiteral("Could not open website") : QStringLiteral("Minimal mode active"),
+            state->showToast(minimal ? QStringLiteral("Could not open website") : QStringLiteral("Minimal mode active"),
                           minimal);
             for (const bool logs : {false, true}) {
                 state->setShowLogs(logs);
@@ -93,11 +93,11 @@ int main(int argc, char** argv)
     state->setShowLogs(false);
     state->setDark(true);
     state->setMode(baylo::Mode::normal);
-    state->_sw().setValue(0.5);
+    state->switchAnimation().setValue(0.5);
     state->setBusy(true);
     shoot(QStringLiteral("dark-switching.png"));
     state->setBusy(false);
-    state->_sw().setValue(0.0);
+    state->switchAnimation().setValue(0.0);
     auto question = screen->dialogs()->confirm(QStringLiteral("Reset Dock?"),
                                                QStringLiteral("Restores factory macOS defaults. All customisations will be lost."),
                                                QStringLiteral("Reset"), baylo::kRedAccent);

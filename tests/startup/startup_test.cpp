@@ -155,7 +155,7 @@ protected:
 bool waitForSync()
 {
     const auto synced = [] {
-        return std::any_of(L::lines().begin(), L::lines().end(),
+        return std::any_of(ActivityLog::lines().begin(), ActivityLog::lines().end(),
                            [](const QString& l) { return l.startsWith(QLatin1Char('[')) && l.contains(QStringLiteral("]   mode:")); });
     };
     for (int i = 0; i < 300 && !synced(); ++i)
@@ -177,7 +177,7 @@ QCborMap goodReply()
 TEST_F(Startup, AGoodReplyIsPrintedOnceAndHidesTheWindow)
 {
     answerWith([](const MethodReply& r) { r.success(QCborValue(goodReply())); });
-    await(_ensureMenuBarItemVisible());
+    await(ensureStatusItemVisible());
     spin(400ms); // no retry follows
     EXPECT_EQ(texts(), QStringList{QStringLiteral(
                            "Baylo status item result: {\"visible\": true, \"length\": -2.0, \"hasImage\": true}")});
@@ -188,7 +188,7 @@ TEST_F(Startup, AGoodReplyIsPrintedOnceAndHidesTheWindow)
 
 TEST_F(Startup, WithoutAHandlerSixAttemptsThenTheWindowStays)
 {
-    await(_ensureMenuBarItemVisible());
+    await(ensureStatusItemVisible());
     expectSixFailures(QStringLiteral("ensureVisible"));
     EXPECT_GE(clock.elapsed(), 6 * 349);
     spin(400ms);
@@ -202,7 +202,7 @@ TEST_F(Startup, NoAppDelegateCountsAsAFailedAttempt)
     answerWith([](const MethodReply& r) {
         r.error(QStringLiteral("NO_APP_DELEGATE"), QStringLiteral("Baylo app delegate is unavailable"));
     });
-    await(_ensureMenuBarItemVisible());
+    await(ensureStatusItemVisible());
     expectSixFailures(QStringLiteral("NO_APP_DELEGATE, Baylo app delegate is unavailable"));
     EXPECT_EQ(calls.size(), 6);
     EXPECT_EQ(window->hides, 0);
@@ -222,7 +222,7 @@ TEST_F(Startup, WrongRepliesAndAFailedHideAreRetriedUntilOneWorks)
     });
     window->hideWorks = false;
     QTimer::singleShot(1000, [this] { window->hideWorks = true; }); // fails on attempt 3, works on 4
-    await(_ensureMenuBarItemVisible());
+    await(ensureStatusItemVisible());
     const QStringList t = texts();
     ASSERT_EQ(t.size(), 5) << t.join('\n').toStdString();
     EXPECT_TRUE(t[0].startsWith(QStringLiteral("Baylo status item attempt 1 failed: unexpected reply")));
@@ -259,7 +259,7 @@ TEST_F(Startup, InitStateListensHidesOnCloseAndPausesThePulseOffScreen)
         ASSERT_TRUE(waitForSync());
         state.dispose();
         EXPECT_TRUE(window->listeners.empty());
-        EXPECT_FALSE(state._pulse().isAnimating());
+        EXPECT_FALSE(state.pulseAnimation().isAnimating());
         window->show();
         window->requestClose();
         EXPECT_TRUE(window->visible); // no longer listening
@@ -288,8 +288,8 @@ TEST_F(Startup, ShowsDefaultsAtOnceThenLoadsTheLogThenSyncsThenLoadsPresets)
         log.write("[09:00:00.000] from the last run\n");
     }
     {
-        ASSERT_TRUE(QDir().mkpath(_dir()));
-        QFile index(_idx());
+        ASSERT_TRUE(QDir().mkpath(presetFolder()));
+        QFile index(presetIndexFile());
         ASSERT_TRUE(index.open(QIODevice::WriteOnly));
         index.write(encodeIndex({Preset("1", "Work", "2024-01-01T00:00:00.000", 3, Tweaks::object())}));
     }
@@ -305,7 +305,7 @@ TEST_F(Startup, ShowsDefaultsAtOnceThenLoadsTheLogThenSyncsThenLoadsPresets)
     EXPECT_TRUE(state.pulsePaused());
 
     ASSERT_TRUE(waitForSync());
-    const QStringList log = L::lines();
+    const QStringList log = ActivityLog::lines();
     EXPECT_EQ(log.first(), QStringLiteral("[09:00:00.000] from the last run"));
     const auto header = std::find_if(log.begin(), log.end(), [](const QString& l) { return l.contains("════ SYNC ════"); });
     ASSERT_NE(header, log.end());
@@ -317,7 +317,7 @@ TEST_F(Startup, ShowsDefaultsAtOnceThenLoadsTheLogThenSyncsThenLoadsPresets)
 
 bool syncStarted()
 {
-    return std::any_of(L::lines().begin(), L::lines().end(),
+    return std::any_of(ActivityLog::lines().begin(), ActivityLog::lines().end(),
                        [](const QString& l) { return l.contains(QStringLiteral("════ SYNC ════")); });
 }
 
@@ -340,7 +340,7 @@ TEST_F(Startup, OnScreenTheSyncWaitsForTheFirstFrameOrOneSecond)
         // A frame that never comes holds the sync back for a second only. A new HOME, so the log
         // file holds no sync header from the run above.
         test::TempHome home;
-        L::resetMemory();
+        ActivityLog::resetMemory();
         window->framed = false;
         HomeState state;
         state.initState();

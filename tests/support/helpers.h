@@ -18,7 +18,7 @@ namespace baylo::test {
 inline QStringList logMessages()
 {
     QStringList entries;
-    for (const QString& line : L::lines())
+    for (const QString& line : ActivityLog::lines())
         entries << line.mid(15);
     return entries;
 }

@@ -19,15 +19,15 @@ TempHome::TempHome(const QString& dirName)
     m_hadHome = qEnvironmentVariableIsSet("HOME");
     m_oldHome = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(m_home));
-    m_oldLog = L::filePath();
-    L::setFilePath(logFile());
-    L::resetMemory();
+    m_oldLog = ActivityLog::filePath();
+    ActivityLog::setFilePath(logFile());
+    ActivityLog::resetMemory();
 }
 
 TempHome::~TempHome()
 {
-    L::setFilePath(m_oldLog);
-    L::resetMemory();
+    ActivityLog::setFilePath(m_oldLog);
+    ActivityLog::resetMemory();
     if (m_hadHome)
         qputenv("HOME", m_oldHome);
     else

@@ -1,11 +1,11 @@
-#include "app/presets/presetlist.h"
+#include "app/presets/presetlisttext.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 
 namespace baylo {
 
-QString _fmt(const QString& date)
+QString presetListDate(const QString& date)
 {
     // Qt rounds a fraction finer than milliseconds, so 23:59:59.9996 would show as the next minute (or
     // year): cut it to milliseconds first.
@@ -28,7 +28,7 @@ QString _fmt(const QString& date)
 
 QString presetSubtitle(int appCount, const QString& date)
 {
-    return QString::number(appCount) + QStringLiteral(" apps  ·  ") + _fmt(date);
+    return QString::number(appCount) + QStringLiteral(" apps  ·  ") + presetListDate(date);
 }
 
 } // namespace baylo

@@ -43,22 +43,22 @@ TEST(LoadPresets, NoIndexIsAnEmptyListSilently)
     test::TempHome home;
     HomeState state;
     state.setPresets({preset("1", "stale", "d")});
-    await(state._loadPresets());
+    await(state.loadPresetList());
     EXPECT_TRUE(state.presets().isEmpty());
-    EXPECT_TRUE(L::lines().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(_dir()));
+    EXPECT_TRUE(ActivityLog::lines().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(presetFolder()));
 }
 
 TEST(LoadPresets, NewestFirstWhateverTheFileOrder)
 {
     test::TempHome home;
-    writeAll(_idx(), encodeIndex({preset("1", "2023", "2023-06-01T10:00:00.000"),
+    writeAll(presetIndexFile(), encodeIndex({preset("1", "2023", "2023-06-01T10:00:00.000"),
                                   preset("3", "2025", "2025-01-01T00:00:00.000"),
                                   preset("2", "2024", "2024-12-31T23:59:59.999")}));
     HomeState state;
-    await(state._loadPresets());
+    await(state.loadPresetList());
     EXPECT_EQ(namesOf(state.presets()), (QStringList{"2025", "2024", "2023"}));
-    EXPECT_TRUE(L::lines().isEmpty());
+    EXPECT_TRUE(ActivityLog::lines().isEmpty());
     EXPECT_EQ(state.presetItems().size(), 3);
     EXPECT_EQ(state.presetItems().front().value<Preset>().name(), "2025");
 }
@@ -73,26 +73,26 @@ TEST(LoadPresets, AnUnreadableIndexEmptiesTheListAndIsKeptAside)
     };
     for (const QByteArray& bytes : bad) {
         test::TempHome home;
-        writeAll(_idx(), bytes);
+        writeAll(presetIndexFile(), bytes);
         HomeState state;
         state.setPresets({preset("9", "stale", "d")});
-        await(state._loadPresets());
+        await(state.loadPresetList());
         EXPECT_TRUE(state.presets().isEmpty()) << bytes.constData();
-        ASSERT_EQ(L::lines().size(), 1) << bytes.constData();
+        ASSERT_EQ(ActivityLog::lines().size(), 1) << bytes.constData();
         EXPECT_TRUE(logMessages().front().startsWith("  ⚠️  load: ")) << logMessages().front().toStdString();
-        EXPECT_EQ(readAll(_idx()), bytes);   // reading never touches the file
+        EXPECT_EQ(readAll(presetIndexFile()), bytes);   // reading never touches the file
 
         // The first write of the run moves the old file aside before replacing it; later writes do not.
         state.setPresets({preset("5", "new", "2024-01-01T00:00:00.000")});
-        await(state._saveIdx());
-        const QStringList aside = QDir(_dir()).entryList({"index.json.unreadable-*"}, QDir::Files);
+        await(state.writePresetIndex());
+        const QStringList aside = QDir(presetFolder()).entryList({"index.json.unreadable-*"}, QDir::Files);
         ASSERT_EQ(aside.size(), 1);
-        EXPECT_EQ(readAll(_dir() + "/" + aside.front()), bytes);
-        EXPECT_EQ(logMessages().last(), "  ⚠️  idx: the unreadable index was kept as " + _dir() + "/" + aside.front());
-        EXPECT_EQ(readAll(_idx()), encodeIndex(state.presets()));
-        await(state._saveIdx());
-        EXPECT_EQ(QDir(_dir()).entryList({"index.json.unreadable-*"}, QDir::Files).size(), 1);
-        EXPECT_EQ(L::lines().size(), 2);
+        EXPECT_EQ(readAll(presetFolder() + "/" + aside.front()), bytes);
+        EXPECT_EQ(logMessages().last(), "  ⚠️  idx: the unreadable index was kept as " + presetFolder() + "/" + aside.front());
+        EXPECT_EQ(readAll(presetIndexFile()), encodeIndex(state.presets()));
+        await(state.writePresetIndex());
+        EXPECT_EQ(QDir(presetFolder()).entryList({"index.json.unreadable-*"}, QDir::Files).size(), 1);
+        EXPECT_EQ(ActivityLog::lines().size(), 2);
     }
 }
 
@@ -102,11 +102,11 @@ TEST(SaveIdx, CreatesTheFolderAndWritesTheList)
     HomeState state;
     state.setPresets({preset("2", "b", "2024-01-02T00:00:00.000", R"({"size":48,"ahSpeed":1.0})"),
                       preset("1", "a", "2024-01-01T00:00:00.000")});
-    await(state._saveIdx());
-    EXPECT_EQ(readAll(_idx()), encodeIndex(state.presets()));
-    EXPECT_TRUE(readAll(_idx()).contains("\"size\":48,\"ahSpeed\":1.0"));
-    EXPECT_TRUE(L::lines().isEmpty());
-    EXPECT_EQ(QDir(_dir()).entryList(QDir::Files), QStringList{"index.json"});
+    await(state.writePresetIndex());
+    EXPECT_EQ(readAll(presetIndexFile()), encodeIndex(state.presets()));
+    EXPECT_TRUE(readAll(presetIndexFile()).contains("\"size\":48,\"ahSpeed\":1.0"));
+    EXPECT_TRUE(ActivityLog::lines().isEmpty());
+    EXPECT_EQ(QDir(presetFolder()).entryList(QDir::Files), QStringList{"index.json"});
 }
 
 TEST(SaveIdx, AFailureIsOneLogLineAndNothingElse)
@@ -115,8 +115,8 @@ TEST(SaveIdx, AFailureIsOneLogLineAndNothingElse)
     writeAll(home.file(".baylo_presets"), "a file where the folder belongs");
     HomeState state;
     state.setPresets({preset("1", "a", "d")});
-    await(state._saveIdx());
-    ASSERT_EQ(L::lines().size(), 1);
+    await(state.writePresetIndex());
+    ASSERT_EQ(ActivityLog::lines().size(), 1);
     EXPECT_TRUE(logMessages().front().startsWith("  ❌ idx: ")) << logMessages().front().toStdString();
     EXPECT_EQ(state.presets().size(), 1);
     EXPECT_TRUE(state.toastMsg().isEmpty());
@@ -131,12 +131,12 @@ TEST(SavePreset, CancelOrABlankNameDoesNothing)
     state.setDialogs(&dialogs);
     QSignalSpy busy(&state, &HomeState::busyChanged);
     for (int i = 0; i < 3; ++i)
-        await(state._savePreset());
+        await(state.savePreset());
     EXPECT_EQ(dialogs.nameRequests, 3);
     EXPECT_EQ(busy.count(), 0);
-    EXPECT_TRUE(L::lines().isEmpty());
+    EXPECT_TRUE(ActivityLog::lines().isEmpty());
     EXPECT_TRUE(state.presets().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(_dir()));
+    EXPECT_FALSE(QFileInfo::exists(presetFolder()));
 }
 
 TEST(DelPreset, RemovesTheRecordAndItsFileIfAny)
@@ -152,31 +152,31 @@ TEST(DelPreset, RemovesTheRecordAndItsFileIfAny)
     writeAll(b.plist(), "plist");
 
     dialogs.confirmAnswers = {false};
-    await(state._delPreset(b));
+    await(state.deletePreset(b));
     EXPECT_EQ(state.presets().size(), 3);
     EXPECT_TRUE(QFileInfo::exists(b.plist()));
-    EXPECT_FALSE(QFileInfo::exists(_idx()));
+    EXPECT_FALSE(QFileInfo::exists(presetIndexFile()));
 
     dialogs.confirmAnswers = {true, true};
-    await(state._delPreset(b));
+    await(state.deletePreset(b));
     EXPECT_FALSE(QFileInfo::exists(b.plist()));
     EXPECT_EQ(state.toastMsg(), "\"B\" deleted");
-    await(state._delPreset(a));   // its file was never there
+    await(state.deletePreset(a));   // its file was never there
     EXPECT_EQ(state.toastMsg(), "\"A \"quoted\"\" deleted");
     EXPECT_FALSE(state.toastErr());
     EXPECT_EQ(namesOf(state.presets()), QStringList{"C"});
-    EXPECT_EQ(readAll(_idx()), encodeIndex({c}));
+    EXPECT_EQ(readAll(presetIndexFile()), encodeIndex({c}));
 
     ASSERT_EQ(dialogs.asked.size(), 3);
     EXPECT_EQ(dialogs.asked[1].title, "Delete \"B\"?");
     EXPECT_EQ(dialogs.asked[1].body, "This preset will be permanently removed.");
     EXPECT_EQ(dialogs.asked[1].confirmLabel, "Delete");
     EXPECT_EQ(dialogs.asked[1].confirmColor, kRedAccent);
-    EXPECT_TRUE(L::lines().isEmpty());
+    EXPECT_TRUE(ActivityLog::lines().isEmpty());
 
     dialogs.confirmAnswers = {true};
-    await(state._delPreset(c));
-    EXPECT_EQ(readAll(_idx()), "[]");
+    await(state.deletePreset(c));
+    EXPECT_EQ(readAll(presetIndexFile()), "[]");
 }
 
 TEST(EditPreset, CancelChangesNothing)
@@ -191,11 +191,11 @@ TEST(EditPreset, CancelChangesNothing)
     state.setDialogs(&dialogs);
     const Preset p = preset("1", "Work", "d");
     state.setPresets({p});
-    await(state._editPreset(p));
+    await(state.editPreset(p));
     EXPECT_EQ(dialogs.editRequests, 1);
     EXPECT_EQ(state.presets(), QList<Preset>{p});
-    EXPECT_TRUE(L::lines().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(_idx()));
+    EXPECT_TRUE(ActivityLog::lines().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(presetIndexFile()));
 }
 
 // Loads that must stop before any command: the Dock is never touched.
@@ -232,7 +232,7 @@ TEST(LoadPreset, RefusedBeforeAnyCommand)
         QSignalSpy busy(&state, &HomeState::busyChanged);
         QSignalSpy size(&state, &HomeState::sizeChanged);
 
-        await(state._loadPreset(p));
+        await(state.loadPreset(p));
 
         ASSERT_EQ(dialogs.asked.size(), 1) << c.what;
         EXPECT_EQ(dialogs.asked[0].title, "Load \"Work\"?");
