@@ -1,6 +1,6 @@
 // The name dialog and the edit-preset dialog through the real QML, asked through the dialogs interface.
-#include "app/screens/dialoghost.h"
-#include "app/screens/editpresetrows.h"
+#include "app/screens/models/dialoghost.h"
+#include "app/screens/presets/editpresetrows.h"
 #include "tests/presetscreens/presetfixture.h"
 #include "tests/support/async.h"
 #include "tests/support/temphome.h"

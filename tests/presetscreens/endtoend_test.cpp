@@ -1,6 +1,6 @@
 // A preset saved, edited, loaded and deleted entirely through the window, against the Dock stand-in.
 #include "app/runner/log.h"
-#include "app/screens/dialoghost.h"
+#include "app/screens/models/dialoghost.h"
 #include "tests/presetscreens/presetfixture.h"
 #include "tests/support/docksimhome.h"
 #include "tests/support/fakepreferences.h"

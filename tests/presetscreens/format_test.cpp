@@ -1,7 +1,7 @@
 // The list's date form, the glow of the save button and the edit dialog's slider stops.
 #include "app/presets/presetlisttext.h"
-#include "app/screens/editpresetrows.h"
-#include "app/screens/presetlooks.h"
+#include "app/screens/presets/editpresetrows.h"
+#include "app/screens/presets/presetlooks.h"
 #include "tests/support/helpers.h"
 
 #include <QByteArray>

@@ -1,5 +1,5 @@
 // The presets section of the main page: label, card of rows, save button, and what busy leaves inert.
-#include "app/screens/dialoghost.h"
+#include "app/screens/models/dialoghost.h"
 #include "tests/presetscreens/presetfixture.h"
 #include "tests/support/temphome.h"
 

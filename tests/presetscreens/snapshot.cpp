@@ -3,9 +3,9 @@
 #include "app/dock/homestate.h"
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
-#include "app/screens/dialoghost.h"
+#include "app/screens/models/dialoghost.h"
 #include "app/screens/entry.h"
-#include "app/screens/homescreen.h"
+#include "app/screens/models/homescreen.h"
 
 #include <QDir>
 #include <QGuiApplication>

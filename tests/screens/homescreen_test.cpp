@@ -1,8 +1,8 @@
 // The home screen through its real QML, without touching any Dock: nothing here may start a writer.
 #include "app/dock/palette.h"
 #include "app/runner/log.h"
-#include "app/screens/dialoghost.h"
-#include "app/screens/painteditems.h"
+#include "app/screens/models/dialoghost.h"
+#include "app/screens/looks/painteditems.h"
 #include "tests/screens/screenfixture.h"
 #include "tests/support/async.h"
 #include "tests/support/temphome.h"

@@ -1,8 +1,8 @@
 #include "app/dock/homestate.h"
-#include "app/screens/glyphs.h"
-#include "app/screens/looks.h"
-#include "app/screens/screentext.h"
-#include "app/screens/settingsrows.h"
+#include "app/screens/looks/glyphs.h"
+#include "app/screens/looks/looks.h"
+#include "app/screens/models/screentext.h"
+#include "app/screens/models/settingsrows.h"
 
 #include <QMetaMethod>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/dock/homestate.h"
-#include "app/screens/homescreen.h"
+#include "app/screens/models/homescreen.h"
 #include "engine/services.h"
 
 #include <QQuickItem>

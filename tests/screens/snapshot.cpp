@@ -3,8 +3,8 @@
 #include "app/dock/homestate.h"
 #include "app/runner/log.h"
 #include "app/screens/entry.h"
-#include "app/screens/dialoghost.h"
-#include "app/screens/homescreen.h"
+#include "app/screens/models/dialoghost.h"
+#include "app/screens/models/homescreen.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "app/screens/settingsrows.h"
+#include "app/screens/models/settingsrows.h"
 
-#include "app/screens/screentext.h"
+#include "app/screens/models/screentext.h"
 
 #include <QColor>
 #include <QMetaProperty>

@@ -1,6 +1,6 @@
-#include "app/screens/painteditems.h"
+#include "app/screens/looks/painteditems.h"
 
-#include "app/screens/glyphs.h"
+#include "app/screens/looks/glyphs.h"
 
 #include <QLinearGradient>
 #include <QPainter>

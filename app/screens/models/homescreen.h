@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/dock/homestate.h"
-#include "app/screens/dialoghost.h"
+#include "app/screens/models/dialoghost.h"
 
 #include <QObject>
 #include <QPointer>

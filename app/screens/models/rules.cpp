@@ -1,6 +1,6 @@
-#include "app/screens/rules.h"
+#include "app/screens/models/rules.h"
 
-#include "app/screens/screentext.h"
+#include "app/screens/models/screentext.h"
 
 namespace baylo {
 

@@ -1,4 +1,4 @@
-#include "app/screens/typefaces.h"
+#include "app/screens/looks/typefaces.h"
 
 #include "app/runner/debugprint.h"
 

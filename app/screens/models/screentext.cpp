@@ -1,4 +1,4 @@
-#include "app/screens/screentext.h"
+#include "app/screens/models/screentext.h"
 
 #include "app/presets/editpresetmodel.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screens/looks.h"
+#include "app/screens/looks/looks.h"
 
 namespace baylo {
 

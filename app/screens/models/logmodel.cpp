@@ -1,4 +1,4 @@
-#include "app/screens/logmodel.h"
+#include "app/screens/models/logmodel.h"
 
 #include "app/dock/dialogs.h"
 #include "app/runner/log.h"

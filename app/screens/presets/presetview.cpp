@@ -1,8 +1,8 @@
-#include "app/screens/presetview.h"
+#include "app/screens/presets/presetview.h"
 
 #include "app/presets/presetlisttext.h"
-#include "app/screens/presetlooks.h"
-#include "app/screens/theme.h"
+#include "app/screens/presets/presetlooks.h"
+#include "app/screens/looks/theme.h"
 
 namespace baylo {
 

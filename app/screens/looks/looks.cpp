@@ -1,4 +1,4 @@
-#include "app/screens/looks.h"
+#include "app/screens/looks/looks.h"
 
 #include "app/runner/text.h"
 

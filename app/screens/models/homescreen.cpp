@@ -1,4 +1,4 @@
-#include "app/screens/homescreen.h"
+#include "app/screens/models/homescreen.h"
 
 #include "engine/services.h"
 

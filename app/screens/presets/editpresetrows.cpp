@@ -1,4 +1,4 @@
-#include "app/screens/editpresetrows.h"
+#include "app/screens/presets/editpresetrows.h"
 
 #include <algorithm>
 #include <array>

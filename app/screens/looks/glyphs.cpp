@@ -1,4 +1,4 @@
-#include "app/screens/glyphs.h"
+#include "app/screens/looks/glyphs.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "app/screens/dialoghost.h"
+#include "app/screens/models/dialoghost.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

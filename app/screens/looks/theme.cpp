@@ -1,6 +1,6 @@
-#include "app/screens/theme.h"
+#include "app/screens/looks/theme.h"
 
-#include "app/screens/typefaces.h"
+#include "app/screens/looks/typefaces.h"
 
 namespace baylo {
 

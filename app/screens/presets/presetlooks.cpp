@@ -1,4 +1,4 @@
-#include "app/screens/presetlooks.h"
+#include "app/screens/presets/presetlooks.h"
 
 namespace baylo {
 
