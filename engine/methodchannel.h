@@ -10,6 +10,9 @@
 
 namespace baylo::engine {
 
+// Where the app library asks the host to show its status item.
+inline const QString kStatusItemChannel = QStringLiteral("baylo/status_item");
+
 // The answer to one incoming call. Copies share the one answer; only the first counts.
 class MethodReply {
 public:

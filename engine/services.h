@@ -16,6 +16,9 @@
 #include <memory>
 #include <optional>
 
+// Errors: nothing in the engine throws. Platform services answer false (or nullopt, or null for a
+// missing service); a channel call answers with a MethodResult that carries the error.
+
 namespace baylo::engine {
 
 // Names under which the host registers the platform plug-ins.
@@ -38,10 +41,7 @@ public:
 class FileLocations {
 public:
     virtual ~FileLocations() = default;
-    [[nodiscard]] virtual QString temporaryDirectory() const = 0;
-    [[nodiscard]] virtual QString applicationSupportDirectory() const = 0;
     [[nodiscard]] virtual QString applicationCacheDirectory() const = 0;
-    [[nodiscard]] virtual QString applicationDocumentsDirectory() const = 0;
 };
 
 // One display, in logical pixels of the desktop's coordinate space (y grows downwards).

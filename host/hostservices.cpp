@@ -199,24 +199,9 @@ bool SettingsPreferences::setString(const QString& key, const QString& value)
     return settings.status() == QSettings::NoError;
 }
 
-QString StandardFileLocations::temporaryDirectory() const
-{
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-}
-
-QString StandardFileLocations::applicationSupportDirectory() const
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
-
 QString StandardFileLocations::applicationCacheDirectory() const
 {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-}
-
-QString StandardFileLocations::applicationDocumentsDirectory() const
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 namespace {

@@ -9,6 +9,9 @@
 
 #include <vector>
 
+// Errors: a platform service that cannot do what it is asked answers false (Qt's own complaints are
+// printed as warnings); a status-item call answers with an error code. Nothing here throws.
+
 namespace baylo::host {
 
 // Window management over the MainHostWindow.
@@ -55,10 +58,7 @@ public:
 
 class StandardFileLocations : public engine::FileLocations {
 public:
-    [[nodiscard]] QString temporaryDirectory() const override;
-    [[nodiscard]] QString applicationSupportDirectory() const override;
     [[nodiscard]] QString applicationCacheDirectory() const override;
-    [[nodiscard]] QString applicationDocumentsDirectory() const override;
 };
 
 class DesktopScreenInfo : public engine::ScreenInfo {

@@ -42,7 +42,7 @@ void MainHostWindow::startEngine()
 
 void MainHostWindow::registerStatusItemChannel(engine::Engine& engine)
 {
-    m_statusChannel.emplace(kStatusChannel, engine.messenger());
+    m_statusChannel.emplace(engine::kStatusItemChannel, engine.messenger());
     m_statusChannel->setMethodCallHandler(&MainHostWindow::handleStatusItemCall);
 }
 

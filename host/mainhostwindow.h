@@ -15,8 +15,6 @@ namespace baylo::host {
 class MainHostWindow : public QQuickView {
     Q_OBJECT
 public:
-    static inline const QString kStatusChannel = QStringLiteral("baylo/status_item");
-
     MainHostWindow();
     ~MainHostWindow() override;
 
@@ -29,7 +27,7 @@ public:
     void setPreventClose(bool prevent) { m_preventClose = prevent; }
     [[nodiscard]] bool preventClose() const { return m_preventClose; }
 
-    // The host's side of "baylo/status_item".
+    // The host's side of engine::kStatusItemChannel.
     static void handleStatusItemCall(const engine::MethodCall& call, const engine::MethodReply& reply);
 
 signals:

@@ -51,7 +51,6 @@ void HomeState::setEffect(const QString& v) { assign(this, m_effect, v, &HomeSta
 void HomeState::setPosition(const QString& v) { assign(this, m_pos, v, &HomeState::posChanged); }
 void HomeState::setLastRestore(const QDateTime& v) { assign(this, m_lastRestore, v, &HomeState::lastRestoreChanged); }
 void HomeState::setStabilizing(bool v) { assign(this, m_stabilizing, v, &HomeState::stabilizingChanged); }
-void HomeState::setLogScroll(double v) { assign(this, m_logScroll, v, &HomeState::logScrollChanged); }
 
 QString modeText(Mode mode)
 {

@@ -23,7 +23,8 @@ class Dialogs;
 // The home screen's state: the app's picture of the Dock, the flags the screens draw from, the
 // animations, and every Dock operation. Operations are coroutines that never throw; after each wait
 // they touch the object only through a QPointer, so destroying it mid-operation is safe (the
-// remaining commands still run and log; no field changes).
+// remaining commands still run and log; no field changes). Errors: the steps inside an operation throw
+// std::exception; the operation catches them at its end, logs "❌" with failureText and shows an error toast.
 class HomeState : public QObject, public engine::WindowListener {
     Q_OBJECT
 
@@ -65,9 +66,6 @@ class HomeState : public QObject, public engine::WindowListener {
     Q_PROPERTY(bool pulsePaused READ pulsePaused WRITE setPulsePaused NOTIFY pulsePausedChanged)
     Q_PROPERTY(double sw READ sw NOTIFY swChanged)
     Q_PROPERTY(double swA READ swA NOTIFY swChanged)
-
-    // Log pane scroll position
-    Q_PROPERTY(double logScroll READ logScroll WRITE setLogScroll NOTIFY logScrollChanged)
 
 public:
     enum class Mode { normal, minimal };
@@ -111,7 +109,6 @@ public:
     [[nodiscard]] QString pos() const { return m_pos; }
     [[nodiscard]] QDateTime lastRestore() const { return m_lastRestore; }
     [[nodiscard]] bool stabilizing() const { return m_stabilizing; }
-    [[nodiscard]] double logScroll() const { return m_logScroll; }
 
     void setMode(Mode v);
     void setBusy(bool v);
@@ -134,7 +131,6 @@ public:
     void setPosition(const QString& v); // `pos`; setPos is the position writer's starter
     void setLastRestore(const QDateTime& v);
     void setStabilizing(bool v);
-    void setLogScroll(double v);
 
     // --- animations ---
     [[nodiscard]] AnimatedValue& pulseAnimation() { return *m_pulse; }
@@ -267,7 +263,6 @@ signals:
     void pulseChanged();
     void pulsePausedChanged();
     void swChanged();
-    void logScrollChanged();
     void presetsChanged();
 
 private:
@@ -304,7 +299,6 @@ private:
 
     QDateTime m_lastRestore; // invalid: never restored
     bool m_stabilizing = false;
-    double m_logScroll = 0.0;
 
     AnimatedValue* m_pulse = nullptr;
     AnimatedValue* m_sw = nullptr;

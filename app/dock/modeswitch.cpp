@@ -1,9 +1,10 @@
+#include "app/dock/dockcommands.h"
 #include "app/dock/homestate.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
+#include "app/runner/waiting.h"
 #include "engine/services.h"
 
-#include <QCoro/QCoroTimer>
 #include <QTimer>
 
 #include <exception>
@@ -14,34 +15,9 @@ namespace baylo {
 
 namespace {
 
-const QString kCheckBackup = QStringLiteral("test -s ~/dock_settings_backup.plist && echo ok");
-const QString kBackupPath = QStringLiteral("~/dock_settings_backup.plist");
-// Without a usable backup the flag goes both through `defaults` and straight from the file.
-const QString kDropFlag = QStringLiteral(
-    "defaults delete com.apple.dock static-only 2>/dev/null; /usr/libexec/PlistBuddy -c \"Delete :static-only\" "
-    "~/Library/Preferences/com.apple.dock.plist 2>/dev/null; kill -9 $(pgrep -x Dock) 2>/dev/null; true");
 constexpr qint64 kNeverRestored = 999999;
 constexpr qint64 kRecentRestoreMs = 12000;
 constexpr std::chrono::milliseconds kRestoreSettle{800};
-
-QString failureText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-QCoro::Task<> pause(std::chrono::milliseconds ms)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(ms);
-    co_await qCoro(timer).waitForTimeout();
-}
 
 } // namespace
 
@@ -78,7 +54,8 @@ QCoro::Task<> HomeState::switchToMinimal()
         const qint64 ms =
             lastRestore.isValid() ? lastRestore.msecsTo(QDateTime::currentDateTime()) : kNeverRestored;
         const QString checkTag = QStringLiteral("chk-bk");
-        const CommandResult check = co_await runCommand(checkTag, kCheckBackup);
+        const QString checkCmd = checkBackupCommand();
+        const CommandResult check = co_await runCommand(checkTag, checkCmd);
         const bool hasBackup = check.out == QLatin1String("ok");
         const bool recent = ms < kRecentRestoreMs && hasBackup;
         const QString msLine = QStringLiteral("  msSinceRestore=") + QString::number(ms) +
@@ -94,8 +71,7 @@ QCoro::Task<> HomeState::switchToMinimal()
             co_await ActivityLog::write(keep);
         } else {
             const QString countTag = QStringLiteral("bk-file-cnt");
-            const QString countCmd = QStringLiteral(
-                "plutil -p ~/Library/Preferences/com.apple.dock.plist 2>/dev/null | grep -o tile-type | wc -l | tr -d \" \" || echo 0");
+            const QString countCmd = countPreferenceFileTilesCommand();
             const CommandResult counted = co_await runCommand(countTag, countCmd);
             bool ok = false;
             int tiles = counted.out.trimmed().toInt(&ok);
@@ -111,21 +87,19 @@ QCoro::Task<> HomeState::switchToMinimal()
                 co_await ActivityLog::write(warn);
             } else {
                 const QString copyTag = QStringLiteral("bk");
-                const QString copyCmd =
-                    QStringLiteral("cp ~/Library/Preferences/com.apple.dock.plist ~/dock_settings_backup.plist");
+                const QString copyCmd = copyPreferenceFileToBackupCommand();
                 co_await runCommand(copyTag, copyCmd);
                 const QString cleanTag = QStringLiteral("bk-c");
-                const QString cleanCmd = QStringLiteral(
-                    "/usr/libexec/PlistBuddy -c \"Delete :static-only\" ~/dock_settings_backup.plist 2>/dev/null; true");
+                const QString cleanCmd = stripMinimalFlagCommand(kDockBackupFile);
                 co_await runCommand(cleanTag, cleanCmd);
-                const int backedUp = co_await countFileTiles(kBackupPath, copyTag);
+                const int backedUp = co_await countFileTiles(kDockBackupFile, copyTag);
                 const QString done = QStringLiteral("  ✅ Backup: ") + QString::number(backedUp) + QStringLiteral(" apps");
                 co_await ActivityLog::write(done);
             }
         }
 
         const QString applyTag = QStringLiteral("apply");
-        const QString applyCmd = QStringLiteral("defaults write com.apple.dock static-only -bool true && killall Dock");
+        const QString applyCmd = setMinimalFlagAndRestartCommand();
         co_await runCommand(applyTag, applyCmd);
         co_await storeMode(Mode::minimal);
         const QString done = QStringLiteral("  ✅ MINIMAL");
@@ -164,18 +138,21 @@ QCoro::Task<> HomeState::switchToNormal()
     std::exception_ptr failure;
     try {
         const QString checkTag = QStringLiteral("chk-bk");
-        const CommandResult check = co_await runCommand(checkTag, kCheckBackup);
+        const QString checkCmd = checkBackupCommand();
+        const CommandResult check = co_await runCommand(checkTag, checkCmd);
         std::optional<QString> earlyEnd; // the error toast of a switch that had no usable backup
         if (check.out != QLatin1String("ok")) {
             const QString tag = QStringLiteral("fl");
-            co_await runCommand(tag, kDropFlag);
+            const QString command = dropMinimalFlagEverywhereCommand();
+            co_await runCommand(tag, command);
             earlyEnd = QStringLiteral("No backup — flag removed");
         } else {
             const QString countTag = QStringLiteral("bk-f");
-            const int tiles = co_await countFileTiles(kBackupPath, countTag);
+            const int tiles = co_await countFileTiles(kDockBackupFile, countTag);
             if (tiles == 0) {
                 const QString tag = QStringLiteral("fl2");
-                co_await runCommand(tag, kDropFlag);
+                const QString command = dropMinimalFlagEverywhereCommand();
+                co_await runCommand(tag, command);
                 earlyEnd = QStringLiteral("Backup empty — try Reset");
             }
         }
@@ -188,22 +165,21 @@ QCoro::Task<> HomeState::switchToNormal()
             }
         } else {
             const QString importTag = QStringLiteral("import");
-            const QString importCmd = QStringLiteral("defaults import com.apple.dock ~/dock_settings_backup.plist");
+            const QString importCmd = importSettingsCommand(kDockBackupFile);
             co_await runCommand(importTag, importCmd);
             const QString delTag = QStringLiteral("del-flag");
-            const QString delCmd = QStringLiteral("defaults delete com.apple.dock static-only 2>/dev/null; true");
+            const QString delCmd = deleteMinimalFlagCommand();
             co_await runCommand(delTag, delCmd);
             const QString killTag = QStringLiteral("dk");
-            const QString killCmd = QStringLiteral("kill -9 $(pgrep -x Dock) 2>/dev/null; true");
+            const QString killCmd = killDockCommand();
             co_await runCommand(killTag, killCmd);
             const QString upTag = QStringLiteral("dock-up");
-            const QString upCmd = QStringLiteral(
-                "for i in $(seq 1 30); do sleep 0.2; pgrep -x Dock > /dev/null && break; done");
+            const QString upCmd = waitForDockCommand();
             co_await runCommand(upTag, upCmd);
             co_await pause(kRestoreSettle);
 
             const QString verifyTag = QStringLiteral("vfy");
-            const QString verifyCmd = QStringLiteral("defaults read com.apple.dock static-only 2>/dev/null||echo 'NOT_SET'");
+            const QString verifyCmd = readMinimalFlagCommand();
             const CommandResult verify = co_await runCommand(verifyTag, verifyCmd);
             if (verify.out == QLatin1String("1")) {
                 // A Dock that wrote its old settings back as it died can bring the flag back; one forced
@@ -211,8 +187,7 @@ QCoro::Task<> HomeState::switchToNormal()
                 const QString warn = QStringLiteral("  ⚠️  static-only still set — force remove");
                 co_await ActivityLog::write(warn);
                 const QString forceTag = QStringLiteral("frc");
-                const QString forceCmd = QStringLiteral(
-                    "defaults delete com.apple.dock static-only 2>/dev/null; kill -9 $(pgrep -x Dock) 2>/dev/null; true");
+                const QString forceCmd = deleteMinimalFlagAndKillDockCommand();
                 co_await runCommand(forceTag, forceCmd);
                 co_await pause(kRestoreSettle);
             }

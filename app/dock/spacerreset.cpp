@@ -1,3 +1,4 @@
+#include "app/dock/dockcommands.h"
 #include "app/dock/homestate.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
@@ -8,8 +9,7 @@ QCoro::Task<> HomeState::addSpacer()
 {
     QPointer<HomeState> self(this);
     const QString tag = QStringLiteral("spc");
-    const QString command = QStringLiteral(
-        "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}' && killall Dock");
+    const QString command = addSpacerCommand();
     co_await runCommand(tag, command);
     if (self)
         self->showToast(QStringLiteral("Spacer added"));
@@ -30,14 +30,11 @@ QCoro::Task<> HomeState::factoryReset()
 
     bool failed = false;
     try {
-        // cfprefsd is restarted so that no cached copy of the deleted domain comes back.
         const QString resetTag = QStringLiteral("rst");
-        const QString resetCmd = QStringLiteral(
-            "defaults delete com.apple.dock 2>/dev/null; rm -f ~/Library/Preferences/com.apple.dock.plist; "
-            "killall cfprefsd; sleep 0.3; killall Dock");
+        const QString resetCmd = factoryResetCommand();
         co_await runCommand(resetTag, resetCmd);
         const QString rmTag = QStringLiteral("rm-bk");
-        const QString rmCmd = QStringLiteral("rm -f ~/dock_settings_backup.plist");
+        const QString rmCmd = removeBackupCommand();
         co_await runCommand(rmTag, rmCmd);
         co_await storeMode(Mode::normal);
         if (self)

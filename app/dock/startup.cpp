@@ -3,28 +3,17 @@
 #include "app/dock/homestate.h"
 #include "app/runner/debugprint.h"
 #include "app/runner/log.h"
+#include "app/runner/waiting.h"
 #include "engine/methodchannel.h"
-
-#include <QCoro/QCoroTimer>
-#include <QTimer>
 
 namespace baylo {
 
 namespace {
 
-QCoro::Task<> pause(std::chrono::milliseconds duration)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
-    timer.start(duration);
-    co_await qCoro(timer).waitForTimeout();
-}
-
 // One attempt: empty when it worked, else what went wrong.
 QCoro::Task<QString> ensureVisibleOnce()
 {
-    const engine::MethodChannel channel(kStatusItemChannel, engine::Services::instance().messenger());
+    const engine::MethodChannel channel(engine::kStatusItemChannel, engine::Services::instance().messenger());
     auto call = channel.invokeMethod(QStringLiteral("ensureVisible"));
     const engine::MethodResult reply = co_await call;
     if (!reply.isSuccess())

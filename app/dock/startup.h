@@ -7,7 +7,6 @@
 
 namespace baylo {
 
-inline const QString kStatusItemChannel = QStringLiteral("baylo/status_item");
 inline constexpr int kStatusItemAttempts = 6;
 inline constexpr std::chrono::milliseconds kStatusItemRetryDelay{350};
 

@@ -1,4 +1,5 @@
 #include "app/dock/dialogs.h"
+#include "app/dock/dockcommands.h"
 #include "app/dock/homestate.h"
 #include "app/presets/editpresetmodel.h"
 #include "app/presets/presetindex.h"
@@ -6,8 +7,8 @@
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
 #include "app/runner/text.h"
+#include "app/runner/waiting.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -25,11 +26,6 @@ constexpr std::chrono::milliseconds kLoadSettle{600};
 QString inQuotes(const QString& text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-QString failureText(const std::exception& e)
-{
-    return QString::fromUtf8(e.what());
 }
 
 void makeFolder(const QString& dir)
@@ -160,10 +156,9 @@ QCoro::Task<> HomeState::savePreset()
         const QString id = QString::number(
             std::chrono::duration_cast<std::chrono::milliseconds>(savedAt.time_since_epoch()).count());
         const QString path = dir + QLatin1Char('/') + id + QStringLiteral(".plist");
-        const QString quoted = shellQuote(path);
 
         const QString exportTag = QStringLiteral("p-exp");
-        const QString exportCmd = QStringLiteral("defaults export com.apple.dock ") + quoted;
+        const QString exportCmd = exportSettingsCommand(path);
         const CommandResult exported = co_await runCommand(exportTag, exportCmd);
         if (!exported.ok) {
             // Nothing will point at a half-written copy.
@@ -172,8 +167,7 @@ QCoro::Task<> HomeState::savePreset()
                 self->showToast(QStringLiteral("Export failed"), true);
         } else {
             const QString cleanTag = QStringLiteral("p-cln");
-            const QString cleanCmd = QStringLiteral("/usr/libexec/PlistBuddy -c \"Delete :static-only\" ") + quoted +
-                                     QStringLiteral(" 2>/dev/null; true");
+            const QString cleanCmd = stripMinimalFlagCommand(path);
             co_await runCommand(cleanTag, cleanCmd);
             const QString countTag = QStringLiteral("p-sv");
             const int count = co_await countFileTiles(path, countTag);
@@ -233,10 +227,9 @@ QCoro::Task<> HomeState::loadPreset(Preset preset)
             const QString setupTag = QStringLiteral("p-setup");
             co_await runCommand(setupTag, setup);
             const QString upTag = QStringLiteral("p-dock-up");
-            const QString upCmd =
-                QStringLiteral("for i in $(seq 1 30); do sleep 0.2; pgrep -x Dock > /dev/null && break; done");
+            const QString upCmd = waitForDockCommand();
             co_await runCommand(upTag, upCmd);
-            auto settle = QCoro::sleepFor(kLoadSettle);
+            auto settle = pause(kLoadSettle);
             co_await settle;
 
             if (self) {
@@ -341,12 +334,9 @@ QCoro::Task<> HomeState::editPreset(Preset preset)
 
     const auto flag = edited->tweaks.find("_settingsUpdated");
     if (flag != edited->tweaks.end() && *flag == true) {
-        const QString quoted = shellQuote(preset.plist());
         const QString tag = QStringLiteral("p-update-plist");
-        const QString cmd = QStringLiteral("cp ~/Library/Preferences/com.apple.dock.plist ") + quoted +
-                            QStringLiteral(" 2>/dev/null; /usr/libexec/PlistBuddy -c \"Delete :static-only\" ") +
-                            quoted + QStringLiteral(" 2>/dev/null; true");
-        co_await runCommand(tag, cmd);
+        const QString command = copyPreferenceFileIntoCommand(preset.plist());
+        co_await runCommand(tag, command);
     }
     if (self)
         self->showToast(inQuotes(updated.name()) + QStringLiteral(" updated with current settings"));

@@ -7,6 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+// Errors: reading, checking and writing presets throws a std::runtime_error subclass (PresetFormatError,
+// FileError, TweakTypeError) whose what() is logged as it is; the preset operations on HomeState catch
+// them and never throw.
+
 namespace baylo {
 
 // A settings map as stored in a preset: text keys in the order they were added, values of any JSON kind.

@@ -1,5 +1,6 @@
 #include "app/presets/tweaks.h"
 
+#include "app/dock/dockcommands.h"
 #include "app/runner/text.h"
 
 #include <cmath>
@@ -114,16 +115,12 @@ QStringList loadCommands(const QString& plistPath, const TweakValues& v)
         {"largesize -int ", wholeText("magSize", v.magSize)},
     };
 
-    QStringList commands{
-        QStringLiteral("kill -STOP $(pgrep -x Dock) 2>/dev/null"),
-        QStringLiteral("defaults import com.apple.dock ") + shellQuote(plistPath),
-        QStringLiteral("defaults delete com.apple.dock static-only 2>/dev/null"),
-    };
+    QStringList commands{freezeDockLine(), importSettingsCommand(plistPath), deleteMinimalFlagLine()};
     for (const auto& setting : settings)
         commands.append(write + QLatin1String(setting.key) + setting.value);
     if (v.minimal())
         commands.append(write + QStringLiteral("static-only -bool true"));
-    commands.append(QStringLiteral("kill -9 $(pgrep -x Dock) 2>/dev/null"));
+    commands.append(killDockLine());
     return commands;
 }
 

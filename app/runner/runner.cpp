@@ -4,6 +4,7 @@
 #include "app/runner/text.h"
 
 #include <QCoro/QCoroProcess>
+#include <QCoro/QCoroSignal>
 #include <QProcess>
 #include <QStringDecoder>
 
@@ -24,7 +25,51 @@ QString quoted(const QString& text, QChar emptyMark)
     return QLatin1Char('"') + (text.isEmpty() ? QString(emptyMark) : text) + QLatin1Char('"');
 }
 
+QString& shellProgram()
+{
+    static QString program = QStringLiteral("/bin/bash");
+    return program;
+}
+
 } // namespace
+
+void setCommandShell(const QString& program)
+{
+    shellProgram() = program;
+}
+
+QString commandShell()
+{
+    return shellProgram();
+}
+
+QCoro::Task<ProcessOutcome> runProcess(QString program, QStringList arguments)
+{
+    ProcessOutcome outcome;
+    QProcess proc;
+    proc.setProgram(program);
+    proc.setArguments(arguments);
+    proc.setStandardInputFile(QProcess::nullDevice());
+    proc.start();
+    // A program that cannot start leaves "Starting" without ever sending started(), so follow the
+    // state rather than wait for that signal.
+    while (proc.state() == QProcess::Starting)
+        co_await qCoro(&proc, &QProcess::stateChanged);
+    if (proc.error() == QProcess::FailedToStart) {
+        outcome.failure = proc.errorString();
+        co_return outcome;
+    }
+    outcome.started = true;
+    co_await qCoro(proc).waitForFinished(-1);
+    if (proc.exitStatus() == QProcess::CrashExit) {
+        outcome.failure = QStringLiteral("crashed: ") + proc.errorString();
+        co_return outcome;
+    }
+    outcome.exitCode = proc.exitCode();
+    outcome.out = proc.readAllStandardOutput();
+    outcome.err = proc.readAllStandardError();
+    co_return outcome;
+}
 
 QCoro::Task<CommandResult> runCommand(QString tag, QString commandLine)
 {
@@ -32,30 +77,16 @@ QCoro::Task<CommandResult> runCommand(QString tag, QString commandLine)
     const QString cmdLine = QStringLiteral("  CMD[") + tag + QStringLiteral("]: ") + echoOf(commandLine);
     co_await ActivityLog::write(cmdLine);
 
-    QString failure;
-    int exitCode = -1;
+    // g++ 12 mishandles temporaries inside a co_await expression, so every awaited task and every
+    // argument of one is named first, here and everywhere else; do not fold them back inline.
+    auto run = runProcess(commandShell(), {QStringLiteral("-c"), commandLine});
+    const ProcessOutcome outcome = co_await run;
+    QString failure = outcome.failure;
+    const int exitCode = outcome.exitCode;
     QString out;
     QString err;
-    {
-        QProcess proc;
-        proc.setProgram(QStringLiteral("/bin/bash"));
-        proc.setArguments({QStringLiteral("-c"), commandLine});
-        proc.setStandardInputFile(QProcess::nullDevice());
-        const bool started = co_await qCoro(proc).start();
-        if (!started) {
-            failure = proc.errorString();
-        } else {
-            co_await qCoro(proc).waitForFinished(-1);
-            if (proc.exitStatus() == QProcess::CrashExit) {
-                failure = QStringLiteral("crashed: ") + proc.errorString();
-            } else {
-                exitCode = proc.exitCode();
-                if (!decodeUtf8(proc.readAllStandardOutput(), out) ||
-                    !decodeUtf8(proc.readAllStandardError(), err))
-                    failure = QStringLiteral("output is not valid UTF-8");
-            }
-        }
-    }
+    if (failure.isEmpty() && (!decodeUtf8(outcome.out, out) || !decodeUtf8(outcome.err, err)))
+        failure = QStringLiteral("output is not valid UTF-8");
 
     if (!failure.isEmpty()) {
         const QString errLine = QStringLiteral("  ERR[") + tag + QStringLiteral("]: ") + failure;

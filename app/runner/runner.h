@@ -2,8 +2,28 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
+
+// Errors: nothing here throws. A command that cannot start, crashes or prints something that is not
+// UTF-8 is logged as ERR and reads as a failed CommandResult; counts read as 0.
 
 namespace baylo {
+
+// How a child process ended. `failure` is empty when it started and exited on its own.
+struct ProcessOutcome {
+    bool started = false;
+    QString failure;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Starts `program` with `arguments` directly, no shell between, standard input empty, and waits for it.
+QCoro::Task<ProcessOutcome> runProcess(QString program, QStringList arguments);
+
+// The shell runCommand starts; tests point it elsewhere to see a shell that cannot start.
+void setCommandShell(const QString& program);
+[[nodiscard]] QString commandShell();
 
 // The result of one command line: exit code 0, and its trimmed standard output.
 struct CommandResult {
@@ -11,7 +31,7 @@ struct CommandResult {
     QString out;
 };
 
-// Runs one command line through /bin/bash -c, logging CMD before and OUT (or ERR) after. Never throws.
+// Runs one command line through commandShell() -c (/bin/bash), logging CMD before and OUT (or ERR) after. Never throws.
 QCoro::Task<CommandResult> runCommand(QString tag, QString commandLine);
 
 // Runs the command under "cnt-" + tag and reads the first line of its output as an integer (0 if not).

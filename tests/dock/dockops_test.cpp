@@ -9,8 +9,10 @@
 #include "tests/support/printers.h"
 #include "tests/support/scripteddialogs.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QTimer>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -149,6 +151,34 @@ TEST_F(DockOps, SyncReadsSixteenKeysAndAppliesTheFieldRules)
     EXPECT_EQ(t["magSize"], 36);
     EXPECT_FALSE(state.busy());
     EXPECT_FALSE(state.stabilizing());
+}
+
+// A sync that waited for its commands in place would freeze the window for its whole length. Starting
+// its child processes may hold the loop up for a moment on a busy machine; after that it turns.
+TEST_F(DockOps, TheEventLoopKeepsTurningDuringASync)
+{
+    QElapsedTimer clock;
+    qint64 firstTick = -1;
+    qint64 lastTick = -1;
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(10ms);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        lastTick = clock.elapsed();
+        if (firstTick < 0)
+            firstTick = lastTick;
+    });
+    clock.start();
+    ticker.start();
+    await(state.syncFromDock());
+    const qint64 took = clock.elapsed();
+    ticker.stop();
+
+    EXPECT_EQ(tags(), syncTags()) << "the whole sync ran";
+    EXPECT_GE(ticks, 5) << "sync took " << took << " ms";
+    EXPECT_GT(lastTick - firstTick, (took - firstTick) / 2)
+        << "ticks from " << firstTick << " to " << lastTick << " ms of " << took;
 }
 
 TEST_F(DockOps, WritersChangeTheStateFirstAndRunTheirExactCommandLines)

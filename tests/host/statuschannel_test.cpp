@@ -1,5 +1,6 @@
 #include "tests/host/hostfixture.h"
 #include "tests/support/async.h"
+#include "tests/support/statusreply.h"
 
 #include <QCborMap>
 #include <QSystemTrayIcon>
@@ -9,24 +10,11 @@ using baylo::engine::MethodResult;
 using baylo::test::await;
 using baylo::test::HostFixture;
 
-namespace {
-
-QCborMap visibleReply()
-{
-    QCborMap map;
-    map.insert(QStringLiteral("visible"), true);
-    map.insert(QStringLiteral("length"), -2.0);
-    map.insert(QStringLiteral("hasImage"), true);
-    return map;
-}
-
-} // namespace
-
 class StatusChannel : public HostFixture {
 protected:
     MethodResult call(const QString& method)
     {
-        const MethodChannel channel(QStringLiteral("baylo/status_item"), baylo::engine::Services::instance().messenger());
+        const MethodChannel channel(baylo::engine::kStatusItemChannel, baylo::engine::Services::instance().messenger());
         return await(channel.invokeMethod(method));
     }
 };
@@ -43,7 +31,7 @@ TEST_F(StatusChannel, EnsureVisibleAnswersTheSameTwiceWithOneStatusItem)
 {
     const MethodResult first = call(QStringLiteral("ensureVisible"));
     ASSERT_EQ(first.kind, MethodResult::Kind::Success) << first.toString().toStdString();
-    EXPECT_EQ(first.value.toMap(), visibleReply());
+    EXPECT_EQ(first.value.toMap(), baylo::test::statusItemReply());
     EXPECT_TRUE(first.value.toMap().value(QStringLiteral("length")).isDouble());
 
     // Hidden in between: the second call shows it again.

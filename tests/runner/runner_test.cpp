@@ -3,13 +3,36 @@
 #include "tests/support/async.h"
 #include "tests/support/temphome.h"
 
+#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <gtest/gtest.h>
 
 using namespace baylo;
+using namespace std::chrono_literals;
 using baylo::test::await;
 
 namespace {
+
+// Points runCommand at another shell for one test.
+class ScopedShell {
+public:
+    explicit ScopedShell(const QString& program) { setCommandShell(program); }
+    ~ScopedShell() { setCommandShell(m_previous); }
+    ScopedShell(const ScopedShell&) = delete;
+    ScopedShell& operator=(const ScopedShell&) = delete;
+
+private:
+    QString m_previous = commandShell();
+};
+
+// Waits for a signal nothing sends.
+QCoro::Task<int> neverEnds()
+{
+    QObject quiet;
+    auto renamed = qCoro(&quiet, &QObject::objectNameChanged);
+    co_await renamed;
+    co_return 1;
+}
 
 QString entry(int i)
 {
@@ -79,6 +102,31 @@ TEST(Sh, UndecodableOutputIsAFailureWithAnErrLine)
     EXPECT_TRUE(entry(1).startsWith("  ERR[bin]: ")) << entry(1).toStdString();
 }
 
+// Neither way of failing has an OUT line or an exit code; both say what happened.
+TEST(Sh, AShellThatCannotStartOrIsKilledIsAFailureWithAnErrLine)
+{
+    test::TempHome home;
+    {
+        ScopedShell missing(home.file("no-such-shell"));
+        const CommandResult r = await(runCommand("gone", "echo never"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.out, "");
+    }
+    const CommandResult killed = await(runCommand("sig", "echo before; kill -KILL $$"));
+    EXPECT_FALSE(killed.ok);
+    EXPECT_EQ(killed.out, "") << "output of a killed command is not used";
+    const CommandResult after = await(runCommand("after", "echo fine"));
+    EXPECT_TRUE(after.ok) << "the shell is back once the test's own is gone";
+
+    ASSERT_EQ(ActivityLog::lines().size(), 6);
+    EXPECT_EQ(entry(0), "  CMD[gone]: echo never");
+    EXPECT_TRUE(entry(1).startsWith("  ERR[gone]: ")) << entry(1).toStdString();
+    EXPECT_GT(entry(1).size(), QString("  ERR[gone]: ").size()) << "the reason is given";
+    EXPECT_EQ(entry(2), "  CMD[sig]: echo before; kill -KILL $$");
+    EXPECT_TRUE(entry(3).startsWith("  ERR[sig]: crashed: ")) << entry(3).toStdString();
+    EXPECT_EQ(entry(5), "  OUT[after]: exit=0 | \"fine\" | err=\"—\"");
+}
+
 TEST(Sh, InheritsEnvironmentAndWorkingDirectory)
 {
     test::TempHome home;
@@ -138,4 +186,13 @@ TEST(Fc, PathWithShellCharactersIsOneArgument)
     EXPECT_EQ(await(countFileTiles(home.file("x.plist"), "q")), 0);
     EXPECT_FALSE(QFile::exists(home.file("pwned")));
     EXPECT_FALSE(QFile::exists("pwned"));
+}
+
+// A hung task fails its own test; the binary and its event loop go on.
+TEST(Await, AWatchdogThatFiresThrowsAndLeavesTheLoopUsable)
+{
+    test::TempHome home;
+    EXPECT_THROW(await(neverEnds(), 50ms), test::WatchdogExpired);
+    const CommandResult r = await(runCommand("next", "echo ok"));
+    EXPECT_EQ(r.out, "ok");
 }

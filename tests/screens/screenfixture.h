@@ -3,6 +3,7 @@
 #include "app/dock/homestate.h"
 #include "app/screens/models/homescreen.h"
 #include "engine/services.h"
+#include "tests/support/fakewindow.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -13,58 +14,6 @@
 #include <memory>
 
 namespace baylo::test {
-
-// Window management that counts what the screen asks of it, registered for one test.
-class CountingWindow : public engine::WindowManager {
-public:
-    int closes = 0;
-    int minimizes = 0;
-    int drags = 0;
-
-    QCoro::Task<bool> ensureInitialized() override { co_return true; }
-    QCoro::Task<bool> waitUntilReadyToShow(engine::WindowOptions, std::function<void()> ready) override
-    {
-        ready();
-        co_return true;
-    }
-    QCoro::Task<bool> setSkipTaskbar(bool) override { co_return true; }
-    QCoro::Task<bool> setPreventClose(bool) override { co_return true; }
-    QCoro::Task<bool> hide() override { co_return true; }
-    QCoro::Task<bool> minimize() override
-    {
-        ++minimizes;
-        co_return true;
-    }
-    QCoro::Task<bool> close() override
-    {
-        ++closes;
-        co_return true;
-    }
-    QCoro::Task<bool> startDragging() override
-    {
-        ++drags;
-        co_return true;
-    }
-    [[nodiscard]] bool isVisible() const override { return true; }
-    void addListener(engine::WindowListener*) override {}
-    void removeListener(engine::WindowListener*) override {}
-};
-
-class ScopedWindow {
-public:
-    ScopedWindow() : m_previous(engine::Services::instance().windowManager())
-    {
-        engine::Services::instance().setWindowManager(m_window);
-    }
-    ~ScopedWindow() { engine::Services::instance().setWindowManager(m_previous); }
-    ScopedWindow(const ScopedWindow&) = delete;
-    ScopedWindow& operator=(const ScopedWindow&) = delete;
-    CountingWindow* operator->() const { return m_window.get(); }
-
-private:
-    std::shared_ptr<CountingWindow> m_window = std::make_shared<CountingWindow>();
-    std::shared_ptr<engine::WindowManager> m_previous;
-};
 
 // The real root document in an offscreen window tall enough to show the whole main page without
 // scrolling, and ways to find and click its controls by objectName. It is ready once start-up has

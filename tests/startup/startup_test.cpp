@@ -8,6 +8,8 @@
 #include "engine/methodchannel.h"
 #include "engine/services.h"
 #include "tests/support/async.h"
+#include "tests/support/fakewindow.h"
+#include "tests/support/statusreply.h"
 #include "tests/support/temphome.h"
 
 #include <QCoro/QCoroTimer>
@@ -25,73 +27,10 @@ using namespace std::chrono_literals;
 using baylo::engine::MethodCall;
 using baylo::engine::MethodReply;
 using baylo::test::await;
+using baylo::test::FakeWindow;
 using baylo::test::spin;
 
 namespace {
-
-// The window as the app library sees it through window management.
-class FakeWindow : public engine::WindowManager {
-public:
-    bool visible = true;
-    bool hideWorks = true;
-    int hides = 0;
-    bool framed = false;
-    int frameRequests = 0;
-    std::vector<engine::WindowListener*> listeners;
-
-    QCoro::Task<bool> ensureInitialized() override { co_return true; }
-    QCoro::Task<bool> waitUntilReadyToShow(engine::WindowOptions, std::function<void()> ready) override
-    {
-        ready();
-        co_return true;
-    }
-    QCoro::Task<bool> setSkipTaskbar(bool) override { co_return true; }
-    QCoro::Task<bool> setPreventClose(bool) override { co_return true; }
-    QCoro::Task<bool> hide() override
-    {
-        ++hides;
-        if (hideWorks && visible) {
-            visible = false;
-            tell(&engine::WindowListener::onWindowHide);
-        }
-        co_return hideWorks;
-    }
-    QCoro::Task<bool> minimize() override { co_return true; }
-    QCoro::Task<bool> close() override { co_return true; }
-    QCoro::Task<bool> startDragging() override { co_return true; }
-    bool isVisible() const override { return visible; }
-    // Waits until frame() is called or the limit passes.
-    QCoro::Task<bool> nextFrame(std::chrono::milliseconds limit) override
-    {
-        ++frameRequests;
-        QElapsedTimer waited;
-        waited.start();
-        while (!framed && waited.elapsed() < limit.count()) {
-            auto step = QCoro::sleepFor(10ms);
-            co_await step;
-        }
-        co_return framed;
-    }
-    void addListener(engine::WindowListener* l) override { listeners.push_back(l); }
-    void removeListener(engine::WindowListener* l) override { std::erase(listeners, l); }
-
-    // What the host does with a close request while closing is prevented.
-    void requestClose() { tell(&engine::WindowListener::onWindowClose); }
-    void frame() { framed = true; }
-    void show()
-    {
-        visible = true;
-        tell(&engine::WindowListener::onWindowShow);
-    }
-
-private:
-    void tell(void (engine::WindowListener::*event)())
-    {
-        const auto copy = listeners;
-        for (auto* l : copy)
-            (l->*event)();
-    }
-};
 
 struct Line {
     QString text;
@@ -146,7 +85,7 @@ protected:
     std::vector<Line> lines;
     std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
     engine::Engine engine;
-    engine::MethodChannel channel{kStatusItemChannel, engine.messenger()};
+    engine::MethodChannel channel{engine::kStatusItemChannel, engine.messenger()};
     QStringList calls;
 };
 
@@ -163,20 +102,11 @@ bool waitForSync()
     return synced();
 }
 
-QCborMap goodReply()
-{
-    QCborMap map;
-    map.insert(QStringLiteral("visible"), true);
-    map.insert(QStringLiteral("length"), -2.0);
-    map.insert(QStringLiteral("hasImage"), true);
-    return map;
-}
-
 } // namespace
 
 TEST_F(Startup, AGoodReplyIsPrintedOnceAndHidesTheWindow)
 {
-    answerWith([](const MethodReply& r) { r.success(QCborValue(goodReply())); });
+    answerWith([](const MethodReply& r) { r.success(QCborValue(test::statusItemReply())); });
     await(ensureStatusItemVisible());
     spin(400ms); // no retry follows
     EXPECT_EQ(texts(), QStringList{QStringLiteral(
@@ -236,7 +166,7 @@ TEST_F(Startup, WrongRepliesAndAFailedHideAreRetriedUntilOneWorks)
 
 TEST_F(Startup, InitStateListensHidesOnCloseAndPausesThePulseOffScreen)
 {
-    answerWith([](const MethodReply& r) { r.success(QCborValue(goodReply())); });
+    answerWith([](const MethodReply& r) { r.success(QCborValue(test::statusItemReply())); });
     {
         test::TempHome home;
         HomeState state;
@@ -293,7 +223,7 @@ TEST_F(Startup, ShowsDefaultsAtOnceThenLoadsTheLogThenSyncsThenLoadsPresets)
         ASSERT_TRUE(index.open(QIODevice::WriteOnly));
         index.write(encodeIndex({Preset("1", "Work", "2024-01-01T00:00:00.000", 3, Tweaks::object())}));
     }
-    answerWith([](const MethodReply& r) { r.success(QCborValue(goodReply())); });
+    answerWith([](const MethodReply& r) { r.success(QCborValue(test::statusItemReply())); });
     window->visible = false;
 
     HomeState state;

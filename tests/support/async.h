@@ -3,34 +3,81 @@
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
 
 namespace baylo::test {
 
-// Runs a task to its end on a nested event loop. A task that hangs aborts the test binary after
-// `limit` rather than stalling the whole suite.
+// Thrown by await when its watchdog fires; the test framework reports it as a failure of the running
+// test and goes on with the next one.
+class WatchdogExpired : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace detail {
+
+template <typename T>
+struct AwaitState {
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
+    bool finished = false;
+    std::exception_ptr failure;
+    QPointer<QEventLoop> loop;
+};
+
+// Holds the state shared, so a task that outlives a fired watchdog finishes into it harmlessly.
+template <typename T>
+QCoro::Task<> finishInto(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+        } else {
+            T result = co_await std::move(task);
+            state->value.emplace(std::move(result));
+        }
+    } catch (...) {
+        state->failure = std::current_exception();
+    }
+    state->finished = true;
+    if (state->loop)
+        state->loop->quit();
+}
+
+} // namespace detail
+
+// Runs a task to its end on a nested event loop. A task still running after `limit` throws
+// WatchdogExpired, which fails the current test instead of stalling the whole suite.
 template <typename T>
 T await(QCoro::Task<T>&& task, std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [limit] {
-        std::fprintf(stderr, "watchdog: an awaited task ran past %lld ms\n", static_cast<long long>(limit.count()));
-        std::abort();
-    });
-    watchdog.start(limit);
-    if constexpr (std::is_void_v<T>) {
-        QCoro::waitFor(std::move(task));
-        watchdog.stop();
-    } else {
-        T result = QCoro::waitFor(std::move(task));
-        watchdog.stop();
-        return result;
+    auto state = std::make_shared<detail::AwaitState<T>>();
+    auto runner = detail::finishInto<T>(std::move(task), state);
+    if (!state->finished) {
+        QEventLoop loop;
+        state->loop = &loop;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, &loop, &QEventLoop::quit);
+        watchdog.start(limit);
+        loop.exec();
+        state->loop = nullptr;
     }
+    if (!state->finished)
+        throw WatchdogExpired("watchdog: an awaited task ran past " + std::to_string(limit.count()) + " ms");
+    if (state->failure)
+        std::rethrow_exception(state->failure);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*state->value);
 }
 
 // Spins the event loop for a while (timers and child processes keep running).

@@ -91,8 +91,6 @@ QVariantMap Theme::logButton() const { return lookMap(logButtonLook(m_dark)); }
 QString Theme::sans() const { return typefaces().sans; }
 QString Theme::mono() const { return typefaces().mono; }
 
-QColor Theme::acLerp(double t) const { return colour(accentBetween(t)); }
-
 QVariantMap Theme::modeCard(double t, double pulse, bool dark) const
 {
     const ModeCardLook l = modeCardLook(t, pulse, dark);

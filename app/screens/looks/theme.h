@@ -93,7 +93,6 @@ public:
 
     // Functions of values that move on their own (the switch and the pulse) or differ per item;
     // their arguments name everything they depend on, so bindings follow them.
-    Q_INVOKABLE QColor acLerp(double t) const;
     Q_INVOKABLE QVariantMap modeCard(double t, double pulse, bool dark) const;
     Q_INVOKABLE QVariantMap modeTab(bool selected, bool dark, bool minimal) const;
     Q_INVOKABLE QColor logColour(const QString& line, bool minimal, bool dark) const;

@@ -1,13 +1,11 @@
 #include "app/screens/models/homescreen.h"
 
+#include "app/runner/runner.h"
 #include "engine/services.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace baylo {
 
@@ -18,7 +16,8 @@ const QString kAboutResource = QStringLiteral(":/Baylo/about/README.md");
 // An unsaved About page means nothing can be opened; the caller reports that like a failed start.
 QUrl writeAboutPage()
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const auto locations = engine::Services::instance().fileLocations();
+    const QString dir = locations ? locations->applicationCacheDirectory() : QString();
     if (dir.isEmpty() || !QDir().mkpath(dir))
         return {};
     QFile source(kAboutResource);
@@ -87,19 +86,10 @@ QCoro::Task<> openMakerLink(QPointer<HomeState> state)
     const QUrl address = makerAddress();
     bool started = false;
     if (address.isValid()) {
-        // Started directly: the address is one argument and never passes through a shell.
-        QProcess proc;
-        proc.setProgram(openerProgram());
-        proc.setArguments({address.toString(QUrl::FullyEncoded)});
-        proc.setStandardInputFile(QProcess::nullDevice());
-        proc.start();
-        // A program that cannot start leaves "Starting" without ever sending started(), so follow
-        // the state rather than wait for that signal.
-        while (proc.state() == QProcess::Starting)
-            co_await qCoro(&proc, &QProcess::stateChanged);
-        started = proc.error() != QProcess::FailedToStart;
-        while (proc.state() != QProcess::NotRunning)
-            co_await qCoro(&proc, &QProcess::stateChanged);
+        // The address is one argument and never passes through a shell.
+        auto run = runProcess(openerProgram(), {address.toString(QUrl::FullyEncoded)});
+        const ProcessOutcome outcome = co_await run;
+        started = outcome.started;
     }
     if (!started && state)
         state->showToast(QStringLiteral("Could not open website"), true);

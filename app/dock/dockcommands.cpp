@@ -1,0 +1,125 @@
+#include "app/dock/dockcommands.h"
+
+#include "app/runner/text.h"
+
+namespace baylo {
+
+namespace {
+
+const QString kOrTrue = QStringLiteral("; true");
+
+QString stripFlagLine(const QString& path)
+{
+    return QStringLiteral("/usr/libexec/PlistBuddy -c \"Delete :static-only\" ") + shellQuote(path) +
+           QStringLiteral(" 2>/dev/null");
+}
+
+} // namespace
+
+QString freezeDockLine()
+{
+    return QStringLiteral("kill -STOP $(pgrep -x Dock) 2>/dev/null");
+}
+
+QString deleteMinimalFlagLine()
+{
+    return QStringLiteral("defaults delete com.apple.dock static-only 2>/dev/null");
+}
+
+QString killDockLine()
+{
+    return QStringLiteral("kill -9 $(pgrep -x Dock) 2>/dev/null");
+}
+
+QString checkBackupCommand()
+{
+    return QStringLiteral("test -s ") + kDockBackupFile + QStringLiteral(" && echo ok");
+}
+
+QString countPreferenceFileTilesCommand()
+{
+    return QStringLiteral("plutil -p ") + kDockPreferenceFile +
+           QStringLiteral(" 2>/dev/null | grep -o tile-type | wc -l | tr -d \" \" || echo 0");
+}
+
+QString copyPreferenceFileToBackupCommand()
+{
+    return QStringLiteral("cp ") + kDockPreferenceFile + QLatin1Char(' ') + kDockBackupFile;
+}
+
+QString setMinimalFlagAndRestartCommand()
+{
+    return QStringLiteral("defaults write com.apple.dock static-only -bool true && killall Dock");
+}
+
+QString dropMinimalFlagEverywhereCommand()
+{
+    return deleteMinimalFlagLine() + QStringLiteral("; ") + stripFlagLine(kDockPreferenceFile) +
+           QStringLiteral("; ") + killDockLine() + kOrTrue;
+}
+
+QString deleteMinimalFlagCommand()
+{
+    return deleteMinimalFlagLine() + kOrTrue;
+}
+
+QString deleteMinimalFlagAndKillDockCommand()
+{
+    return deleteMinimalFlagLine() + QStringLiteral("; ") + killDockLine() + kOrTrue;
+}
+
+QString readMinimalFlagCommand()
+{
+    return QStringLiteral("defaults read com.apple.dock static-only 2>/dev/null||echo 'NOT_SET'");
+}
+
+QString killDockCommand()
+{
+    return killDockLine() + kOrTrue;
+}
+
+QString waitForDockCommand()
+{
+    return QStringLiteral("for i in $(seq 1 30); do sleep 0.2; pgrep -x Dock > /dev/null && break; done");
+}
+
+QString addSpacerCommand()
+{
+    return QStringLiteral(
+        "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}' && killall Dock");
+}
+
+QString factoryResetCommand()
+{
+    // cfprefsd is restarted so that no cached copy of the deleted domain comes back.
+    return QStringLiteral("defaults delete com.apple.dock 2>/dev/null; rm -f ") + kDockPreferenceFile +
+           QStringLiteral("; killall cfprefsd; sleep 0.3; killall Dock");
+}
+
+QString removeBackupCommand()
+{
+    return QStringLiteral("rm -f ") + kDockBackupFile;
+}
+
+QString importSettingsCommand(const QString& path)
+{
+    return QStringLiteral("defaults import com.apple.dock ") + shellQuote(path);
+}
+
+QString exportSettingsCommand(const QString& path)
+{
+    return QStringLiteral("defaults export com.apple.dock ") + shellQuote(path);
+}
+
+QString stripMinimalFlagCommand(const QString& path)
+{
+    return stripFlagLine(path) + kOrTrue;
+}
+
+QString copyPreferenceFileIntoCommand(const QString& path)
+{
+    return QStringLiteral("cp ") + kDockPreferenceFile + QLatin1Char(' ') + shellQuote(path) +
+           QStringLiteral(" 2>/dev/null; ") + stripFlagLine(path) + kOrTrue;
+}
+
+} // namespace baylo

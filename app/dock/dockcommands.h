@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+// Every fixed Dock command line the operations run. Paths starting with "~/" are left for the shell
+// to expand; any other path is quoted with shellQuote.
+
+namespace baylo {
+
+inline const QString kDockPreferenceFile = QStringLiteral("~/Library/Preferences/com.apple.dock.plist");
+inline const QString kDockBackupFile = QStringLiteral("~/dock_settings_backup.plist");
+
+// Prints "ok" when the backup exists and is not empty.
+[[nodiscard]] QString checkBackupCommand();
+// Tiles in the preference file as the Dock last wrote it; "0" when it cannot be read.
+[[nodiscard]] QString countPreferenceFileTilesCommand();
+[[nodiscard]] QString copyPreferenceFileToBackupCommand();
+[[nodiscard]] QString setMinimalFlagAndRestartCommand();
+// Without a usable backup the flag goes both through `defaults` and straight from the file.
+[[nodiscard]] QString dropMinimalFlagEverywhereCommand();
+[[nodiscard]] QString deleteMinimalFlagCommand();
+[[nodiscard]] QString deleteMinimalFlagAndKillDockCommand();
+[[nodiscard]] QString readMinimalFlagCommand();
+[[nodiscard]] QString killDockCommand();
+// Returns once a Dock process is up again, or after about six seconds.
+[[nodiscard]] QString waitForDockCommand();
+[[nodiscard]] QString addSpacerCommand();
+[[nodiscard]] QString factoryResetCommand();
+[[nodiscard]] QString removeBackupCommand();
+
+// `path` is quoted here in each of these.
+[[nodiscard]] QString importSettingsCommand(const QString& path);
+[[nodiscard]] QString exportSettingsCommand(const QString& path);
+[[nodiscard]] QString stripMinimalFlagCommand(const QString& path);
+[[nodiscard]] QString copyPreferenceFileIntoCommand(const QString& path);
+
+// The parts of a preset load around its setting writes, joined with "; " by the caller.
+[[nodiscard]] QString freezeDockLine();
+[[nodiscard]] QString deleteMinimalFlagLine();
+[[nodiscard]] QString killDockLine();
+
+} // namespace baylo
