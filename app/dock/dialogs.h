@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/dock/palette.h"
-
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -11,6 +9,12 @@ namespace baylo {
 
 class EditPresetModel;
 
+// What the confirm button of a question stands for; the screens give each role its colour.
+enum class ConfirmRole {
+    Accent,      // goes ahead in the current mode
+    Destructive, // loses something for good
+};
+
 // The modal questions and the clipboard, behind one interface so that every operation runs without a
 // window: the screens implement it with QML dialogs, tests with a script.
 class Dialogs {
@@ -19,7 +23,7 @@ public:
 
     // A yes/no question. True only when the confirm button was chosen; a dialog closed any other way
     // answers false.
-    virtual QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, Argb confirmColor) = 0;
+    virtual QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, ConfirmRole role) = 0;
 
     // The name of a new preset exactly as typed (untrimmed), or nothing when cancelled or dismissed.
     virtual QCoro::Task<std::optional<QString>> askName() = 0;

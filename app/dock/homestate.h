@@ -2,7 +2,7 @@
 
 #include "app/dock/animation.h"
 #include "app/dock/dockkeys.h"
-#include "app/dock/palette.h"
+#include "app/dock/dialogs.h"
 #include "app/presets/editpresetmodel.h"
 #include "app/presets/preset.h"
 #include "engine/services.h"
@@ -180,7 +180,7 @@ public:
     // --- toast and confirmation (toast.cpp) ---
     // Shows `message` until a timer 4 s from now clears it (whatever is shown then).
     void showToast(const QString& message, bool err = false);
-    QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, Argb confirmColor);
+    QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, ConfirmRole role);
 
     // --- start-up and the window's life (startup.cpp) ---
     // Once, before the first build: listens to the window, makes sure of the status item, and runs

@@ -23,7 +23,7 @@ QCoro::Task<> HomeState::factoryReset()
     const QString title = QStringLiteral("Reset Dock?");
     const QString body = QStringLiteral("Restores factory macOS defaults. All customisations will be lost.");
     const QString label = QStringLiteral("Reset");
-    const bool confirmed = co_await confirm(title, body, label, kRedAccent);
+    const bool confirmed = co_await confirm(title, body, label, ConfirmRole::Destructive);
     if (!confirmed || !self)
         co_return;
     self->setBusy(true);

@@ -25,11 +25,11 @@ void HomeState::assignToast(const QString& message, bool err)
     }
 }
 
-QCoro::Task<bool> HomeState::confirm(QString title, QString body, QString confirmLabel, Argb confirmColor)
+QCoro::Task<bool> HomeState::confirm(QString title, QString body, QString confirmLabel, ConfirmRole role)
 {
     if (!m_dialogs)
         co_return false;
-    auto question = m_dialogs->confirm(title, body, confirmLabel, confirmColor);
+    auto question = m_dialogs->confirm(title, body, confirmLabel, role);
     const bool yes = co_await question;
     co_return yes;
 }

@@ -202,7 +202,7 @@ QCoro::Task<> HomeState::loadPreset(Preset preset)
     const QString title = QStringLiteral("Load ") + inQuotes(preset.name()) + QStringLiteral("?");
     const QString body = QStringLiteral("Replaces your Dock with ") + QString::number(preset.appCount()) +
                          QStringLiteral(" saved apps and all tweaks.");
-    auto question = confirm(title, body, QStringLiteral("Load"), accent(minimal()));
+    auto question = confirm(title, body, QStringLiteral("Load"), ConfirmRole::Accent);
     const bool yes = co_await question;
     if (!yes || !self)
         co_return;
@@ -286,7 +286,7 @@ QCoro::Task<> HomeState::deletePreset(Preset preset)
     QPointer<HomeState> self(this);
     const QString title = QStringLiteral("Delete ") + inQuotes(preset.name()) + QStringLiteral("?");
     auto question = confirm(title, QStringLiteral("This preset will be permanently removed."), QStringLiteral("Delete"),
-                         kRedAccent);
+                         ConfirmRole::Destructive);
     const bool yes = co_await question;
     if (!yes || !self)
         co_return;

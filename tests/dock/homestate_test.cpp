@@ -180,18 +180,18 @@ TEST(HomeState, EarlierTimersEndLaterToastsAndSettling)
 TEST(Dialog, AnswersComeFromTheDialogsAndDismissalIsNo)
 {
     HomeState s;
-    EXPECT_FALSE(await(s.confirm("t", "b", "OK", kRedAccent))) << "without dialogs every question is a no";
+    EXPECT_FALSE(await(s.confirm("t", "b", "OK", ConfirmRole::Destructive))) << "without dialogs every question is a no";
 
     test::ScriptedDialogs dialogs;
     dialogs.confirmAnswers = {true, false};
     s.setDialogs(&dialogs);
-    EXPECT_TRUE(await(s.confirm("Load preset?", "body", "Load", kNormalAccent)));
-    EXPECT_FALSE(await(s.confirm("Delete?", "body", "Delete", kRedAccent)));
-    EXPECT_FALSE(await(s.confirm("Dismissed", "body", "Go", kRedAccent)));
+    EXPECT_TRUE(await(s.confirm("Load preset?", "body", "Load", ConfirmRole::Accent)));
+    EXPECT_FALSE(await(s.confirm("Delete?", "body", "Delete", ConfirmRole::Destructive)));
+    EXPECT_FALSE(await(s.confirm("Dismissed", "body", "Go", ConfirmRole::Destructive)));
     ASSERT_EQ(dialogs.asked.size(), 3);
     EXPECT_EQ(dialogs.asked[0].title, "Load preset?");
     EXPECT_EQ(dialogs.asked[0].confirmLabel, "Load");
-    EXPECT_EQ(dialogs.asked[0].confirmColor, kNormalAccent);
+    EXPECT_EQ(dialogs.asked[0].role, ConfirmRole::Accent);
 }
 
 TEST(SaveMode, StoresTheModeTextAndPassesFailuresOn)
@@ -240,7 +240,7 @@ TEST(Operations, BusyBlocksSwitchesAndResetAndACancelledResetRunsNothing)
     EXPECT_EQ(dialogs.asked[0].title, "Reset Dock?");
     EXPECT_EQ(dialogs.asked[0].body, "Restores factory macOS defaults. All customisations will be lost.");
     EXPECT_EQ(dialogs.asked[0].confirmLabel, "Reset");
-    EXPECT_EQ(dialogs.asked[0].confirmColor, kRedAccent);
+    EXPECT_EQ(dialogs.asked[0].role, ConfirmRole::Destructive);
 }
 
 TEST(Operations, StateGoneWhileTheResetDialogIsOpen)

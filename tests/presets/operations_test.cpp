@@ -171,7 +171,7 @@ TEST(DelPreset, RemovesTheRecordAndItsFileIfAny)
     EXPECT_EQ(dialogs.asked[1].title, "Delete \"B\"?");
     EXPECT_EQ(dialogs.asked[1].body, "This preset will be permanently removed.");
     EXPECT_EQ(dialogs.asked[1].confirmLabel, "Delete");
-    EXPECT_EQ(dialogs.asked[1].confirmColor, kRedAccent);
+    EXPECT_EQ(dialogs.asked[1].role, ConfirmRole::Destructive);
     EXPECT_TRUE(ActivityLog::lines().isEmpty());
 
     dialogs.confirmAnswers = {true};
@@ -238,7 +238,7 @@ TEST(LoadPreset, RefusedBeforeAnyCommand)
         EXPECT_EQ(dialogs.asked[0].title, "Load \"Work\"?");
         EXPECT_EQ(dialogs.asked[0].body, "Replaces your Dock with 7 saved apps and all tweaks.");
         EXPECT_EQ(dialogs.asked[0].confirmLabel, "Load");
-        EXPECT_EQ(dialogs.asked[0].confirmColor, accent(false));
+        EXPECT_EQ(dialogs.asked[0].role, ConfirmRole::Accent);
         QStringList expected;
         if (c.toast)
             expected << "════ LOAD: Work ════";

@@ -1,8 +1,8 @@
 // The home screen through its real QML, without touching any Dock: nothing here may start a writer.
-#include "app/dock/palette.h"
 #include "app/runner/log.h"
-#include "app/screens/models/dialoghost.h"
 #include "app/screens/looks/painteditems.h"
+#include "app/screens/looks/palette.h"
+#include "app/screens/models/dialoghost.h"
 #include "tests/screens/screenfixture.h"
 #include "tests/support/async.h"
 #include "tests/support/temphome.h"
@@ -166,28 +166,30 @@ TEST(Dialogs, ConfirmationAnswersByButtonAndNoWhenClosedOutside)
     ScreenFixture f(860);
     DialogHost* host = f.screen()->dialogs();
 
-    auto outside = host->confirm("Reset Dock?", "Body", "Reset", kRedAccent);
+    auto outside = host->confirm("Reset Dock?", "Body", "Reset", ConfirmRole::Destructive);
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("confirmAccept") && f.find("confirmAccept")->isVisible(); }));
     EXPECT_EQ(f.item("confirmAccept")->property("label").toString(), "Reset");
+    EXPECT_EQ(f.item("confirmAccept")->property("colour").value<QColor>().rgba(), kRedAccent);
     f.clickAt(QPoint(5, 840));
     EXPECT_FALSE(test::await(std::move(outside), 5s));
     EXPECT_FALSE(host->confirmOpen());
 
-    auto accepted = host->confirm("Load preset?", "Body", "Load", kNormalAccent);
+    auto accepted = host->confirm("Load preset?", "Body", "Load", ConfirmRole::Accent);
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("confirmAccept") && f.find("confirmAccept")->isVisible(); }));
+    EXPECT_EQ(f.item("confirmAccept")->property("colour").value<QColor>().rgba(), kNormalAccent);
     ScreenFixture::settle();
     f.click("confirmAccept");
     EXPECT_TRUE(test::await(std::move(accepted), 5s));
 
-    auto cancelled = host->confirm("Delete?", "Body", "Delete", kRedAccent);
+    auto cancelled = host->confirm("Delete?", "Body", "Delete", ConfirmRole::Destructive);
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("confirmCancel") && f.find("confirmCancel")->isVisible(); }));
     ScreenFixture::settle();
     f.click("confirmCancel");
     EXPECT_FALSE(test::await(std::move(cancelled), 5s));
 
     // A second question dismisses the first, which hears no.
-    auto first = host->confirm("First", "Body", "Yes", kNormalAccent);
-    auto second = host->confirm("Second", "Body", "Yes", kNormalAccent);
+    auto first = host->confirm("First", "Body", "Yes", ConfirmRole::Accent);
+    auto second = host->confirm("Second", "Body", "Yes", ConfirmRole::Accent);
     EXPECT_FALSE(test::await(std::move(first), 5s));
     host->answerConfirm(true);
     EXPECT_TRUE(test::await(std::move(second), 5s));

@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     state->switchAnimation().setValue(0.0);
     auto question = screen->dialogs()->confirm(QStringLiteral("Reset Dock?"),
                                                QStringLiteral("Restores factory macOS defaults. All customisations will be lost."),
-                                               QStringLiteral("Reset"), baylo::kRedAccent);
+                                               QStringLiteral("Reset"), baylo::ConfirmRole::Destructive);
     shoot(QStringLiteral("dark-confirm.png"));
     screen->dialogs()->answerConfirm(false);
     state->setDark(false);

@@ -21,9 +21,9 @@ QCoro::Task<> wait(std::chrono::milliseconds ms)
 
 } // namespace
 
-QCoro::Task<bool> ScriptedDialogs::confirm(QString title, QString body, QString confirmLabel, Argb confirmColor)
+QCoro::Task<bool> ScriptedDialogs::confirm(QString title, QString body, QString confirmLabel, ConfirmRole role)
 {
-    asked.append({title, body, confirmLabel, confirmColor});
+    asked.append({title, body, confirmLabel, role});
     const bool answer = confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
     co_await wait(delay);
     co_return answer;

@@ -17,7 +17,7 @@ public:
         QString title;
         QString body;
         QString confirmLabel;
-        Argb confirmColor = 0;
+        ConfirmRole role = ConfirmRole::Accent;
     };
 
     QList<bool> confirmAnswers;
@@ -32,7 +32,7 @@ public:
     int editRequests = 0;
     QString clipboard;
 
-    QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, Argb confirmColor) override;
+    QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, ConfirmRole role) override;
     QCoro::Task<std::optional<QString>> askName() override;
     QCoro::Task<bool> editPreset(EditPresetModel* model) override;
     QCoro::Task<> setClipboard(QString text) override;

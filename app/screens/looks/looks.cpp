@@ -103,6 +103,11 @@ Look logButtonLook(bool dark)
     return {s.layer1, withOpacity(s.sep, 0.4), 1.0, s.sub, s.sub, false};
 }
 
+Argb confirmColour(ConfirmRole role, bool minimal)
+{
+    return role == ConfirmRole::Destructive ? kRedAccent : accent(minimal);
+}
+
 ModeCardLook modeCardLook(double t, double pulse, bool dark)
 {
     ModeCardLook look;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/dock/palette.h"
+#include "app/dock/dialogs.h"
+#include "app/screens/looks/palette.h"
 
 #include <QStringView>
 
@@ -36,6 +37,8 @@ struct Look {
 [[nodiscard]] Look dialogLook(bool dark);
 // The log pane's Copy and Clear buttons.
 [[nodiscard]] Look logButtonLook(bool dark);
+// The confirm button of a question: red when it loses something, else the accent of the mode.
+[[nodiscard]] Argb confirmColour(ConfirmRole role, bool minimal);
 
 // The mode card part-way through a switch (t = easedSwitchAnimation) and a breath (pulse = pulseAnimation).
 struct ModeCardLook {

@@ -8,24 +8,7 @@ namespace {
 
 QColor colour(Argb c) { return QColor::fromRgba(c); }
 
-QVariantMap pair(const char* first, const Look& a, const char* second, const Look& b)
-{
-    return {{QLatin1String(first), lookMap(a)}, {QLatin1String(second), lookMap(b)}};
-}
-
 } // namespace
-
-QVariantMap lookMap(const Look& look)
-{
-    return {
-        {QStringLiteral("fill"), colour(look.fill)},
-        {QStringLiteral("border"), colour(look.border)},
-        {QStringLiteral("borderWidth"), look.borderWidth},
-        {QStringLiteral("content"), colour(look.content)},
-        {QStringLiteral("caption"), colour(look.caption)},
-        {QStringLiteral("strong"), look.strong},
-    };
-}
 
 Theme::Theme(QObject* parent) : QObject(parent) {}
 
@@ -58,59 +41,36 @@ QColor Theme::redTint() const { return colour(kRedTint); }
 QColor Theme::sectionLabel() const { return colour(sectionLabelColour(m_dark)); }
 QColor Theme::headerTitle() const { return colour(headerTitleColour(m_dark)); }
 
-QVariantMap Theme::card() const { return lookMap(cardLook(m_dark)); }
-QVariantMap Theme::headerButton() const { return lookMap(headerButtonLook(m_dark)); }
-
-QVariantMap Theme::pill() const
-{
-    return pair("on", logsPillLook(true, m_dark, accentArgb()), "off", logsPillLook(false, m_dark, accentArgb()));
-}
-
-QVariantMap Theme::resetButton() const { return lookMap(resetButtonLook(m_dark)); }
-
-QVariantMap Theme::toast() const
-{
-    return pair("info", toastLook(false, m_dark, accentArgb()), "err", toastLook(true, m_dark, accentArgb()));
-}
-
-QVariantMap Theme::positionSegment() const
-{
-    return pair("selected", positionSegmentLook(true, m_dark, accentArgb()), "other",
-                positionSegmentLook(false, m_dark, accentArgb()));
-}
-
-QVariantMap Theme::effectSegment() const
-{
-    return pair("selected", effectSegmentLook(true, m_dark, accentArgb()), "other",
-                effectSegmentLook(false, m_dark, accentArgb()));
-}
-
-QVariantMap Theme::dialog() const { return lookMap(dialogLook(m_dark)); }
-QVariantMap Theme::logButton() const { return lookMap(logButtonLook(m_dark)); }
+LookValue Theme::card() const { return LookValue(cardLook(m_dark)); }
+LookValue Theme::headerButton() const { return LookValue(headerButtonLook(m_dark)); }
+LookValue Theme::pillOn() const { return LookValue(logsPillLook(true, m_dark, accentArgb())); }
+LookValue Theme::pillOff() const { return LookValue(logsPillLook(false, m_dark, accentArgb())); }
+LookValue Theme::resetButton() const { return LookValue(resetButtonLook(m_dark)); }
+LookValue Theme::toastInfo() const { return LookValue(toastLook(false, m_dark, accentArgb())); }
+LookValue Theme::toastErr() const { return LookValue(toastLook(true, m_dark, accentArgb())); }
+LookValue Theme::positionSelected() const { return LookValue(positionSegmentLook(true, m_dark, accentArgb())); }
+LookValue Theme::positionOther() const { return LookValue(positionSegmentLook(false, m_dark, accentArgb())); }
+LookValue Theme::effectSelected() const { return LookValue(effectSegmentLook(true, m_dark, accentArgb())); }
+LookValue Theme::effectOther() const { return LookValue(effectSegmentLook(false, m_dark, accentArgb())); }
+LookValue Theme::dialog() const { return LookValue(dialogLook(m_dark)); }
+LookValue Theme::logButton() const { return LookValue(logButtonLook(m_dark)); }
 
 QString Theme::sans() const { return typefaces().sans; }
 QString Theme::mono() const { return typefaces().mono; }
 
-QVariantMap Theme::modeCard(double t, double pulse, bool dark) const
+ModeCardLookValue Theme::modeCard(double t, double pulse, bool dark) const
 {
-    const ModeCardLook l = modeCardLook(t, pulse, dark);
-    return {
-        {QStringLiteral("gradientFrom"), colour(l.gradientFrom)},
-        {QStringLiteral("gradientTo"), colour(l.gradientTo)},
-        {QStringLiteral("border"), colour(l.border)},
-        {QStringLiteral("borderWidth"), l.borderWidth},
-        {QStringLiteral("accent"), colour(l.accent)},
-        {QStringLiteral("subtitle"), colour(l.subtitle)},
-        {QStringLiteral("ringFill"), colour(l.ringFill)},
-        {QStringLiteral("ringStroke"), colour(l.ringStroke)},
-        {QStringLiteral("stripFill"), colour(l.stripFill)},
-        {QStringLiteral("stripBorder"), colour(l.stripBorder)},
-    };
+    return ModeCardLookValue(modeCardLook(t, pulse, dark));
 }
 
-QVariantMap Theme::modeTab(bool selected, bool dark, bool minimal) const
+LookValue Theme::modeTab(bool selected, bool dark, bool minimal) const
 {
-    return lookMap(modeTabLook(selected, dark, accent(minimal)));
+    return LookValue(modeTabLook(selected, dark, accent(minimal)));
+}
+
+QColor Theme::confirmButton(bool destructive, bool minimal) const
+{
+    return colour(confirmColour(destructive ? ConfirmRole::Destructive : ConfirmRole::Accent, minimal));
 }
 
 QColor Theme::logColour(const QString& line, bool minimal, bool dark) const

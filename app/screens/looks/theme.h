@@ -1,10 +1,9 @@
 #pragma once
 
-#include "app/screens/looks/looks.h"
+#include "app/screens/looks/lookvalues.h"
 
 #include <QColor>
 #include <QObject>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace baylo {
@@ -32,17 +31,20 @@ class Theme : public QObject {
     Q_PROPERTY(QColor sectionLabel READ sectionLabel NOTIFY changed)
     Q_PROPERTY(QColor headerTitle READ headerTitle NOTIFY changed)
 
-    // Looks: each a map of fill, border, borderWidth, content, caption, strong; those with states
-    // hold one such map per state.
-    Q_PROPERTY(QVariantMap card READ card NOTIFY changed)
-    Q_PROPERTY(QVariantMap headerButton READ headerButton NOTIFY changed)
-    Q_PROPERTY(QVariantMap pill READ pill NOTIFY changed)                 // on, off
-    Q_PROPERTY(QVariantMap resetButton READ resetButton NOTIFY changed)
-    Q_PROPERTY(QVariantMap toast READ toast NOTIFY changed)               // info, err
-    Q_PROPERTY(QVariantMap positionSegment READ positionSegment NOTIFY changed) // selected, other
-    Q_PROPERTY(QVariantMap effectSegment READ effectSegment NOTIFY changed)     // selected, other
-    Q_PROPERTY(QVariantMap dialog READ dialog NOTIFY changed)
-    Q_PROPERTY(QVariantMap logButton READ logButton NOTIFY changed)
+    // Looks; a piece with states has one per state.
+    Q_PROPERTY(baylo::LookValue card READ card NOTIFY changed)
+    Q_PROPERTY(baylo::LookValue headerButton READ headerButton NOTIFY changed)
+    Q_PROPERTY(baylo::LookValue pillOn READ pillOn NOTIFY changed)
+    Q_PROPERTY(baylo::LookValue pillOff READ pillOff NOTIFY changed)
+    Q_PROPERTY(baylo::LookValue resetButton READ resetButton NOTIFY changed)
+    Q_PROPERTY(baylo::LookValue toastInfo READ toastInfo NOTIFY changed)
+    Q_PROPERTY(baylo::LookValue toastErr READ toastErr NOTIFY changed)
+    Q_PROPERTY(baylo::LookValue positionSelected READ positionSelected NOTIFY changed)
+    Q_PROPERTY(baylo::LookValue positionOther READ positionOther NOTIFY changed)
+    Q_PROPERTY(baylo::LookValue effectSelected READ effectSelected NOTIFY changed)
+    Q_PROPERTY(baylo::LookValue effectOther READ effectOther NOTIFY changed)
+    Q_PROPERTY(baylo::LookValue dialog READ dialog NOTIFY changed)
+    Q_PROPERTY(baylo::LookValue logButton READ logButton NOTIFY changed)
 
     Q_PROPERTY(QString sans READ sans CONSTANT)
     Q_PROPERTY(QString mono READ mono CONSTANT)
@@ -74,15 +76,19 @@ public:
     [[nodiscard]] QColor sectionLabel() const;
     [[nodiscard]] QColor headerTitle() const;
 
-    [[nodiscard]] QVariantMap card() const;
-    [[nodiscard]] QVariantMap headerButton() const;
-    [[nodiscard]] QVariantMap pill() const;
-    [[nodiscard]] QVariantMap resetButton() const;
-    [[nodiscard]] QVariantMap toast() const;
-    [[nodiscard]] QVariantMap positionSegment() const;
-    [[nodiscard]] QVariantMap effectSegment() const;
-    [[nodiscard]] QVariantMap dialog() const;
-    [[nodiscard]] QVariantMap logButton() const;
+    [[nodiscard]] LookValue card() const;
+    [[nodiscard]] LookValue headerButton() const;
+    [[nodiscard]] LookValue pillOn() const;
+    [[nodiscard]] LookValue pillOff() const;
+    [[nodiscard]] LookValue resetButton() const;
+    [[nodiscard]] LookValue toastInfo() const;
+    [[nodiscard]] LookValue toastErr() const;
+    [[nodiscard]] LookValue positionSelected() const;
+    [[nodiscard]] LookValue positionOther() const;
+    [[nodiscard]] LookValue effectSelected() const;
+    [[nodiscard]] LookValue effectOther() const;
+    [[nodiscard]] LookValue dialog() const;
+    [[nodiscard]] LookValue logButton() const;
 
     [[nodiscard]] QString sans() const;
     [[nodiscard]] QString mono() const;
@@ -93,8 +99,10 @@ public:
 
     // Functions of values that move on their own (the switch and the pulse) or differ per item;
     // their arguments name everything they depend on, so bindings follow them.
-    Q_INVOKABLE QVariantMap modeCard(double t, double pulse, bool dark) const;
-    Q_INVOKABLE QVariantMap modeTab(bool selected, bool dark, bool minimal) const;
+    Q_INVOKABLE baylo::ModeCardLookValue modeCard(double t, double pulse, bool dark) const;
+    Q_INVOKABLE baylo::LookValue modeTab(bool selected, bool dark, bool minimal) const;
+    // The confirm button of a question, by its role (DialogHost::confirmDestructive).
+    Q_INVOKABLE QColor confirmButton(bool destructive, bool minimal) const;
     Q_INVOKABLE QColor logColour(const QString& line, bool minimal, bool dark) const;
     Q_INVOKABLE QColor fade(const QColor& colour, double opacity) const;
 
@@ -107,8 +115,5 @@ private:
     bool m_dark = true;
     bool m_minimal = false;
 };
-
-// QML's view of a look: colours as QColor.
-[[nodiscard]] QVariantMap lookMap(const Look& look);
 
 } // namespace baylo

@@ -33,7 +33,7 @@ DialogHost::~DialogHost()
         emit answered(m_editRequest, false);
 }
 
-QCoro::Task<bool> DialogHost::confirm(QString title, QString body, QString confirmLabel, Argb confirmColor)
+QCoro::Task<bool> DialogHost::confirm(QString title, QString body, QString confirmLabel, ConfirmRole role)
 {
     if (m_confirmOpen)
         answerConfirm(false);
@@ -41,7 +41,7 @@ QCoro::Task<bool> DialogHost::confirm(QString title, QString body, QString confi
     m_title = title;
     m_body = body;
     m_label = confirmLabel;
-    m_colour = QColor::fromRgba(confirmColor);
+    m_role = role;
     m_confirmOpen = true;
     emit confirmChanged();
 

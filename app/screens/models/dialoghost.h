@@ -3,7 +3,6 @@
 #include "app/dock/dialogs.h"
 #include "app/presets/editpresetmodel.h"
 
-#include <QColor>
 #include <QObject>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -23,13 +22,14 @@ class DialogHost : public QObject, public Dialogs {
     Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY confirmChanged)
     Q_PROPERTY(QString confirmBody READ confirmBody NOTIFY confirmChanged)
     Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY confirmChanged)
-    Q_PROPERTY(QColor confirmColour READ confirmColour NOTIFY confirmChanged)
+    // The screens colour the confirm button by its role (Theme.confirmButton).
+    Q_PROPERTY(bool confirmDestructive READ confirmDestructive NOTIFY confirmChanged)
 
 public:
     explicit DialogHost(QObject* parent = nullptr);
     ~DialogHost() override;
 
-    QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, Argb confirmColor) override;
+    QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, ConfirmRole role) override;
     QCoro::Task<std::optional<QString>> askName() override;
     QCoro::Task<bool> editPreset(EditPresetModel* model) override;
     QCoro::Task<> setClipboard(QString text) override;
@@ -38,7 +38,8 @@ public:
     [[nodiscard]] QString confirmTitle() const { return m_title; }
     [[nodiscard]] QString confirmBody() const { return m_body; }
     [[nodiscard]] QString confirmLabel() const { return m_label; }
-    [[nodiscard]] QColor confirmColour() const { return m_colour; }
+    [[nodiscard]] ConfirmRole confirmRole() const { return m_role; }
+    [[nodiscard]] bool confirmDestructive() const { return m_role == ConfirmRole::Destructive; }
 
     // The open confirmation's answer: true for the confirm button, false for anything else.
     Q_INVOKABLE void answerConfirm(bool yes);
@@ -60,7 +61,7 @@ private:
     QString m_title;
     QString m_body;
     QString m_label;
-    QColor m_colour;
+    ConfirmRole m_role = ConfirmRole::Accent;
     QCoro::Task<QVariant> answerTo(quint64 request);
 
     quint64 m_confirmRequest = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/dock/homestate.h"
-#include "app/dock/palette.h"
+#include "app/screens/looks/palette.h"
 
 #include <QAbstractListModel>
 #include <QPointer>

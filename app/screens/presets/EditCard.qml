@@ -1,4 +1,5 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import Baylo
 
 // One card of the edit dialog under its heading, drawn from the row table: label on the left, control
@@ -8,9 +9,71 @@ Column {
 
     property alias card: rowTable.card
     property alias editModel: rowTable.model
-    readonly property var look: PresetView.editCard(Theme.dark)
+    readonly property look look: PresetView.editCard(Theme.dark)
 
     spacing: 8
+
+    // A row's place in the card: the hair line above it, and the dimming of the row.
+    component RowSlot: Item {
+        id: slot
+
+        required property var model
+        required property int index
+        default property alias row: holder.data
+        property color lineColour
+
+        height: holder.height
+
+        Rectangle {
+            visible: slot.model.divider
+            x: 14
+            width: parent.width - 14
+            height: 0.5
+            color: slot.lineColour
+        }
+
+        Item {
+            id: holder
+            objectName: slot.model.name + "Row"
+            width: parent.width
+            height: children.length > 0 ? children[0].height : 0
+            opacity: slot.model.dimmed ? 0.32 : 1
+            enabled: !slot.model.dimmed
+            Behavior on opacity { NumberAnimation { duration: 180 } }
+        }
+    }
+
+    // Label on the left, the control on the right.
+    component LabelledRow: Item {
+        id: labelled
+
+        property var entry
+        default property alias control: controlBox.data
+
+        // Whole pixels, so rows further down do not land between pixels.
+        implicitHeight: Math.ceil(Math.max(label.implicitHeight, controlBox.height)) + 20
+
+        Text {
+            id: label
+            x: 12
+            anchors.verticalCenter: controlBox.verticalCenter
+            width: controlBox.x - x - 8
+            text: labelled.entry.label
+            wrapMode: Text.Wrap
+            font.family: Theme.sans
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: Theme.label
+        }
+        Item {
+            id: controlBox
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            y: Math.round(Math.max(10, (label.implicitHeight - height) / 2 + 10))
+            width: children.length > 0 ? children[0].width : 0
+            height: children.length > 0 ? children[0].height : 0
+        }
+    }
 
     EditPresetRows {
         id: rowTable
@@ -44,152 +107,133 @@ Column {
             Repeater {
                 model: rowTable
 
-                Item {
-                    id: slot
+                delegate: DelegateChooser {
+                    role: "kind"
 
-                    required property var model
-                    required property int index
-
-                    width: rows.width
-                    height: loader.height
-
-                    Rectangle {
-                        visible: slot.model.divider
-                        x: 14
-                        width: parent.width - 14
-                        height: 0.5
-                        color: section.look.caption
-                    }
-
-                    Loader {
-                        id: loader
-                        objectName: slot.model.name + "Row"
-                        width: parent.width
-                        opacity: slot.model.dimmed ? 0.32 : 1
-                        enabled: !slot.model.dimmed
-                        sourceComponent: slot.model.kind === "sizeBlock" ? sizeBlock : labelled
-                        Behavior on opacity { NumberAnimation { duration: 180 } }
-                    }
-
-                    Component {
-                        id: labelled
-                        Item {
-                            // Whole pixels, so rows further down do not land between pixels.
-                            implicitHeight: Math.ceil(Math.max(label.implicitHeight, control.height)) + 20
-
-                            Text {
-                                id: label
-                                x: 12
-                                anchors.verticalCenter: control.verticalCenter
-                                width: control.x - x - 8
-                                text: slot.model.label
-                                wrapMode: Text.Wrap
-                                font.family: Theme.sans
-                                font.pixelSize: 13
-                                font.weight: Font.Medium
-                                color: Theme.label
-                            }
-                            Loader {
-                                id: control
-                                anchors.right: parent.right
-                                anchors.rightMargin: 10
-                                y: Math.round(Math.max(10, (label.implicitHeight - height) / 2 + 10))
-                                sourceComponent: slot.model.kind === "segments" ? segments
-                                               : slot.model.kind === "switch" ? toggle : slider
-                            }
-                        }
-                    }
-                    Component {
-                        id: segments
-                        EditSegments { entry: slot.model; index: slot.index; rows: rowTable }
-                    }
-                    Component {
-                        id: toggle
-                        // 80 % of a full switch; the settings rows show theirs at 82 %.
-                        AccentSwitch {
-                            objectName: slot.model.name
-                            trackWidth: 41
-                            checked: slot.model.value
-                            Accessible.name: slot.model.label
-                            onToggled: rowTable.set(slot.index, checked)
-                        }
-                    }
-                    Component {
-                        id: slider
-                        Column {
-                            spacing: 0
-                            EditSlider {
-                                objectName: slot.model.name
-                                width: slot.model.controlWidth
-                                from: slot.model.min
-                                to: slot.model.max
-                                stepSize: slot.model.step
-                                value: slot.model.sliderValue
-                                Accessible.name: slot.model.label
-                                onMoved: rowTable.set(slot.index, value)
-                            }
-                            Text {
-                                objectName: slot.model.name + "Caption"
+                    DelegateChoice {
+                        roleValue: "segments"
+                        RowSlot {
+                            id: slot
+                            width: rows.width
+                            lineColour: section.look.caption
+                            LabelledRow {
                                 width: parent.width
-                                horizontalAlignment: Text.AlignHCenter
-                                text: slot.model.caption
-                                font.family: Theme.sans
-                                font.pixelSize: 10
-                                font.weight: Font.Medium
-                                color: Theme.ac
+                                entry: slot.model
+                                EditSegments { entry: slot.model; index: slot.index; rows: rowTable }
                             }
                         }
                     }
-                    Component {
-                        id: sizeBlock
-                        Column {
-                            topPadding: 12
-                            bottomPadding: 10
-                            leftPadding: 12
-                            rightPadding: 12
-                            spacing: 2
-                            Item {
-                                width: parent.width - 24
-                                height: Math.max(blockLabel.implicitHeight, blockValue.implicitHeight)
-                                Text {
-                                    id: blockLabel
-                                    text: slot.model.label
-                                    font.family: Theme.sans
-                                    font.pixelSize: 13
-                                    font.weight: Font.Medium
-                                    color: Theme.label
+                    DelegateChoice {
+                        roleValue: "switch"
+                        RowSlot {
+                            id: slot
+                            width: rows.width
+                            lineColour: section.look.caption
+                            LabelledRow {
+                                width: parent.width
+                                entry: slot.model
+                                // 80 % of a full switch; the settings rows show theirs at 82 %.
+                                AccentSwitch {
+                                    objectName: slot.model.name
+                                    trackWidth: 41
+                                    checked: slot.model.value
+                                    Accessible.name: slot.model.label
+                                    onToggled: rowTable.set(slot.index, checked)
+                                }
+                            }
+                        }
+                    }
+                    DelegateChoice {
+                        roleValue: "slider"
+                        RowSlot {
+                            id: slot
+                            width: rows.width
+                            lineColour: section.look.caption
+                            LabelledRow {
+                                width: parent.width
+                                entry: slot.model
+                                Column {
+                                    spacing: 0
+                                    EditSlider {
+                                        objectName: slot.model.name
+                                        width: slot.model.controlWidth
+                                        from: slot.model.min
+                                        to: slot.model.max
+                                        stepSize: slot.model.step
+                                        value: slot.model.sliderValue
+                                        Accessible.name: slot.model.label
+                                        onMoved: rowTable.set(slot.index, value)
+                                    }
+                                    Text {
+                                        objectName: slot.model.name + "Caption"
+                                        width: parent.width
+                                        horizontalAlignment: Text.AlignHCenter
+                                        text: slot.model.caption
+                                        font.family: Theme.sans
+                                        font.pixelSize: 10
+                                        font.weight: Font.Medium
+                                        color: Theme.ac
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    DelegateChoice {
+                        roleValue: "sizeBlock"
+                        RowSlot {
+                            id: slot
+                            width: rows.width
+                            lineColour: section.look.caption
+                            Column {
+                                width: parent.width
+                                topPadding: 12
+                                bottomPadding: 10
+                                leftPadding: 12
+                                rightPadding: 12
+                                spacing: 2
+                                Item {
+                                    width: parent.width - 24
+                                    height: Math.max(blockLabel.implicitHeight, blockValue.implicitHeight)
+                                    Text {
+                                        id: blockLabel
+                                        text: slot.model.label
+                                        font.family: Theme.sans
+                                        font.pixelSize: 13
+                                        font.weight: Font.Medium
+                                        color: Theme.label
+                                    }
+                                    Text {
+                                        id: blockValue
+                                        objectName: slot.model.name + "Value"
+                                        anchors.right: parent.right
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: slot.model.caption
+                                        font.family: Theme.sans
+                                        font.pixelSize: 12
+                                        font.weight: Font.DemiBold
+                                        color: Theme.ac
+                                    }
+                                }
+                                EditSlider {
+                                    objectName: slot.model.name
+                                    width: parent.width - 24
+                                    from: slot.model.min
+                                    to: slot.model.max
+                                    stepSize: slot.model.step
+                                    value: slot.model.sliderValue
+                                    Accessible.name: slot.model.label
+                                    onMoved: rowTable.set(slot.index, value)
                                 }
                                 Text {
-                                    id: blockValue
-                                    objectName: slot.model.name + "Value"
-                                    anchors.right: parent.right
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: slot.model.caption
+                                    objectName: slot.model.name + "Caption"
+                                    width: parent.width - 24
+                                    horizontalAlignment: Text.AlignHCenter
+                                    text: slot.model.note
                                     font.family: Theme.sans
-                                    font.pixelSize: 12
-                                    font.weight: Font.DemiBold
+                                    font.pixelSize: 10
+                                    font.weight: Font.Medium
                                     color: Theme.ac
                                 }
-                            }
-                            EditSlider {
-                                objectName: slot.model.name
-                                width: parent.width - 24
-                                from: slot.model.min
-                                to: slot.model.max
-                                stepSize: slot.model.step
-                                value: slot.model.sliderValue
-                                Accessible.name: slot.model.label
-                                onMoved: rowTable.set(slot.index, value)
-                            }
-                            Text {
-                                objectName: slot.model.name + "Caption"
-                                width: parent.width - 24
-                                horizontalAlignment: Text.AlignHCenter
-                                text: slot.model.note
-                                font.family: Theme.sans
-                                font.pixelSize: 10
-                                font.weight: Font.Medium
-                                color: Theme.ac
                             }
                         }
                     }

@@ -13,10 +13,10 @@ Popup {
     // The preset's local values while the dialog is open; the host's caller owns it.
     property var model: null
     property bool waiting: false
-    readonly property var frame: PresetView.editFrame(Theme.dark)
-    readonly property var saveLook: PresetView.editSave(Theme.dark, Theme.minimal)
-    readonly property var cancelLook: PresetView.editCancel(Theme.dark)
-    readonly property var fillLook: PresetView.editFill(Theme.minimal)
+    readonly property look frame: PresetView.editFrame(Theme.dark)
+    readonly property look saveLook: PresetView.editSave(Theme.dark, Theme.minimal)
+    readonly property look cancelLook: PresetView.editCancel(Theme.dark)
+    readonly property look fillLook: PresetView.editFill(Theme.minimal)
 
     objectName: "editPresetDialog"
     parent: T.Overlay.overlay

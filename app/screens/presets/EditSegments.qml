@@ -8,7 +8,7 @@ Rectangle {
     property var entry
     property int index: -1
     property var rows
-    readonly property var frame: PresetView.editCard(Theme.dark)
+    readonly property look frame: PresetView.editCard(Theme.dark)
 
     objectName: entry.name
     implicitWidth: entry.controlWidth
@@ -34,7 +34,7 @@ Rectangle {
 
                 required property var modelData
                 readonly property bool selected: box.entry.value === modelData.value
-                readonly property var look: PresetView.editSegment(selected, Theme.dark, Theme.minimal)
+                readonly property look look: PresetView.editSegment(selected, Theme.dark, Theme.minimal)
 
                 objectName: box.entry.name + "_" + modelData.value
                 width: parent.width / box.entry.options.length

@@ -7,18 +7,18 @@ import Baylo
 Item {
     id: button
 
-    property HomeState state
-    readonly property bool busy: state ? state.busy : false
-    readonly property var look: PresetView.glowSave(state ? state.pulse : 0, Theme.dark, Theme.minimal)
+    property HomeState home
+    readonly property bool busy: home ? home.busy : false
+    readonly property glowLook look: PresetView.glowSave(home ? home.pulse : 0, Theme.dark, Theme.minimal)
 
     implicitHeight: 48
     Accessible.role: Accessible.Button
     Accessible.name: label.text
-    Accessible.onPressAction: if (!button.busy) button.state.startSavePreset()
+    Accessible.onPressAction: if (!button.busy) button.home.startSavePreset()
 
     // A shadow is a glow of the box's shape, grown or shrunk by its spread and moved down by dy.
     component BoxShadow: RectangularGlow {
-        property var shadow
+        property shadow shadow
         x: -shadow.spread
         y: -shadow.spread + shadow.dy
         width: button.width + 2 * shadow.spread
@@ -76,6 +76,6 @@ Item {
         anchors.fill: parent
         enabled: !button.busy
         cursorShape: Qt.PointingHandCursor
-        onClicked: button.state.startSavePreset()
+        onClicked: button.home.startSavePreset()
     }
 }

@@ -5,8 +5,8 @@ import Baylo
 Rectangle {
     id: card
 
-    property HomeState state
-    readonly property var look: PresetView.presetCard(Theme.dark)
+    property HomeState home
+    readonly property look look: PresetView.presetCard(Theme.dark)
 
     implicitHeight: column.implicitHeight
     radius: 14
@@ -24,7 +24,7 @@ Rectangle {
         width: parent.width
 
         Repeater {
-            model: card.state ? card.state.presets : []
+            model: card.home ? card.home.presets : []
 
             Item {
                 id: slot
@@ -48,7 +48,7 @@ Rectangle {
                     id: row
                     width: parent.width
                     preset: slot.modelData
-                    state: card.state
+                    home: card.home
                 }
             }
         }

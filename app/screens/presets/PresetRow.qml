@@ -7,9 +7,9 @@ Item {
     id: row
 
     property var preset
-    property HomeState state
-    readonly property bool busy: state ? state.busy : false
-    readonly property var pill: PresetView.loadPill(Theme.dark, Theme.minimal)
+    property HomeState home
+    readonly property bool busy: home ? home.busy : false
+    readonly property look pill: PresetView.loadPill(Theme.dark, Theme.minimal)
 
     objectName: "presetRow_" + preset.id
     implicitHeight: Math.max(texts.implicitHeight, 30) + 24
@@ -62,7 +62,7 @@ Item {
         border.width: row.pill.borderWidth
         Accessible.role: Accessible.Button
         Accessible.name: "Load " + row.preset.name
-        Accessible.onPressAction: if (!row.busy) row.state.startLoadPreset(row.preset.id)
+        Accessible.onPressAction: if (!row.busy) row.home.startLoadPreset(row.preset.id)
 
         Behavior on color { ColorAnimation { duration: Theme.fast } }
 
@@ -79,7 +79,7 @@ Item {
             anchors.fill: parent
             enabled: !row.busy
             cursorShape: Qt.PointingHandCursor
-            onClicked: row.state.startLoadPreset(row.preset.id)
+            onClicked: row.home.startLoadPreset(row.preset.id)
         }
     }
 
@@ -91,7 +91,7 @@ Item {
         icon: "renameDoc"
         Accessible.name: "Edit " + row.preset.name
         busy: row.busy
-        onActivated: row.state.startEditPreset(row.preset.id)
+        onActivated: row.home.startEditPreset(row.preset.id)
     }
     PresetIconButton {
         id: deleteButton
@@ -102,6 +102,6 @@ Item {
         icon: "trash"
         Accessible.name: "Delete " + row.preset.name
         busy: row.busy
-        onActivated: row.state.startDeletePreset(row.preset.id)
+        onActivated: row.home.startDeletePreset(row.preset.id)
     }
 }

@@ -6,7 +6,7 @@ import Baylo
 Column {
     id: section
 
-    property HomeState state
+    property HomeState home
     property HomeScreen screen
 
     objectName: "presetSection"
@@ -20,14 +20,14 @@ Column {
     PresetCard {
         objectName: "presetCard"
         width: parent.width
-        state: section.state
-        visible: section.state && section.state.presets.length > 0
+        home: section.home
+        visible: section.home && section.home.presets.length > 0
     }
 
     GlowSaveButton {
         objectName: "savePresetButton"
         width: parent.width
-        state: section.state
+        home: section.home
     }
 
     NameDialog {

@@ -11,7 +11,7 @@ TextField {
     signal edited(string text)
     signal submitted(string text)
 
-    readonly property var look: PresetView.textField(activeFocus, Theme.dark, Theme.minimal)
+    readonly property look look: PresetView.textField(activeFocus, Theme.dark, Theme.minimal)
 
     implicitHeight: 42
     leftPadding: 14

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QColor>
+#include "app/screens/presets/glowlookvalue.h"
+
 #include <QObject>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace baylo {
@@ -20,18 +20,16 @@ public:
     // "N apps  ·  " and the date as the list shows it.
     Q_INVOKABLE QString subtitle(int appCount, const QString& date) const;
 
-    // Looks as maps of fill, border, borderWidth, content, caption, strong (see Theme).
-    Q_INVOKABLE QVariantMap presetCard(bool dark) const;
-    Q_INVOKABLE QVariantMap loadPill(bool dark, bool minimal) const;
-    // The save button, plus "near" and "far": its shadows as maps of colour, blur, spread, dy.
-    Q_INVOKABLE QVariantMap glowSave(double pulse, bool dark, bool minimal) const;
-    Q_INVOKABLE QVariantMap textField(bool focused, bool dark, bool minimal) const;
-    Q_INVOKABLE QVariantMap editFrame(bool dark) const;
-    Q_INVOKABLE QVariantMap editCard(bool dark) const;
-    Q_INVOKABLE QVariantMap editSegment(bool selected, bool dark, bool minimal) const;
-    Q_INVOKABLE QVariantMap editFill(bool minimal) const;
-    Q_INVOKABLE QVariantMap editCancel(bool dark) const;
-    Q_INVOKABLE QVariantMap editSave(bool dark, bool minimal) const;
+    Q_INVOKABLE baylo::LookValue presetCard(bool dark) const;
+    Q_INVOKABLE baylo::LookValue loadPill(bool dark, bool minimal) const;
+    Q_INVOKABLE baylo::GlowLookValue glowSave(double pulse, bool dark, bool minimal) const;
+    Q_INVOKABLE baylo::LookValue textField(bool focused, bool dark, bool minimal) const;
+    Q_INVOKABLE baylo::LookValue editFrame(bool dark) const;
+    Q_INVOKABLE baylo::LookValue editCard(bool dark) const;
+    Q_INVOKABLE baylo::LookValue editSegment(bool selected, bool dark, bool minimal) const;
+    Q_INVOKABLE baylo::LookValue editFill(bool minimal) const;
+    Q_INVOKABLE baylo::LookValue editCancel(bool dark) const;
+    Q_INVOKABLE baylo::LookValue editSave(bool dark, bool minimal) const;
 };
 
 } // namespace baylo

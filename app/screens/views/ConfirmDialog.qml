@@ -8,6 +8,8 @@ Popup {
     id: dialog
 
     property DialogHost host
+    // The accent of the mode the question was asked in, even if the mode moves on while it is open.
+    property bool askedInMinimal: false
 
     objectName: "confirmDialog"
     parent: T.Overlay.overlay
@@ -21,8 +23,10 @@ Popup {
     Connections {
         target: dialog.host
         function onConfirmChanged() {
-            if (dialog.host.confirmOpen)
+            if (dialog.host.confirmOpen) {
+                dialog.askedInMinimal = Theme.minimal
                 dialog.open()
+            }
             else
                 dialog.close()
         }
@@ -76,7 +80,7 @@ Popup {
             DialogButton {
                 objectName: "confirmAccept"
                 label: dialog.host ? dialog.host.confirmLabel : ""
-                colour: dialog.host ? dialog.host.confirmColour : Theme.ac
+                colour: dialog.host ? Theme.confirmButton(dialog.host.confirmDestructive, dialog.askedInMinimal) : Theme.ac
                 strong: true
                 onActivated: dialog.host.answerConfirm(true)
             }

@@ -27,7 +27,7 @@ Item {
 
                 required property var modelData
                 readonly property bool selected: row.entry.value === modelData.value
-                readonly property var look: Theme.effectSegment[selected ? "selected" : "other"]
+                readonly property look look: selected ? Theme.effectSelected : Theme.effectOther
 
                 objectName: "effect_" + modelData.value
                 width: (parent.width - 8) / 3

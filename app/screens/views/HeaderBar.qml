@@ -6,7 +6,7 @@ import Baylo
 Item {
     id: bar
 
-    property HomeState state
+    property HomeState home
     property HomeScreen screen
 
     implicitHeight: 52
@@ -101,29 +101,29 @@ Item {
             border.color: Theme.headerButton.border
             border.width: 1
             Accessible.role: Accessible.Button
-            Accessible.name: bar.state.dark ? "Switch to light scheme" : "Switch to dark scheme"
-            Accessible.onPressAction: bar.state.dark = !bar.state.dark
+            Accessible.name: bar.home.dark ? "Switch to light scheme" : "Switch to dark scheme"
+            Accessible.onPressAction: bar.home.dark = !bar.home.dark
 
             Behavior on color { ColorAnimation { duration: Theme.fast } }
             Behavior on border.color { ColorAnimation { duration: Theme.fast } }
 
             Glyph {
                 anchors.centerIn: parent
-                name: bar.state.dark ? "sun" : "moon"
+                name: bar.home.dark ? "sun" : "moon"
                 size: 16
                 color: Theme.headerButton.content
             }
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: bar.state.dark = !bar.state.dark
+                onClicked: bar.home.dark = !bar.home.dark
             }
         }
 
         Rectangle {
             id: logsPill
             objectName: "logsPill"
-            readonly property var look: Theme.pill[bar.state.showLogs ? "on" : "off"]
+            readonly property look look: bar.home.showLogs ? Theme.pillOn : Theme.pillOff
             width: pillText.implicitWidth + 24
             height: 32
             radius: 16
@@ -133,8 +133,8 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: "Logs"
             Accessible.checkable: true
-            Accessible.checked: bar.state.showLogs
-            Accessible.onPressAction: bar.state.showLogs = !bar.state.showLogs
+            Accessible.checked: bar.home.showLogs
+            Accessible.onPressAction: bar.home.showLogs = !bar.home.showLogs
 
             Behavior on color { ColorAnimation { duration: Theme.fast } }
             Behavior on border.color { ColorAnimation { duration: Theme.fast } }
@@ -153,7 +153,7 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: bar.state.showLogs = !bar.state.showLogs
+                onClicked: bar.home.showLogs = !bar.home.showLogs
             }
         }
     }

@@ -3,10 +3,10 @@ import Baylo
 
 // The home screen: header bar, the main page or the log pane, footer. Drawn from its state alone.
 Rectangle {
-    id: home
+    id: root
     objectName: "homeScreen"
 
-    readonly property HomeState state: screen.state
+    readonly property HomeState home: screen.state
     property alias screen: screen
 
     color: Theme.layer0
@@ -18,10 +18,10 @@ Rectangle {
     HomeScreen {
         id: screen
     }
-    Component.onCompleted: state.initState()
-    Component.onDestruction: state.dispose()
-    Binding { target: Theme; property: "dark"; value: home.state.dark }
-    Binding { target: Theme; property: "minimal"; value: home.state.minimal }
+    Component.onCompleted: root.home.initState()
+    Component.onDestruction: root.home.dispose()
+    Binding { target: Theme; property: "dark"; value: root.home.dark }
+    Binding { target: Theme; property: "minimal"; value: root.home.minimal }
 
     // A drag that no control takes moves the window.
     MouseArea {
@@ -43,7 +43,7 @@ Rectangle {
         id: header
         objectName: "header"
         width: parent.width
-        state: home.state
+        home: root.home
         screen: screen
     }
 
@@ -52,8 +52,8 @@ Rectangle {
         anchors.top: header.bottom
         anchors.bottom: footer.top
         width: parent.width
-        visible: !home.state.showLogs
-        state: home.state
+        visible: !root.home.showLogs
+        home: root.home
         screen: screen
         onSpacerInfoRequested: spacerInfo.open()
     }
@@ -66,8 +66,8 @@ Rectangle {
         anchors.right: parent.right
         anchors.margins: 16
         anchors.topMargin: 4
-        visible: home.state.showLogs
-        state: home.state
+        visible: root.home.showLogs
+        home: root.home
     }
 
     Footer {

@@ -6,11 +6,11 @@ import Baylo
 Item {
     id: pane
 
-    property HomeState state
+    property HomeState home
 
     LogLines {
         id: lines
-        state: pane.state
+        home: pane.home
         onRebuilt: pane.keepEndInView()
     }
 
@@ -121,7 +121,7 @@ Item {
         objectName: "logPaneToast"
         anchors.bottom: parent.bottom
         width: parent.width
-        state: pane.state
-        visible: pane.state && pane.state.toastMsg !== ""
+        home: pane.home
+        visible: pane.home && pane.home.toastMsg !== ""
     }
 }

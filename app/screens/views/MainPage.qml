@@ -7,7 +7,7 @@ import Baylo
 Item {
     id: page
 
-    property HomeState state
+    property HomeState home
     property HomeScreen screen
     signal spacerInfoRequested()
 
@@ -39,13 +39,13 @@ Item {
 
             ModeCard {
                 width: parent.width
-                state: page.state
+                home: page.home
             }
             Item { width: 1; height: 24 }
 
             PresetSection {
                 width: parent.width
-                state: page.state
+                home: page.home
                 screen: page.screen
             }
             Item { width: 1; height: 24 }
@@ -55,7 +55,7 @@ Item {
             SettingsCard {
                 objectName: "effectCard"
                 width: parent.width
-                state: page.state
+                home: page.home
                 cardName: "effect"
             }
             Item { width: 1; height: 24 }
@@ -65,7 +65,7 @@ Item {
             SettingsCard {
                 objectName: "layoutCard"
                 width: parent.width
-                state: page.state
+                home: page.home
                 cardName: "layout"
                 onSpacerInfoRequested: page.spacerInfoRequested()
             }
@@ -76,7 +76,7 @@ Item {
             SettingsCard {
                 objectName: "autoHideCard"
                 width: parent.width
-                state: page.state
+                home: page.home
                 cardName: "autohide"
             }
             Item { width: 1; height: 24 }
@@ -86,7 +86,7 @@ Item {
             SettingsCard {
                 objectName: "sizeCard"
                 width: parent.width
-                state: page.state
+                home: page.home
                 cardName: "size"
             }
 
@@ -94,14 +94,14 @@ Item {
             ToastBanner {
                 objectName: "mainToast"
                 width: parent.width
-                state: page.state
-                visible: page.state.toastMsg !== ""
+                home: page.home
+                visible: page.home.toastMsg !== ""
             }
-            Item { width: 1; height: 14; visible: page.state.toastMsg !== "" }
+            Item { width: 1; height: 14; visible: page.home.toastMsg !== "" }
 
             ResetButton {
                 width: parent.width
-                state: page.state
+                home: page.home
             }
         }
     }

@@ -6,12 +6,12 @@ import Baylo
 Item {
     id: card
 
-    property HomeState state
+    property HomeState home
 
-    readonly property bool busy: state ? state.busy : false
-    readonly property bool minimal: state ? state.minimal : false
-    readonly property bool stabilizing: state ? state.stabilizing : false
-    readonly property var look: Theme.modeCard(state ? state.swA : 0, state ? state.pulse : 0, Theme.dark)
+    readonly property bool busy: home ? home.busy : false
+    readonly property bool minimal: home ? home.minimal : false
+    readonly property bool stabilizing: home ? home.stabilizing : false
+    readonly property modeCardLook look: Theme.modeCard(home ? home.swA : 0, home ? home.pulse : 0, Theme.dark)
 
     objectName: "modeCard"
     implicitHeight: content.implicitHeight + 32
@@ -120,7 +120,7 @@ Item {
                     selected: !card.minimal
                     minimal: card.minimal
                     reacts: Rules.modeTabReacts(false, card.minimal, card.busy, card.stabilizing)
-                    onActivated: card.state.startSwitchToNormal()
+                    onActivated: card.home.startSwitchToNormal()
                 }
                 ModeTab {
                     objectName: "minimalTab"
@@ -131,7 +131,7 @@ Item {
                     selected: card.minimal
                     minimal: card.minimal
                     reacts: Rules.modeTabReacts(true, card.minimal, card.busy, card.stabilizing)
-                    onActivated: card.state.startSwitchToMinimal()
+                    onActivated: card.home.startSwitchToMinimal()
                 }
             }
         }

@@ -12,7 +12,7 @@ Rectangle {
     property bool minimal // the mode the window is in, for the accent
     signal activated()
 
-    readonly property var look: Theme.modeTab(selected, Theme.dark, minimal)
+    readonly property look look: Theme.modeTab(selected, Theme.dark, minimal)
 
     radius: 8
     color: look.fill

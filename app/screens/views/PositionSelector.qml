@@ -27,7 +27,7 @@ Item {
 
                 required property var modelData
                 readonly property bool selected: row.entry.value === modelData.value
-                readonly property var look: Theme.positionSegment[selected ? "selected" : "other"]
+                readonly property look look: selected ? Theme.positionSelected : Theme.positionOther
 
                 objectName: "position_" + modelData.value
                 width: (parent.width - 16) / 3

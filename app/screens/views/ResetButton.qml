@@ -5,8 +5,8 @@ import Baylo
 Rectangle {
     id: button
 
-    property HomeState state
-    readonly property bool busy: state ? state.busy : false
+    property HomeState home
+    readonly property bool busy: home ? home.busy : false
 
     objectName: "resetButton"
     implicitHeight: 48
@@ -17,7 +17,7 @@ Rectangle {
     opacity: busy ? 0.3 : 1
     Accessible.role: Accessible.Button
     Accessible.name: label.text
-    Accessible.onPressAction: if (!button.busy) button.state.startFactoryReset()
+    Accessible.onPressAction: if (!button.busy) button.home.startFactoryReset()
 
     Behavior on color { ColorAnimation { duration: Theme.slow } }
     Behavior on border.color { ColorAnimation { duration: Theme.slow } }
@@ -46,6 +46,6 @@ Rectangle {
         anchors.fill: parent
         enabled: !button.busy
         cursorShape: Qt.PointingHandCursor
-        onClicked: button.state.startFactoryReset()
+        onClicked: button.home.startFactoryReset()
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import Baylo
 
 // One card of settings rows, drawn from the row table: each row by its kind, a divider between rows,
@@ -6,82 +7,102 @@ import Baylo
 Card {
     id: card
 
-    property HomeState state
+    property HomeState home
     property alias cardName: rowTable.card
 
     signal spacerInfoRequested()
 
     SettingRows {
         id: rowTable
-        state: card.state
+        state: card.home
+    }
+
+    // A row's place in the card: the divider above it, and the fading and locking of the row.
+    component RowSlot: Item {
+        id: slot
+
+        required property var model
+        required property int index
+        default property alias row: holder.data
+
+        height: holder.height
+
+        Divider {
+            visible: slot.model.divider
+            width: parent.width
+        }
+
+        Item {
+            id: holder
+            objectName: slot.model.name + "Slot"
+            width: parent.width
+            height: children.length > 0 ? children[0].height : 0
+            opacity: slot.model.locked || slot.model.dimmed ? Theme.dimOpacity : 1
+            enabled: !slot.model.locked
+
+            Behavior on opacity { NumberAnimation { duration: slot.model.fade } }
+        }
     }
 
     Repeater {
         model: rowTable
 
-        Item {
-            id: slot
+        delegate: DelegateChooser {
+            role: "kind"
 
-            required property var model
-            required property int index
-
-            width: card.width
-            height: loader.height
-
-            Divider {
-                visible: slot.model.divider
-                width: parent.width
+            DelegateChoice {
+                roleValue: "switch"
+                RowSlot {
+                    id: switchSlot
+                    width: card.width
+                    SwitchRow { width: parent.width; entry: switchSlot.model; index: switchSlot.index; rows: rowTable }
+                }
             }
-
-            Loader {
-                id: loader
-                objectName: slot.model.name + "Slot"
-                width: parent.width
-                opacity: slot.model.locked || slot.model.dimmed ? Theme.dimOpacity : 1
-                enabled: !slot.model.locked
-                sourceComponent: {
-                    switch (slot.model.kind) {
-                    case "switch": return switchRow
-                    case "slider": return sliderRow
-                    case "timing": return timingRow
-                    case "spacer": return spacerRow
-                    case "position": return positionRow
-                    case "effect": return effectRow
+            DelegateChoice {
+                roleValue: "slider"
+                RowSlot {
+                    id: sliderSlot
+                    width: card.width
+                    SliderRow { width: parent.width; entry: sliderSlot.model; index: sliderSlot.index; rows: rowTable }
+                }
+            }
+            DelegateChoice {
+                roleValue: "timing"
+                RowSlot {
+                    id: timingSlot
+                    width: card.width
+                    TimingRow { width: parent.width; entry: timingSlot.model; index: timingSlot.index; rows: rowTable }
+                }
+            }
+            DelegateChoice {
+                roleValue: "spacer"
+                RowSlot {
+                    id: spacerSlot
+                    width: card.width
+                    SpacerRow {
+                        width: parent.width
+                        entry: spacerSlot.model
+                        index: spacerSlot.index
+                        rows: rowTable
+                        onInfoRequested: card.spacerInfoRequested()
                     }
-                    return null
-                }
-
-                Behavior on opacity { NumberAnimation { duration: slot.model.fade } }
-            }
-
-            Component {
-                id: switchRow
-                SwitchRow { entry: slot.model; index: slot.index; rows: rowTable }
-            }
-            Component {
-                id: sliderRow
-                SliderRow { entry: slot.model; index: slot.index; rows: rowTable }
-            }
-            Component {
-                id: timingRow
-                TimingRow { entry: slot.model; index: slot.index; rows: rowTable }
-            }
-            Component {
-                id: spacerRow
-                SpacerRow {
-                    entry: slot.model
-                    index: slot.index
-                    rows: rowTable
-                    onInfoRequested: card.spacerInfoRequested()
                 }
             }
-            Component {
-                id: positionRow
-                PositionSelector { entry: slot.model; index: slot.index; rows: rowTable }
+            DelegateChoice {
+                roleValue: "position"
+                RowSlot {
+                    id: positionSlot
+                    width: card.width
+                    PositionSelector { width: parent.width; entry: positionSlot.model; index: positionSlot.index; rows: rowTable }
+                }
             }
-            Component {
-                id: effectRow
-                EffectSegments { entry: slot.model; index: slot.index; rows: rowTable }
+            DelegateChoice {
+                roleValue: "effect"
+                RowSlot {
+                    id: effectSlot
+                    width: card.width
+                    EffectSegments { width: parent.width; entry: effectSlot.model; index: effectSlot.index; rows: rowTable }
+                }
             }
         }
     }

@@ -5,9 +5,9 @@ import Baylo
 Rectangle {
     id: banner
 
-    property HomeState state
-    readonly property bool err: state ? state.toastErr : false
-    readonly property var look: Theme.toast[err ? "err" : "info"]
+    property HomeState home
+    readonly property bool err: home ? home.toastErr : false
+    readonly property look look: err ? Theme.toastErr : Theme.toastInfo
 
     implicitHeight: Math.max(text.implicitHeight, 14) + 20
     radius: 12
@@ -34,7 +34,7 @@ Rectangle {
         x: icon.x + icon.width + 8
         y: 10
         width: banner.width - x - 12
-        text: banner.state ? banner.state.toastMsg : ""
+        text: banner.home ? banner.home.toastMsg : ""
         wrapMode: Text.Wrap
         font.family: Theme.sans
         font.pixelSize: 12

@@ -1,4 +1,4 @@
-#include "app/dock/palette.h"
+#include "app/screens/looks/palette.h"
 
 #include "app/runner/text.h"
 

@@ -1,4 +1,5 @@
-#include "app/dock/palette.h"
+#include "app/screens/looks/looks.h"
+#include "app/screens/looks/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -25,4 +26,21 @@ TEST(Palette, AccentBlendsChannelByChannel)
     // Channels never spill into their neighbours, even past the ends.
     EXPECT_EQ(lerpArgb(0x00FF0000, 0xFF00FF00, 2.0), 0xFF00FF00u);
     EXPECT_EQ(lerpArgb(0x00FF0000, 0xFF00FF00, -1.0), 0x00FF0000u);
+}
+
+TEST(Palette, ConfirmButtonByRole)
+{
+    struct Case {
+        ConfirmRole role;
+        bool minimal;
+        Argb colour;
+    };
+    const Case cases[] = {
+        {ConfirmRole::Destructive, false, kRedAccent},
+        {ConfirmRole::Destructive, true, kRedAccent},
+        {ConfirmRole::Accent, false, kNormalAccent},
+        {ConfirmRole::Accent, true, kMinimalAccent},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(confirmColour(c.role, c.minimal), c.colour) << int(c.role) << " minimal " << c.minimal;
 }
