@@ -227,9 +227,25 @@ TEST(Dialogs, SpacerInfoOpensAndCloses)
     EXPECT_TRUE(ScreenFixture::commands("spc").isEmpty());
 }
 
+namespace {
+
+// The platform's cache folder, in the test's HOME.
+class HomeCacheLocations : public engine::FileLocations {
+public:
+    explicit HomeCacheLocations(QString dir) : m_dir(std::move(dir)) {}
+    [[nodiscard]] QString applicationCacheDirectory() const override { return m_dir; }
+
+private:
+    QString m_dir;
+};
+
+} // namespace
+
+// The About page is written where the platform keeps caches, then handed to an opener that fails.
 TEST(Footer, ReportsAnOpenerThatCannotStart)
 {
     test::TempHome home;
+    engine::Services::instance().setFileLocations(std::make_shared<HomeCacheLocations>(home.file("cache")));
     ScreenFixture f;
     QTemporaryDir emptyPath;
     const QByteArray oldPath = qgetenv("PATH");
@@ -241,6 +257,8 @@ TEST(Footer, ReportsAnOpenerThatCannotStart)
     EXPECT_EQ(f.state()->toastMsg(), "Could not open website");
     EXPECT_TRUE(f.state()->toastErr());
     EXPECT_TRUE(ActivityLog::lines().isEmpty()) << "opening the site leaves no log entry";
+    EXPECT_TRUE(QFile::exists(home.file("cache/About Baylo.md")));
+    engine::Services::instance().setFileLocations(nullptr);
 }
 
 TEST(HomeScreen, EveryControlHasANameAnAccessibleNameAndARole)
