@@ -10,7 +10,7 @@ Item {
 
     LogLines {
         id: lines
-        home: pane.home
+        state: pane.home
         onRebuilt: pane.keepEndInView()
     }
 
@@ -121,7 +121,7 @@ Item {
         objectName: "logPaneToast"
         anchors.bottom: parent.bottom
         width: parent.width
-        home: pane.home
+        state: pane.home
         visible: pane.home && pane.home.toastMsg !== ""
     }
 }
