@@ -9,7 +9,6 @@
 #include "tests/support/printers.h"
 #include "tests/support/scripteddialogs.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QTimer>
@@ -153,32 +152,19 @@ TEST_F(DockOps, SyncReadsSixteenKeysAndAppliesTheFieldRules)
     EXPECT_FALSE(state.stabilizing());
 }
 
-// A sync that waited for its commands in place would freeze the window for its whole length. Starting
-// its child processes may hold the loop up for a moment on a busy machine; after that it turns.
+// A sync that waited for its commands in place would freeze the window for its whole length: the call
+// must hand control back at once, and the loop must get to other work before the sync ends.
 TEST_F(DockOps, TheEventLoopKeepsTurningDuringASync)
 {
-    QElapsedTimer clock;
-    qint64 firstTick = -1;
-    qint64 lastTick = -1;
-    int ticks = 0;
-    QTimer ticker;
-    ticker.setInterval(10ms);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        ++ticks;
-        lastTick = clock.elapsed();
-        if (firstTick < 0)
-            firstTick = lastTick;
-    });
-    clock.start();
-    ticker.start();
-    await(state.syncFromDock());
-    const qint64 took = clock.elapsed();
-    ticker.stop();
+    auto sync = state.syncFromDock();
+    EXPECT_FALSE(sync.isReady()) << "the sync ran to its end before handing control back";
+    bool turnedMidSync = false;
+    // The tile count runs only once every read has ended.
+    QTimer::singleShot(0, [&] { turnedMidSync = !tags().contains(QStringLiteral("cnt-launch")); });
+    await(std::move(sync));
 
     EXPECT_EQ(tags(), syncTags()) << "the whole sync ran";
-    EXPECT_GE(ticks, 5) << "sync took " << took << " ms";
-    EXPECT_GT(lastTick - firstTick, (took - firstTick) / 2)
-        << "ticks from " << firstTick << " to " << lastTick << " ms of " << took;
+    EXPECT_TRUE(turnedMidSync) << "no other event was handled while the sync ran";
 }
 
 TEST_F(DockOps, WritersChangeTheStateFirstAndRunTheirExactCommandLines)
