@@ -13,7 +13,7 @@ Card {
 
     SettingRows {
         id: rowTable
-        state: card.state
+        home: card.state
     }
 
     Repeater {
