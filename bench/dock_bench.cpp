@@ -110,7 +110,7 @@ BENCHMARK(BM_sync)->UseRealTime()->Unit(benchmark::kMillisecond);
 // The sync's seventeen command lines, one after another.
 QCoro::Task<> serialReads()
 {
-    for (const baylo::DockKey& k : baylo::kDockKeys) {
+    for (const baylo::DockKey& k : baylo::dockKeys()) {
         const QString tag = QLatin1String(k.syncTag);
         const QString command = baylo::readCommand(k);
         auto read = baylo::runCommand(tag, command);

@@ -34,23 +34,38 @@ void HomeState::setMode(Mode v) { assign(this, m_mode, v, &HomeState::modeChange
 void HomeState::setBusy(bool v) { assign(this, m_busy, v, &HomeState::busyChanged); }
 void HomeState::setShowLogs(bool v) { assign(this, m_showLogs, v, &HomeState::showLogsChanged); }
 void HomeState::setDark(bool v) { assign(this, m_dark, v, &HomeState::darkChanged); }
-void HomeState::setShowHidden(bool v) { assign(this, m_showHidden, v, &HomeState::showHiddenChanged); }
-void HomeState::setAutohideOn(bool v) { assign(this, m_autohideOn, v, &HomeState::autohideOnChanged); }
-void HomeState::setMagnification(bool v) { assign(this, m_magnification, v, &HomeState::magnificationChanged); }
-void HomeState::setShowRecents(bool v) { assign(this, m_showRecents, v, &HomeState::showRecentsChanged); }
-void HomeState::setShowIndicators(bool v) { assign(this, m_showIndicators, v, &HomeState::showIndicatorsChanged); }
-void HomeState::setMinimizeToApp(bool v) { assign(this, m_minimizeToApp, v, &HomeState::minimizeToAppChanged); }
-void HomeState::setScrollToOpen(bool v) { assign(this, m_scrollToOpen, v, &HomeState::scrollToOpenChanged); }
-void HomeState::setSpringLoad(bool v) { assign(this, m_springLoad, v, &HomeState::springLoadChanged); }
-void HomeState::setGroupWindows(bool v) { assign(this, m_groupWindows, v, &HomeState::groupWindowsChanged); }
-void HomeState::setAhSpeed(double v) { assign(this, m_ahSpeed, v, &HomeState::ahSpeedChanged); }
-void HomeState::setAhDelay(double v) { assign(this, m_ahDelay, v, &HomeState::ahDelayChanged); }
-void HomeState::setSize(double v) { assign(this, m_size, v, &HomeState::sizeChanged); }
-void HomeState::setMagSize(double v) { assign(this, m_magSize, v, &HomeState::magSizeChanged); }
-void HomeState::setEffect(const QString& v) { assign(this, m_effect, v, &HomeState::effectChanged); }
-void HomeState::setPosition(const QString& v) { assign(this, m_pos, v, &HomeState::posChanged); }
+void HomeState::setShowHidden(bool v) { setSetting(dockKey(DockSetting::showHidden), v); }
+void HomeState::setAutohideOn(bool v) { setSetting(dockKey(DockSetting::autohideOn), v); }
+void HomeState::setMagnification(bool v) { setSetting(dockKey(DockSetting::magnification), v); }
+void HomeState::setShowRecents(bool v) { setSetting(dockKey(DockSetting::showRecents), v); }
+void HomeState::setShowIndicators(bool v) { setSetting(dockKey(DockSetting::showIndicators), v); }
+void HomeState::setMinimizeToApp(bool v) { setSetting(dockKey(DockSetting::minimizeToApp), v); }
+void HomeState::setScrollToOpen(bool v) { setSetting(dockKey(DockSetting::scrollToOpen), v); }
+void HomeState::setSpringLoad(bool v) { setSetting(dockKey(DockSetting::springLoad), v); }
+void HomeState::setGroupWindows(bool v) { setSetting(dockKey(DockSetting::groupWindows), v); }
+void HomeState::setAhSpeed(double v) { setSetting(dockKey(DockSetting::ahSpeed), v); }
+void HomeState::setAhDelay(double v) { setSetting(dockKey(DockSetting::ahDelay), v); }
+void HomeState::setSize(double v) { setSetting(dockKey(DockSetting::size), v); }
+void HomeState::setMagSize(double v) { setSetting(dockKey(DockSetting::magSize), v); }
+void HomeState::setEffect(const QString& v) { setSetting(dockKey(DockSetting::effect), v); }
+void HomeState::setPosition(const QString& v) { setSetting(dockKey(DockSetting::pos), v); }
 void HomeState::setLastRestore(const QDateTime& v) { assign(this, m_lastRestore, v, &HomeState::lastRestoreChanged); }
 void HomeState::setStabilizing(bool v) { assign(this, m_stabilizing, v, &HomeState::stabilizingChanged); }
+
+QVariant HomeState::setting(const DockKey& k) const
+{
+    if (k.rule == ReadRule::mode)
+        return QVariant::fromValue(m_mode);
+    return settingValue(m_settings, k);
+}
+
+void HomeState::setSetting(const DockKey& k, const QVariant& value)
+{
+    if (k.rule == ReadRule::mode)
+        setMode(value.value<Mode>());
+    else if (setSettingValue(m_settings, k, value))
+        emit(this->*k.changed)();
+}
 
 QString modeText(Mode mode)
 {

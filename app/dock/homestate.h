@@ -37,7 +37,7 @@ class HomeState : public QObject, public engine::WindowListener {
     Q_PROPERTY(QString toastMsg READ toastMsg NOTIFY toastMsgChanged)
     Q_PROPERTY(bool toastErr READ toastErr NOTIFY toastErrChanged)
 
-    // Dock settings (mirrors of com.apple.dock keys, see kDockKeys)
+    // Dock settings (mirrors of com.apple.dock keys, see dockKeys())
     Q_PROPERTY(bool showHidden READ showHidden WRITE setShowHidden NOTIFY showHiddenChanged)
     Q_PROPERTY(bool autohideOn READ autohideOn WRITE setAutohideOn NOTIFY autohideOnChanged)
     Q_PROPERTY(bool magnification READ magnification WRITE setMagnification NOTIFY magnificationChanged)
@@ -92,21 +92,21 @@ public:
     [[nodiscard]] bool dark() const { return m_dark; }
     [[nodiscard]] QString toastMsg() const { return m_toastMsg; }
     [[nodiscard]] bool toastErr() const { return m_toastErr; }
-    [[nodiscard]] bool showHidden() const { return m_showHidden; }
-    [[nodiscard]] bool autohideOn() const { return m_autohideOn; }
-    [[nodiscard]] bool magnification() const { return m_magnification; }
-    [[nodiscard]] bool showRecents() const { return m_showRecents; }
-    [[nodiscard]] bool showIndicators() const { return m_showIndicators; }
-    [[nodiscard]] bool minimizeToApp() const { return m_minimizeToApp; }
-    [[nodiscard]] bool scrollToOpen() const { return m_scrollToOpen; }
-    [[nodiscard]] bool springLoad() const { return m_springLoad; }
-    [[nodiscard]] bool groupWindows() const { return m_groupWindows; }
-    [[nodiscard]] double ahSpeed() const { return m_ahSpeed; }
-    [[nodiscard]] double ahDelay() const { return m_ahDelay; }
-    [[nodiscard]] double size() const { return m_size; }
-    [[nodiscard]] double magSize() const { return m_magSize; }
-    [[nodiscard]] QString effect() const { return m_effect; }
-    [[nodiscard]] QString pos() const { return m_pos; }
+    [[nodiscard]] bool showHidden() const { return m_settings.showHidden; }
+    [[nodiscard]] bool autohideOn() const { return m_settings.autohideOn; }
+    [[nodiscard]] bool magnification() const { return m_settings.magnification; }
+    [[nodiscard]] bool showRecents() const { return m_settings.showRecents; }
+    [[nodiscard]] bool showIndicators() const { return m_settings.showIndicators; }
+    [[nodiscard]] bool minimizeToApp() const { return m_settings.minimizeToApp; }
+    [[nodiscard]] bool scrollToOpen() const { return m_settings.scrollToOpen; }
+    [[nodiscard]] bool springLoad() const { return m_settings.springLoad; }
+    [[nodiscard]] bool groupWindows() const { return m_settings.groupWindows; }
+    [[nodiscard]] double ahSpeed() const { return m_settings.ahSpeed; }
+    [[nodiscard]] double ahDelay() const { return m_settings.ahDelay; }
+    [[nodiscard]] double size() const { return m_settings.size; }
+    [[nodiscard]] double magSize() const { return m_settings.magSize; }
+    [[nodiscard]] QString effect() const { return m_settings.effect; }
+    [[nodiscard]] QString pos() const { return m_settings.pos; }
     [[nodiscard]] QDateTime lastRestore() const { return m_lastRestore; }
     [[nodiscard]] bool stabilizing() const { return m_stabilizing; }
 
@@ -128,7 +128,7 @@ public:
     void setSize(double v);
     void setMagSize(double v);
     void setEffect(const QString& v);
-    void setPosition(const QString& v); // `pos`; setPos is the position writer's starter
+    void setPosition(const QString& v); // `pos`
     void setLastRestore(const QDateTime& v);
     void setStabilizing(bool v);
 
@@ -142,12 +142,21 @@ public:
     [[nodiscard]] double sw() const { return m_sw->value(); }
     [[nodiscard]] double swA() const { return m_swA->value(); }
 
+    // The sixteen settings by their table row; the mode row reads and takes a Mode.
+    [[nodiscard]] const DockSettings& settings() const { return m_settings; }
+    [[nodiscard]] QVariant setting(const DockKey& k) const;
+    void setSetting(const DockKey& k, const QVariant& value);
+
     // --- sync (sync.cpp) ---
     QCoro::Task<> syncFromDock();
     [[nodiscard]] Tweaks snapshotTweaks() const;
 
     // --- setting writers (writers.cpp) ---
     QCoro::Task<> writeDockSetting(QString tag, QString args);
+    // The row's writer: optional field change, then writeDockSetting with the row's argument text.
+    QCoro::Task<> writeSetting(const DockKey& k, QVariant value);
+    // The row's "Reset" link: deletes the key, shows the row's default and its toast.
+    QCoro::Task<> resetSetting(const DockKey& k);
     QCoro::Task<> toggleShowHidden(bool v);
     QCoro::Task<> toggleAutoHide(bool v);
     QCoro::Task<> toggleMagnification(bool v);
@@ -195,26 +204,8 @@ public:
     void onWindowHide() override;
 
     // --- QML starters: each runs the operation of the same name without waiting for it ---
-    Q_INVOKABLE void togHid(bool v) { toggleShowHidden(v); }
-    Q_INVOKABLE void togAH(bool v) { toggleAutoHide(v); }
-    Q_INVOKABLE void togMag(bool v) { toggleMagnification(v); }
-    Q_INVOKABLE void togRec(bool v) { toggleShowRecents(v); }
-    Q_INVOKABLE void togInd(bool v) { toggleShowIndicators(v); }
-    Q_INVOKABLE void togMapp(bool v) { toggleMinimizeToApp(v); }
-    Q_INVOKABLE void togS2O(bool v) { toggleScrollToOpen(v); }
-    Q_INVOKABLE void togSpld(bool v) { toggleSpringLoad(v); }
-    Q_INVOKABLE void togGrpW(bool v) { toggleGroupWindows(v); }
-    Q_INVOKABLE void setSz(double v) { writeIconSize(v); }
-    Q_INVOKABLE void setMagSz(double v) { writeMagnifiedSize(v); }
-    Q_INVOKABLE void setAHS(double v) { writeAutoHideSpeed(v); }
-    Q_INVOKABLE void setAHD(double v) { writeAutoHideDelay(v); }
-    Q_INVOKABLE void setPos(const QString& v) { writePosition(v); }
-    Q_INVOKABLE void setEff(const QString& v) { writeMinimizeEffect(v); }
-    Q_INVOKABLE void rstAHS() { resetAutoHideSpeed(); }
-    Q_INVOKABLE void rstAHD() { resetAutoHideDelay(); }
     Q_INVOKABLE void startSwitchToMinimal() { switchToMinimal(); }
     Q_INVOKABLE void startSwitchToNormal() { switchToNormal(); }
-    Q_INVOKABLE void startAddSpacer() { addSpacer(); }
     Q_INVOKABLE void startFactoryReset() { factoryReset(); }
 
     // --- presets (app/presets/operations.cpp) ---
@@ -268,9 +259,6 @@ signals:
 private:
     // The sync's body, usable after the object is gone (it then only runs and logs).
     static QCoro::Task<> syncInto(QPointer<HomeState> self);
-    // One table-driven writer: optional field change, then writeDockSetting with the row's argument text.
-    QCoro::Task<> write(const char* writerTag, QVariant value);
-    QCoro::Task<> resetKey(const char* tag, const char* key, double value, const char* field, QString toast);
     void assignToast(const QString& message, bool err);
     static QCoro::Task<> startUp(QPointer<HomeState> self);
 
@@ -281,21 +269,7 @@ private:
     QString m_toastMsg;
     bool m_toastErr = false;
 
-    bool m_showHidden = false;
-    bool m_autohideOn = false;
-    bool m_magnification = false;
-    bool m_showRecents = true;
-    bool m_showIndicators = true;
-    bool m_minimizeToApp = false;
-    bool m_scrollToOpen = false;
-    bool m_springLoad = false;
-    bool m_groupWindows = false;
-    double m_ahSpeed = 1.0;
-    double m_ahDelay = 0.2;
-    double m_size = 48.0;
-    double m_magSize = 128.0;
-    QString m_effect = QStringLiteral("genie");
-    QString m_pos = QStringLiteral("bottom");
+    DockSettings m_settings;
 
     QDateTime m_lastRestore; // invalid: never restored
     bool m_stabilizing = false;

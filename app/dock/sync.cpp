@@ -15,8 +15,9 @@ QCoro::Task<> HomeState::syncInto(QPointer<HomeState> self)
 
     // All sixteen reads run at once: a sync costs about one `defaults` call.
     std::vector<QCoro::Task<CommandResult>> reads;
-    reads.reserve(kDockKeys.size());
-    for (const DockKey& k : kDockKeys) {
+    const std::span<const DockKey> keys = dockKeys();
+    reads.reserve(keys.size());
+    for (const DockKey& k : keys) {
         const QString tag = QLatin1String(k.syncTag);
         const QString command = readCommand(k);
         reads.push_back(runCommand(tag, command));
@@ -32,8 +33,8 @@ QCoro::Task<> HomeState::syncInto(QPointer<HomeState> self)
 
     const bool minimal = outs[0] == QLatin1String("1");
     if (self) {
-        for (std::size_t i = 0; i < kDockKeys.size(); ++i)
-            self->setProperty(kDockKeys[i].field, fieldValue(kDockKeys[i], outs[i]));
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            self->setSetting(keys[i], fieldValue(keys[i], outs[i]));
         self->switchAnimation().setValue(minimal ? 1.0 : 0.0);
     }
 
@@ -45,8 +46,8 @@ QCoro::Task<> HomeState::syncInto(QPointer<HomeState> self)
 Tweaks HomeState::snapshotTweaks() const
 {
     Tweaks tweaks = Tweaks::object();
-    for (const DockKey& k : kDockKeys)
-        tweaks[k.field] = tweakValue(k, property(k.field));
+    for (const DockKey& k : dockKeys())
+        tweaks[k.tweakKey] = tweakValue(k, setting(k));
     return tweaks;
 }
 

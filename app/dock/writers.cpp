@@ -10,55 +10,49 @@ QCoro::Task<> HomeState::writeDockSetting(QString tag, QString args)
 }
 
 // Optimistic: the screen shows the new value before the command starts, and nothing is read back.
-QCoro::Task<> HomeState::write(const char* writerTag, QVariant value)
+QCoro::Task<> HomeState::writeSetting(const DockKey& k, QVariant value)
 {
-    const DockKey& k = dockKeyByWriter(writerTag);
     const QVariant written = writtenValue(k, value);
     if (k.writerSetsField)
-        setProperty(k.field, written);
-    const QString tag = QLatin1String(writerTag);
+        setSetting(k, written);
+    const QString tag = QLatin1String(k.writerTag);
     const QString args = writeArgs(k, written);
     co_await writeDockSetting(tag, args);
 }
 
-QCoro::Task<> HomeState::toggleShowHidden(bool v) { return write("hid", v); }
-QCoro::Task<> HomeState::toggleAutoHide(bool v) { return write("ah", v); }
-QCoro::Task<> HomeState::toggleMagnification(bool v) { return write("mag", v); }
-QCoro::Task<> HomeState::toggleShowRecents(bool v) { return write("rec", v); }
-QCoro::Task<> HomeState::toggleShowIndicators(bool v) { return write("ind", v); }
-QCoro::Task<> HomeState::toggleMinimizeToApp(bool v) { return write("mapp", v); }
-QCoro::Task<> HomeState::toggleScrollToOpen(bool v) { return write("s2o", v); }
-QCoro::Task<> HomeState::toggleSpringLoad(bool v) { return write("spld", v); }
-QCoro::Task<> HomeState::toggleGroupWindows(bool v) { return write("grpw", v); }
-QCoro::Task<> HomeState::writeIconSize(double v) { return write("sz", v); }
-QCoro::Task<> HomeState::writeMagnifiedSize(double v) { return write("mgsz", v); }
-QCoro::Task<> HomeState::writeAutoHideSpeed(double v) { return write("ahs", v); }
-QCoro::Task<> HomeState::writeAutoHideDelay(double v) { return write("ahd", v); }
-QCoro::Task<> HomeState::writePosition(QString v) { return write("pos", v); }
-QCoro::Task<> HomeState::writeMinimizeEffect(QString v) { return write("eff", v); }
+QCoro::Task<> HomeState::toggleShowHidden(bool v) { return writeSetting(dockKey(DockSetting::showHidden), v); }
+QCoro::Task<> HomeState::toggleAutoHide(bool v) { return writeSetting(dockKey(DockSetting::autohideOn), v); }
+QCoro::Task<> HomeState::toggleMagnification(bool v) { return writeSetting(dockKey(DockSetting::magnification), v); }
+QCoro::Task<> HomeState::toggleShowRecents(bool v) { return writeSetting(dockKey(DockSetting::showRecents), v); }
+QCoro::Task<> HomeState::toggleShowIndicators(bool v) { return writeSetting(dockKey(DockSetting::showIndicators), v); }
+QCoro::Task<> HomeState::toggleMinimizeToApp(bool v) { return writeSetting(dockKey(DockSetting::minimizeToApp), v); }
+QCoro::Task<> HomeState::toggleScrollToOpen(bool v) { return writeSetting(dockKey(DockSetting::scrollToOpen), v); }
+QCoro::Task<> HomeState::toggleSpringLoad(bool v) { return writeSetting(dockKey(DockSetting::springLoad), v); }
+QCoro::Task<> HomeState::toggleGroupWindows(bool v) { return writeSetting(dockKey(DockSetting::groupWindows), v); }
+QCoro::Task<> HomeState::writeIconSize(double v) { return writeSetting(dockKey(DockSetting::size), v); }
+QCoro::Task<> HomeState::writeMagnifiedSize(double v) { return writeSetting(dockKey(DockSetting::magSize), v); }
+QCoro::Task<> HomeState::writeAutoHideSpeed(double v) { return writeSetting(dockKey(DockSetting::ahSpeed), v); }
+QCoro::Task<> HomeState::writeAutoHideDelay(double v) { return writeSetting(dockKey(DockSetting::ahDelay), v); }
+QCoro::Task<> HomeState::writePosition(QString v) { return writeSetting(dockKey(DockSetting::pos), v); }
+QCoro::Task<> HomeState::writeMinimizeEffect(QString v) { return writeSetting(dockKey(DockSetting::effect), v); }
 
 // The key is deleted rather than written, so the Dock falls back to its own default, which the state
 // then shows. The toast follows whatever the command did.
-QCoro::Task<> HomeState::resetKey(const char* tag, const char* key, double value, const char* field, QString toast)
+QCoro::Task<> HomeState::resetSetting(const DockKey& k)
 {
     QPointer<HomeState> self(this);
-    setProperty(field, value);
-    const QString tagText = QLatin1String(tag);
-    const QString command = QStringLiteral("defaults delete com.apple.dock ") + QLatin1String(key) +
+    setSetting(k, fieldValue(k, QString::fromLatin1(k.defaultText)));
+    const QString tagText = QLatin1String(k.resetTag);
+    const QString command = QStringLiteral("defaults delete com.apple.dock ") + QLatin1String(k.key) +
                             QStringLiteral(" && killall Dock");
+    const QString toast = QString::fromUtf8(k.resetToast);
     co_await runCommand(tagText, command);
     if (self)
         self->showToast(toast);
 }
 
-QCoro::Task<> HomeState::resetAutoHideSpeed()
-{
-    return resetKey("rAHS", "autohide-time-modifier", 1.0, "ahSpeed", QStringLiteral("Speed reset"));
-}
+QCoro::Task<> HomeState::resetAutoHideSpeed() { return resetSetting(dockKey(DockSetting::ahSpeed)); }
 
-QCoro::Task<> HomeState::resetAutoHideDelay()
-{
-    return resetKey("rAHD", "autohide-delay", 0.2, "ahDelay", QStringLiteral("Delay reset"));
-}
+QCoro::Task<> HomeState::resetAutoHideDelay() { return resetSetting(dockKey(DockSetting::ahDelay)); }
 
 } // namespace baylo

@@ -2,7 +2,9 @@
 
 #include "app/runner/text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <limits>
 
 namespace baylo {
@@ -50,25 +52,46 @@ void EditPresetModel::fillFromDock()
     emit changed();
 }
 
+void EditPresetModel::setName(const QString& name)
+{
+    if (m_name == name)
+        return;
+    m_name = name;
+    emit changed();
+}
+
+void EditPresetModel::setValue(DockSetting setting, const QVariant& value)
+{
+    if (setTweakSetting(m_v, dockKey(setting), value))
+        emit changed();
+}
+
 EditResult EditPresetModel::result() const
 {
+    std::vector<const DockKey*> keys;
+    for (const DockKey& k : dockKeys())
+        keys.push_back(&k);
+    std::sort(keys.begin(), keys.end(), [](const DockKey* a, const DockKey* b) { return a->editOrder < b->editOrder; });
+
     Tweaks map = Tweaks::object();
-    map["mode"] = m_v.mode.toStdString();
-    map["pos"] = m_v.pos.toStdString();
-    map["effect"] = m_v.effect.toStdString();
-    map["showHidden"] = m_v.showHidden;
-    map["autohideOn"] = m_v.autohideOn;
-    map["ahSpeed"] = m_v.ahSpeed;
-    map["ahDelay"] = roundHalfAway(m_v.ahDelay, 2);
-    map["showRecents"] = m_v.showRecents;
-    map["showIndicators"] = m_v.showIndicators;
-    map["minimizeToApp"] = m_v.minimizeToApp;
-    map["magnification"] = m_v.magnification;
-    map["size"] = wholeOf(m_v.size);
-    map["magSize"] = wholeOf(m_v.magSize);
-    map["scrollToOpen"] = m_v.scrollToOpen;
-    map["springLoad"] = m_v.springLoad;
-    map["groupWindows"] = m_v.groupWindows;
+    for (const DockKey* k : keys) {
+        const QVariant v = tweakSetting(m_v, *k);
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            map[k->tweakKey] = v.toBool();
+            break;
+        case QMetaType::Double:
+            if (k->snapDecimals == 0)
+                map[k->tweakKey] = wholeOf(v.toDouble());
+            else if (k->snapDecimals > 0)
+                map[k->tweakKey] = roundHalfAway(v.toDouble(), k->snapDecimals);
+            else
+                map[k->tweakKey] = v.toDouble();
+            break;
+        default:
+            map[k->tweakKey] = v.toString().toStdString();
+        }
+    }
     map["_settingsUpdated"] = true;
     return {m_name.trimmed().isEmpty() ? m_storedName : m_name, std::move(map)};
 }

@@ -264,21 +264,9 @@ void HomeState::applyTweaks(const TweakValues& v)
 {
     setMode(v.minimal() ? Mode::minimal : Mode::normal);
     switchAnimation().setValue(v.minimal() ? 1.0 : 0.0);
-    setShowHidden(v.showHidden);
-    setAutohideOn(v.autohideOn);
-    setAhSpeed(v.ahSpeed);
-    setEffect(v.effect);
-    setPosition(v.pos);
-    setShowRecents(v.showRecents);
-    setShowIndicators(v.showIndicators);
-    setMinimizeToApp(v.minimizeToApp);
-    setSize(v.size);
-    setMagnification(v.magnification);
-    setMagSize(v.magSize);
-    setAhDelay(v.ahDelay);
-    setScrollToOpen(v.scrollToOpen);
-    setSpringLoad(v.springLoad);
-    setGroupWindows(v.groupWindows);
+    for (const DockKey& k : dockKeys())
+        if (k.rule != ReadRule::mode)
+            setSetting(k, settingValue(v, k));
 }
 
 QCoro::Task<> HomeState::deletePreset(Preset preset)

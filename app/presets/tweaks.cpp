@@ -3,7 +3,11 @@
 #include "app/dock/dockcommands.h"
 #include "app/runner/text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
+#include <vector>
 
 namespace baylo {
 
@@ -66,58 +70,74 @@ QString wholeText(const char* key, double value)
     return QString::number(static_cast<qint64>(whole));
 }
 
+// A preset load writes the values as stored: reals unrounded, sizes truncated.
+// Texts come from a file the user can edit: quoted, so they stay one value and never become commands.
+QString loadText(const DockKey& k, const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return flagText(value.toBool());
+    case QMetaType::Double:
+        return std::strcmp(k.flag, "-int") == 0 ? wholeText(k.tweakKey, value.toDouble()) : numText(value.toDouble());
+    default:
+        return shellQuote(value.toString());
+    }
+}
+
 } // namespace
+
+QVariant tweakSetting(const TweakValues& values, const DockKey& k)
+{
+    return k.rule == ReadRule::mode ? QVariant(values.mode) : settingValue(values, k);
+}
+
+bool setTweakSetting(TweakValues& values, const DockKey& k, const QVariant& value)
+{
+    if (k.rule != ReadRule::mode)
+        return setSettingValue(values, k, value);
+    const QString mode = value.toString();
+    if (values.mode == mode)
+        return false;
+    values.mode = mode;
+    return true;
+}
 
 TweakValues readTweaks(const Tweaks& tweaks, WrongKind onWrongKind)
 {
     TweakValues v;
-    readText(tweaks, "mode", v.mode, WrongKind::UseDefault);
-    readFlag(tweaks, "showHidden", v.showHidden);
-    readFlag(tweaks, "autohideOn", v.autohideOn);
-    readReal(tweaks, "ahSpeed", v.ahSpeed, onWrongKind);
-    readText(tweaks, "effect", v.effect, onWrongKind);
-    readText(tweaks, "pos", v.pos, onWrongKind);
-    readFlag(tweaks, "showRecents", v.showRecents);
-    readFlag(tweaks, "showIndicators", v.showIndicators);
-    readFlag(tweaks, "minimizeToApp", v.minimizeToApp);
-    readReal(tweaks, "size", v.size, onWrongKind);
-    readFlag(tweaks, "magnification", v.magnification);
-    readReal(tweaks, "magSize", v.magSize, onWrongKind);
-    readReal(tweaks, "ahDelay", v.ahDelay, onWrongKind);
-    readFlag(tweaks, "scrollToOpen", v.scrollToOpen);
-    readFlag(tweaks, "springLoad", v.springLoad);
-    readFlag(tweaks, "groupWindows", v.groupWindows);
+    for (const DockKey& k : dockKeys()) {
+        if (k.rule == ReadRule::mode) {
+            readText(tweaks, k.tweakKey, v.mode, WrongKind::UseDefault);
+            continue;
+        }
+        std::visit(
+            [&](auto member) {
+                using Member = decltype(member);
+                if constexpr (std::is_same_v<Member, bool DockSettings::*>)
+                    readFlag(tweaks, k.tweakKey, v.*member);
+                else if constexpr (std::is_same_v<Member, double DockSettings::*>)
+                    readReal(tweaks, k.tweakKey, v.*member, onWrongKind);
+                else if constexpr (std::is_same_v<Member, QString DockSettings::*>)
+                    readText(tweaks, k.tweakKey, v.*member, onWrongKind);
+            },
+            k.member);
+    }
     return v;
 }
 
 QStringList loadCommands(const QString& plistPath, const TweakValues& v)
 {
     const QString write = QStringLiteral("defaults write com.apple.dock ");
-    // Texts come from a file the user can edit: quoted, so they stay one value and never become commands.
-    const struct {
-        const char* key;
-        QString value;
-    } settings[] = {
-        {"showhidden -bool ", flagText(v.showHidden)},
-        {"autohide -bool ", flagText(v.autohideOn)},
-        {"autohide-time-modifier -float ", numText(v.ahSpeed)},
-        {"autohide-delay -float ", numText(v.ahDelay)},
-        {"scroll-to-open -bool ", flagText(v.scrollToOpen)},
-        {"enable-spring-load-actions-on-all-items -bool ", flagText(v.springLoad)},
-        {"expose-group-apps -bool ", flagText(v.groupWindows)},
-        {"mineffect -string ", shellQuote(v.effect)},
-        {"orientation -string ", shellQuote(v.pos)},
-        {"show-recents -bool ", flagText(v.showRecents)},
-        {"show-process-indicators -bool ", flagText(v.showIndicators)},
-        {"minimize-to-application -bool ", flagText(v.minimizeToApp)},
-        {"tilesize -int ", wholeText("size", v.size)},
-        {"magnification -bool ", flagText(v.magnification)},
-        {"largesize -int ", wholeText("magSize", v.magSize)},
-    };
+    std::vector<const DockKey*> written;
+    for (const DockKey& k : dockKeys())
+        if (k.loadOrder >= 0)
+            written.push_back(&k);
+    std::sort(written.begin(), written.end(), [](const DockKey* a, const DockKey* b) { return a->loadOrder < b->loadOrder; });
 
     QStringList commands{freezeDockLine(), importSettingsCommand(plistPath), deleteMinimalFlagLine()};
-    for (const auto& setting : settings)
-        commands.append(write + QLatin1String(setting.key) + setting.value);
+    for (const DockKey* k : written)
+        commands.append(write + QLatin1String(k->key) + QLatin1Char(' ') + QLatin1String(k->flag) + QLatin1Char(' ') +
+                        loadText(*k, settingValue(v, *k)));
     if (v.minimal())
         commands.append(write + QStringLiteral("static-only -bool true"));
     commands.append(killDockLine());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dock/dockkeys.h"
 #include "app/presets/preset.h"
 
 #include <QString>
@@ -16,27 +17,17 @@ public:
 };
 
 // The Dock settings a tweaks map describes, with the defaults that stand in for missing keys.
-struct TweakValues {
+struct TweakValues : DockSettings {
     QString mode = QStringLiteral("normal");
-    bool showHidden = false;
-    bool autohideOn = false;
-    double ahSpeed = 1.0;
-    QString effect = QStringLiteral("genie");
-    QString pos = QStringLiteral("bottom");
-    bool showRecents = true;
-    bool showIndicators = true;
-    bool minimizeToApp = false;
-    double size = 48.0;
-    bool magnification = false;
-    double magSize = 128.0;
-    double ahDelay = 0.2;
-    bool scrollToOpen = false;
-    bool springLoad = false;
-    bool groupWindows = false;
 
     [[nodiscard]] bool minimal() const { return mode == QLatin1String("minimal"); }
     friend bool operator==(const TweakValues&, const TweakValues&) = default;
 };
+
+// A setting's value in `values` (the mode as its text).
+[[nodiscard]] QVariant tweakSetting(const TweakValues& values, const DockKey& k);
+// Stores `value` converted to the setting's type; false when it was already there.
+bool setTweakSetting(TweakValues& values, const DockKey& k, const QVariant& value);
 
 // What to do with a number or text tweak of the wrong kind: loading refuses the preset before touching the
 // Dock, the edit dialog falls back to the default.

@@ -10,13 +10,22 @@ using namespace baylo;
 
 namespace {
 
-const DockKey& row(const char* field)
+const DockKey& row(const char* tweakKey)
 {
-    for (const DockKey& k : kDockKeys)
-        if (std::strcmp(k.field, field) == 0)
+    for (const DockKey& k : dockKeys())
+        if (std::strcmp(k.tweakKey, tweakKey) == 0)
             return k;
-    ADD_FAILURE() << "no row for " << field;
-    return kDockKeys[0];
+    ADD_FAILURE() << "no row for " << tweakKey;
+    return dockKeys()[0];
+}
+
+const DockKey& writtenUnder(const char* writerTag)
+{
+    for (const DockKey& k : dockKeys())
+        if (k.writerTag && std::strcmp(k.writerTag, writerTag) == 0)
+            return k;
+    ADD_FAILURE() << "no writer " << writerTag;
+    return dockKeys()[0];
 }
 
 } // namespace
@@ -24,12 +33,14 @@ const DockKey& row(const char* field)
 TEST(DockKeys, EveryFieldIsAWritablePropertyAndUnsetEchoesGiveTheDefaults)
 {
     HomeState state;
-    for (const DockKey& k : kDockKeys) {
-        const QVariant initial = state.property(k.field);
-        ASSERT_TRUE(initial.isValid()) << k.field;
+    for (const DockKey& k : dockKeys()) {
+        // QML binds the state's property of the same name as the preset key.
+        const QVariant initial = state.property(k.tweakKey);
+        ASSERT_TRUE(initial.isValid()) << k.tweakKey;
+        EXPECT_EQ(state.setting(k), initial) << k.tweakKey;
         // A key that is not set prints its echo, which must read back as the field's default.
-        EXPECT_EQ(fieldValue(k, QString::fromLatin1(k.unsetEcho)), initial) << k.field;
-        EXPECT_TRUE(state.setProperty(k.field, fieldValue(k, QString::fromLatin1(k.unsetEcho)))) << k.field;
+        EXPECT_EQ(fieldValue(k, QString::fromLatin1(k.defaultText)), initial) << k.tweakKey;
+        EXPECT_TRUE(state.setProperty(k.tweakKey, fieldValue(k, QString::fromLatin1(k.defaultText)))) << k.tweakKey;
     }
 }
 
@@ -115,9 +126,9 @@ TEST(DockKeys, WriterArgumentTexts)
         {"eff", QStringLiteral("$(reboot)"), "mineffect -string '$(reboot)'"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(writeArgs(dockKeyByWriter(c.tag), c.value), QString::fromLatin1(c.args)) << c.tag;
+        EXPECT_EQ(writeArgs(writtenUnder(c.tag), c.value), QString::fromLatin1(c.args)) << c.tag;
     // The delay writer keeps in the state exactly what it sent.
-    EXPECT_EQ(writtenValue(dockKeyByWriter("ahd"), 0.35000000000000003).toDouble(), 0.35);
+    EXPECT_EQ(writtenValue(writtenUnder("ahd"), 0.35000000000000003).toDouble(), 0.35);
 }
 
 TEST(Snap, SixteenEntriesInOrderWithTheirRounding)

@@ -76,7 +76,7 @@ QString loggedStartingWith(const QString& prefix)
 QStringList syncTags()
 {
     QStringList out;
-    for (const DockKey& k : kDockKeys)
+    for (const DockKey& k : dockKeys())
         out << QString::fromLatin1(k.syncTag);
     return out << QStringLiteral("cnt-launch");
 }
@@ -119,7 +119,7 @@ TEST_F(DockOps, SyncReadsSixteenKeysAndAppliesTheFieldRules)
 {
     await(state.syncFromDock());
     EXPECT_EQ(tags(), syncTags());
-    for (const DockKey& k : kDockKeys)
+    for (const DockKey& k : dockKeys())
         EXPECT_EQ(commandOf(QString::fromLatin1(k.syncTag)), readCommand(k));
     EXPECT_EQ(state.snapshotTweaks(), HomeState().snapshotTweaks()) << "a factory Dock sets none of the keys";
     EXPECT_TRUE(logged("  mode:NRM apps:12"));

@@ -37,14 +37,14 @@ TEST(EditPresetModel, SavingUntouchedGivesTheTweaksInDialogOrder)
 TEST(EditPresetModel, NameIsTypedOrStored)
 {
     EditPresetModel model(presetWith("{}", "Home"), Tweaks::object());
-    model.setLocalName("   ");
+    model.setName("   ");
     EXPECT_EQ(model.result().name, "Home");
-    model.setLocalName("");
+    model.setName("");
     EXPECT_EQ(model.result().name, "Home");
-    model.setLocalName("  Studio ");
-    model.setLocalAH(true);
-    model.setLocalSize(64);
-    EXPECT_EQ(model.localName(), "  Studio ");
+    model.setName("  Studio ");
+    model.setValue(DockSetting::autohideOn, true);
+    model.setValue(DockSetting::size, 64.0);
+    EXPECT_EQ(model.name(), "  Studio ");
     EXPECT_EQ(model.result().name, "  Studio ");   // trimmed by the caller
 }
 
@@ -52,7 +52,7 @@ TEST(EditPresetModel, FillFromDockReplacesAllButTheName)
 {
     EditPresetModel model(presetWith("{}"), Tweaks::parse(kSnapshot));
     QSignalSpy changed(&model, &EditPresetModel::changed);
-    model.setLocalName("Renamed");
+    model.setName("Renamed");
     model.fillFromDock();
     EXPECT_EQ(changed.count(), 2);
     model.fillFromDock();
@@ -66,18 +66,14 @@ TEST(EditPresetModel, FillFromDockReplacesAllButTheName)
               "\"groupWindows\":true,\"_settingsUpdated\":true}");
 }
 
-TEST(EditPresetModel, CaptionsAndDimmedRows)
+TEST(EditPresetModel, Captions)
 {
     EditPresetModel model(presetWith(R"({"size":200,"magSize":127.5,"ahSpeed":0,"ahDelay":0})"), Tweaks::object());
-    EXPECT_EQ(model.sizeText(), "200 px");
+    EXPECT_EQ(pxCaption(model.values().size), "200 px");
     EXPECT_EQ(model.result().tweaks["size"], 200);   // out of the slider's range, still returned
-    EXPECT_EQ(model.magSizeText(), "128 px");
-    EXPECT_EQ(model.ahSpeedText(), "Instant");
-    EXPECT_EQ(model.ahDelayText(), "No delay");
-    EXPECT_FALSE(model.property("magSizeEnabled").toBool());
-    EXPECT_FALSE(model.property("autoHideRowsEnabled").toBool());
-    model.setProperty("localAH", true);
-    EXPECT_TRUE(model.property("autoHideRowsEnabled").toBool());
+    EXPECT_EQ(pxCaption(model.values().magSize), "128 px");
+    EXPECT_EQ(speedCaption(model.values().ahSpeed), "Instant");
+    EXPECT_EQ(delayCaption(model.values().ahDelay), "No delay");
 
     const struct {
         double value;
@@ -106,12 +102,16 @@ TEST(EditPresetModel, SettersNotifyOnlyOnChange)
 {
     EditPresetModel model(presetWith(R"({"effect":"suck","magnification":true})"), Tweaks::object());
     QSignalSpy changed(&model, &EditPresetModel::changed);
-    EXPECT_EQ(model.localEff(), "suck");
-    model.setLocalEff("suck");
-    model.setLocalMag(true);
+    EXPECT_EQ(model.value(DockSetting::effect), "suck");
+    model.setValue(DockSetting::effect, QStringLiteral("suck"));
+    model.setValue(DockSetting::magnification, true);
+    model.setName("Work");
     EXPECT_EQ(changed.count(), 0);
-    model.setLocalEff("scale");
+    model.setValue(DockSetting::effect, QStringLiteral("scale"));
     EXPECT_EQ(changed.count(), 1);
+    model.setValue(DockSetting::mode, QStringLiteral("minimal"));
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_TRUE(model.values().minimal());
     QSignalSpy saved(&model, &EditPresetModel::saved);
     QMetaObject::invokeMethod(&model, "save");
     EXPECT_EQ(saved.count(), 1);

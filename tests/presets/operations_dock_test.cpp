@@ -258,9 +258,9 @@ TEST(EditPresetOnDock, AnEmptiedNameKeepsTheStoredOneAndTheFileFollowsTheLiveDoc
     ASSERT_TRUE(rig.home.write("tilesize", "-int", "30"));
     ASSERT_TRUE(rig.home.write("static-only", "-bool", "true"));
     rig.dialogs.edits = {[](EditPresetModel& m) {
-        m.setLocalName("   ");
-        m.setLocalSize(64.4);
-        m.setLocalAH(true);
+        m.setName("   ");
+        m.setValue(DockSetting::size, 64.4);
+        m.setValue(DockSetting::autohideOn, true);
         return true;
     }};
     ActivityLog::resetMemory();

@@ -184,7 +184,7 @@ TEST(EditPreset, CancelChangesNothing)
     test::TempHome home;
     test::ScriptedDialogs dialogs;
     dialogs.edits = {[](EditPresetModel& m) {
-        m.setLocalName("Other");
+        m.setName("Other");
         return false;
     }};
     HomeState state;

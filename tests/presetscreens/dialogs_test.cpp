@@ -188,14 +188,14 @@ TEST_F(EditDialog, KeepsTheTypedNameWhileOtherControlsChangeAndSavesIt)
     clickOn("editGroup");
     dragSlider("editSize", 1.0, 0.5);
     EXPECT_EQ(text("editNameField"), "Late Night") << "the field is not rebuilt by other controls";
-    EXPECT_EQ(model.localName(), "Late Night");
-    EXPECT_EQ(model.localMode(), "minimal");
-    EXPECT_EQ(model.localPos(), "right");
-    EXPECT_FALSE(model.localMag());
-    EXPECT_TRUE(model.localGrpW());
-    EXPECT_NEAR(model.localSize(), 72, 2) << "half way along 16…128";
-    EXPECT_EQ(model.localSize(), std::round(model.localSize())) << "on a step";
-    EXPECT_EQ(text("editSizeValue"), QString::number(qint64(model.localSize())) + " px");
+    EXPECT_EQ(model.name(), "Late Night");
+    EXPECT_EQ(model.values().mode, "minimal");
+    EXPECT_EQ(model.values().pos, "right");
+    EXPECT_FALSE(model.values().magnification);
+    EXPECT_TRUE(model.values().groupWindows);
+    EXPECT_NEAR(model.values().size, 72, 2) << "half way along 16…128";
+    EXPECT_EQ(model.values().size, std::round(model.values().size)) << "on a step";
+    EXPECT_EQ(text("editSizeValue"), QString::number(qint64(model.values().size)) + " px");
 
     clickOn("editSave");
     EXPECT_TRUE(test::await(std::move(shown)));
@@ -229,14 +229,14 @@ TEST_F(EditDialog, AutoHideRowsAreFadedAndInertWhileItIsOffYetSaved)
 
     dragSlider("editAhSpeed", 0.17, 0.9);
     dragSlider("editAhDelay", 0.35, 0.0);
-    EXPECT_EQ(model.localAHSpd(), 0.5);
-    EXPECT_EQ(model.localAHDelay(), 0.35);
+    EXPECT_EQ(model.values().ahSpeed, 0.5);
+    EXPECT_EQ(model.values().ahDelay, 0.35);
 
     // Switched on, they take input again; switched off, their values still go back on Save.
     clickOn("editAutoHide");
     EXPECT_DOUBLE_EQ(f.item("editAhSpeedRow")->opacity(), 1.0);
     dragSlider("editAhSpeed", 0.17, 0.0);
-    EXPECT_EQ(model.localAHSpd(), 0.0);
+    EXPECT_EQ(model.values().ahSpeed, 0.0);
     EXPECT_EQ(text("editAhSpeedCaption"), "Instant");
     clickOn("editAutoHide");
     clickOn("editSave");
@@ -252,10 +252,10 @@ TEST_F(EditDialog, FillFromCurrentDockKeepsTheEditedName)
     retype(QStringLiteral("Renamed"));
     clickOn("fillFromDock");
     EXPECT_EQ(text("editNameField"), "Renamed");
-    EXPECT_EQ(model.localName(), "Renamed");
-    EXPECT_EQ(model.localMode(), "minimal");
-    EXPECT_EQ(model.localSize(), 64);
-    EXPECT_TRUE(model.localAH());
+    EXPECT_EQ(model.name(), "Renamed");
+    EXPECT_EQ(model.values().mode, "minimal");
+    EXPECT_EQ(model.values().size, 64);
+    EXPECT_TRUE(model.values().autohideOn);
     EXPECT_TRUE(f.item("editMode_minimal")->property("selected").toBool());
     EXPECT_EQ(text("editSizeValue"), "64 px");
     EXPECT_DOUBLE_EQ(f.item("editAhSpeedRow")->opacity(), 1.0);

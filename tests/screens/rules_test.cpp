@@ -186,10 +186,8 @@ TEST(SettingRows, RulesFollowTheState)
     EXPECT_FALSE(rowLocked(iconSize, state));
 }
 
-TEST(SettingRows, EveryRowHasItsIconAndEveryWriterExists)
+TEST(SettingRows, EveryRowHasItsIconAndAWriter)
 {
-    HomeState state;
-    const QMetaObject* meta = state.metaObject();
     int rows = 0;
     for (const SettingRow& r : settingRows()) {
         ++rows;
@@ -197,16 +195,11 @@ TEST(SettingRows, EveryRowHasItsIconAndEveryWriterExists)
             const Glyph g = glyph(QLatin1String(r.icon));
             EXPECT_FALSE(g.stroke.isEmpty() && g.fill.isEmpty()) << r.icon;
         }
-        for (const char* writer : {r.writer, r.resetWriter}) {
-            if (!writer)
-                continue;
-            bool found = false;
-            for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
-                found = found || meta->method(i).name() == QByteArray(writer);
-            EXPECT_TRUE(found) << writer;
-        }
-        if (*r.field) {
-            EXPECT_GE(meta->indexOfProperty(r.field), 0) << r.field;
+        // Only the spacer has no setting behind it; every other row commits through its setting's writer.
+        EXPECT_EQ(!r.setting, r.kind == RowKind::Spacer) << r.name;
+        if (r.setting) {
+            EXPECT_NE(dockKey(*r.setting).writerTag, nullptr) << r.name;
+            EXPECT_EQ(dockKey(*r.setting).resetTag != nullptr, r.kind == RowKind::Timing) << r.name;
         }
     }
     EXPECT_EQ(rows, 16);

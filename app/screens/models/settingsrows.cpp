@@ -3,88 +3,30 @@
 #include "app/screens/models/screentext.h"
 
 #include <QColor>
-#include <QMetaProperty>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace baylo {
 
 namespace {
 
-constexpr RowOption kPositions[] = {
-    {"Left", nullptr, "left", 90},
-    {"Bottom", nullptr, "bottom", 0},
-    {"Right", nullptr, "right", -90},
-};
+// The one row with no setting behind it: its commit adds a spacer.
+constexpr ScreenRow kSpacerRow = {.card = RowCard::Layout, .order = 5, .kind = RowKind::Spacer, .name = "spacerRow", .label = "Add spacer to Dock", .sublabel = "", .icon = "plus", .tint = Tint::Accent, .rule = RowRule::Busy, .minimalLock = true};
 
-constexpr RowOption kEffects[] = {
-    {"Genie", "Classic wave", "genie", 0},
-    {"Scale", "Simple scale", "scale", 0},
-    {"Suck", "Hidden effect", "suck", 0},
-};
-
-constexpr Argb kAccent = 0;
-
-// clang-format off
-const SettingRow kRows[] = {
-    {.card = RowCard::Effect, .kind = RowKind::Effect, .name = "effectSelector", .label = "Minimize effect",
-     .sublabel = "", .icon = "", .iconColour = kAccent, .field = "effect", .writer = "setEff", .rule = RowRule::Busy,
-     .options = kEffects},
-
-    {.card = RowCard::Layout, .kind = RowKind::Position, .name = "positionSelector", .label = "Position on screen",
-     .sublabel = "", .icon = "arrowToBar", .iconColour = kAccent, .field = "pos", .writer = "setPos",
-     .rule = RowRule::Busy, .options = kPositions},
-    {.card = RowCard::Layout, .kind = RowKind::Switch, .name = "recentsSwitch", .label = "Recent applications",
-     .sublabel = "Not visible in Minimal mode — only running apps are shown.", .icon = "clockArrow",
-     .iconColour = 0xFF32A852, .field = "showRecents", .writer = "togRec", .rule = RowRule::Busy, .minimalLock = true},
-    {.card = RowCard::Layout, .kind = RowKind::Switch, .name = "indicatorsSwitch", .label = "Running indicators",
-     .sublabel = "A dot beneath icons of currently open apps.", .icon = "dot", .iconColour = 0xFF32A852,
-     .field = "showIndicators", .writer = "togInd", .rule = RowRule::Busy},
-    {.card = RowCard::Layout, .kind = RowKind::Switch, .name = "minimizeToAppSwitch", .label = "Minimise into icon",
-     .sublabel = "Windows fold into their Dock icon instead of a separate thumbnail.", .icon = "arrowDownLeft",
-     .iconColour = kRedTint, .field = "minimizeToApp", .writer = "togMapp", .rule = RowRule::Busy},
-    {.card = RowCard::Layout, .kind = RowKind::Switch, .name = "hiddenAppsSwitch", .label = "Highlight hidden apps",
-     .sublabel = "Apps hidden with ⌘H appear semi-transparent in the Dock.", .icon = "eyeOff",
-     .iconColour = 0xFFBF5AF2, .field = "showHidden", .writer = "togHid", .rule = RowRule::Busy},
-    {.card = RowCard::Layout, .kind = RowKind::Spacer, .name = "spacerRow", .label = "Add spacer to Dock",
-     .sublabel = "", .icon = "plus", .iconColour = kAccent, .field = "", .writer = "startAddSpacer",
-     .rule = RowRule::Busy, .minimalLock = true},
-    {.card = RowCard::Layout, .kind = RowKind::Switch, .name = "scrollToOpenSwitch", .label = "Scroll to open",
-     .sublabel = "Scroll up on a Dock icon to reveal all its windows across Spaces.", .icon = "arrowsOut",
-     .iconColour = 0xFF5E9CFF, .field = "scrollToOpen", .writer = "togS2O", .rule = RowRule::Busy},
-    {.card = RowCard::Layout, .kind = RowKind::Switch, .name = "springLoadSwitch", .label = "Spring loading",
-     .sublabel = "Drag a file over a Dock icon and pause to open that app with the file.", .icon = "handTap",
-     .iconColour = 0xFFFF9F0A, .field = "springLoad", .writer = "togSpld", .rule = RowRule::Busy},
-    {.card = RowCard::Layout, .kind = RowKind::Switch, .name = "groupWindowsSwitch", .label = "Group windows by app",
-     .sublabel = "In Mission Control, windows from the same app are grouped together.", .icon = "grid",
-     .iconColour = 0xFF5E9CFF, .field = "groupWindows", .writer = "togGrpW", .rule = RowRule::Busy},
-
-    {.card = RowCard::AutoHide, .kind = RowKind::Switch, .name = "autoHideSwitch", .label = "Enable auto-hide",
-     .sublabel = "The Dock hides when idle. Move cursor to screen edge to reveal it.", .icon = "arrowsIn",
-     .iconColour = kAccent, .field = "autohideOn", .writer = "togAH", .rule = RowRule::Busy},
-    {.card = RowCard::AutoHide, .kind = RowKind::Timing, .name = "speedSlider", .label = "Animation speed",
-     .sublabel = "Default 1.0×  ·  0 = instant  ·  3 = very slow", .icon = "speedometer", .iconColour = kAccent,
-     .field = "ahSpeed", .writer = "setAHS", .rule = RowRule::AutoHideOffOrBusy, .min = 0, .max = 3, .divisions = 30,
-     .valueText = RowValueText::Speed, .resetWriter = "rstAHS", .leftCaption = "Instant", .rightCaption = "Slow"},
-    {.card = RowCard::AutoHide, .kind = RowKind::Timing, .name = "delaySlider", .label = "Show delay",
-     .sublabel = "How long before hidden Dock appears  ·  Default 0.2 s", .icon = "timer", .iconColour = kAccent,
-     .field = "ahDelay", .writer = "setAHD", .rule = RowRule::AutoHideOffOrBusy, .joinsPrevious = true, .min = 0,
-     .max = 1, .divisions = 20, .valueText = RowValueText::Delay, .resetWriter = "rstAHD", .leftCaption = "Instant",
-     .rightCaption = "1 s"},
-
-    {.card = RowCard::Size, .kind = RowKind::Slider, .name = "iconSizeSlider", .label = "Icon size",
-     .sublabel = "Default 48 px  ·  Range 16–128 px", .icon = "ruler", .iconColour = kAccent, .field = "size",
-     .writer = "setSz", .rule = RowRule::Never, .min = 16, .max = 128, .divisions = 112,
-     .valueText = RowValueText::Px},
-    {.card = RowCard::Size, .kind = RowKind::Switch, .name = "magnificationSwitch", .label = "Magnification",
-     .sublabel = "Icons enlarge as your cursor passes over them.", .icon = "magnifierPlus", .iconColour = kAccent,
-     .field = "magnification", .writer = "togMag", .rule = RowRule::Busy},
-    {.card = RowCard::Size, .kind = RowKind::Slider, .name = "magnifiedSizeSlider", .label = "Magnified size",
-     .sublabel = "Default 128 px  ·  Range 16–256 px", .icon = "arrowsToFrame", .iconColour = kAccent,
-     .field = "magSize", .writer = "setMagSz", .rule = RowRule::MagnificationOffOrBusy, .min = 16, .max = 256,
-     .divisions = 240, .valueText = RowValueText::Px},
-};
-// clang-format on
+std::vector<SettingRow> buildRows()
+{
+    std::vector<SettingRow> rows;
+    for (const DockKey& k : dockKeys())
+        if (k.screen.card != RowCard::None)
+            rows.push_back({k.screen, k.id});
+    rows.push_back({kSpacerRow, std::nullopt});
+    std::stable_sort(rows.begin(), rows.end(), [](const SettingRow& a, const SettingRow& b) {
+        return std::pair(a.card, a.order) < std::pair(b.card, b.order);
+    });
+    return rows;
+}
 
 constexpr std::pair<RowCard, const char*> kCardNames[] = {
     {RowCard::Effect, "effect"},
@@ -96,7 +38,8 @@ constexpr std::pair<RowCard, const char*> kCardNames[] = {
 constexpr const char* kKindNames[] = {"effect", "position", "switch", "spacer", "slider", "timing"};
 
 // State that every row's rules read, besides the rows' own fields.
-constexpr const char* kRuleFields[] = {"busy", "mode", "autohideOn", "magnification"};
+constexpr void (HomeState::*kRuleSignals[])() = {&HomeState::busyChanged, &HomeState::modeChanged,
+                                                 &HomeState::autohideOnChanged, &HomeState::magnificationChanged};
 
 QVariantList optionList(std::span<const RowOption> options)
 {
@@ -114,9 +57,30 @@ QVariantList optionList(std::span<const RowOption> options)
 
 } // namespace
 
-std::span<const SettingRow> settingRows() { return kRows; }
-std::span<const RowOption> positionOptions() { return kPositions; }
-std::span<const RowOption> effectOptions() { return kEffects; }
+std::span<const SettingRow> settingRows()
+{
+    static const std::vector<SettingRow> rows = buildRows();
+    return rows;
+}
+
+Argb tintColour(Tint tint, bool minimal)
+{
+    switch (tint) {
+    case Tint::Accent:
+        return accent(minimal);
+    case Tint::Green:
+        return 0xFF32A852;
+    case Tint::Red:
+        return kRedTint;
+    case Tint::Purple:
+        return 0xFFBF5AF2;
+    case Tint::Blue:
+        return 0xFF5E9CFF;
+    case Tint::Orange:
+        return 0xFFFF9F0A;
+    }
+    return accent(minimal);
+}
 
 bool rowEnabled(const SettingRow& row, const HomeState& state)
 {
@@ -166,16 +130,16 @@ QString rowValueText(const SettingRow& row, double value)
 
 SettingRowsModel::SettingRowsModel(QObject* parent) : QAbstractListModel(parent) { rebuild(); }
 
-void SettingRowsModel::setState(HomeState* state)
+void SettingRowsModel::setHome(HomeState* home)
 {
-    if (m_state == state)
+    if (m_state == home)
         return;
     for (const auto& c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
-    m_state = state;
+    m_state = home;
     rebuild();
-    emit stateChanged();
+    emit homeChanged();
 }
 
 QString SettingRowsModel::card() const
@@ -203,7 +167,7 @@ void SettingRowsModel::rebuild()
 {
     beginResetModel();
     m_rows.clear();
-    for (const SettingRow& row : kRows) {
+    for (const SettingRow& row : settingRows()) {
         if (row.card == m_card)
             m_rows.append(&row);
     }
@@ -214,19 +178,14 @@ void SettingRowsModel::rebuild()
     m_connections.clear();
     if (!m_state)
         return;
-    const QMetaObject* meta = m_state->metaObject();
-    const QMetaMethod slot = metaObject()->method(metaObject()->indexOfMethod("refresh()"));
-    QList<QByteArray> fields;
-    for (const char* f : kRuleFields)
-        fields.append(f);
+    const auto follow = [this](void (HomeState::*changed)()) {
+        m_connections.append(connect(m_state.data(), changed, this, &SettingRowsModel::refresh, Qt::UniqueConnection));
+    };
+    for (const auto changed : kRuleSignals)
+        follow(changed);
     for (const SettingRow* row : std::as_const(m_rows)) {
-        if (*row->field)
-            fields.append(row->field);
-    }
-    for (const QByteArray& f : std::as_const(fields)) {
-        const QMetaProperty p = meta->property(meta->indexOfProperty(f.constData()));
-        if (p.hasNotifySignal())
-            m_connections.append(connect(m_state.data(), p.notifySignal(), this, slot, Qt::UniqueConnection));
+        if (row->setting)
+            follow(dockKey(*row->setting).changed);
     }
 }
 
@@ -256,7 +215,7 @@ QVariant SettingRowsModel::data(const QModelIndex& index, int role) const
     const SettingRow* row = at(index.row());
     if (!row)
         return {};
-    const QVariant value = (m_state && *row->field) ? m_state->property(row->field) : QVariant();
+    const QVariant value = (m_state && row->setting) ? m_state->setting(dockKey(*row->setting)) : QVariant();
     switch (role) {
     case KindRole:
         return QLatin1String(kKindNames[int(row->kind)]);
@@ -268,10 +227,8 @@ QVariant SettingRowsModel::data(const QModelIndex& index, int role) const
         return QString::fromUtf8(row->sublabel);
     case IconRole:
         return QLatin1String(row->icon);
-    case IconColourRole: {
-        const Argb c = row->iconColour ? row->iconColour : accent(m_state && m_state->minimal());
-        return QColor::fromRgba(c);
-    }
+    case IconColourRole:
+        return QColor::fromRgba(tintColour(row->tint, m_state && m_state->minimal()));
     case ValueRole:
         return value;
     case SliderValueRole:
@@ -297,7 +254,7 @@ QVariant SettingRowsModel::data(const QModelIndex& index, int role) const
     case RightCaptionRole:
         return row->rightCaption ? QString::fromUtf8(row->rightCaption) : QString();
     case HasResetRole:
-        return row->resetWriter != nullptr;
+        return row->setting && dockKey(*row->setting).resetTag != nullptr;
     case OptionsRole:
         return optionList(row->options);
     case FadeRole:
@@ -337,10 +294,10 @@ QHash<int, QByteArray> SettingRowsModel::roleNames() const
 void SettingRowsModel::live(int row, double value)
 {
     const SettingRow* r = at(row);
-    if (!r || !*r->field || !takesInput(*r))
+    if (!r || !r->setting || !takesInput(*r))
         return;
     if (r->kind == RowKind::Slider || r->kind == RowKind::Timing)
-        m_state->setProperty(r->field, value);
+        m_state->setSetting(dockKey(*r->setting), value);
 }
 
 void SettingRowsModel::commit(int row, const QVariant& value)
@@ -348,29 +305,34 @@ void SettingRowsModel::commit(int row, const QVariant& value)
     const SettingRow* r = at(row);
     if (!r || !takesInput(*r))
         return;
+    if (!r->setting) {
+        m_state->addSpacer();
+        return;
+    }
+    QVariant typed = value;
     switch (r->kind) {
     case RowKind::Switch:
-        QMetaObject::invokeMethod(m_state.data(), r->writer, Q_ARG(bool, value.toBool()));
+        typed = value.toBool();
         break;
     case RowKind::Slider:
     case RowKind::Timing:
-        QMetaObject::invokeMethod(m_state.data(), r->writer, Q_ARG(double, value.toDouble()));
+        typed = value.toDouble();
         break;
     case RowKind::Position:
     case RowKind::Effect:
-        QMetaObject::invokeMethod(m_state.data(), r->writer, Q_ARG(QString, value.toString()));
+        typed = value.toString();
         break;
     case RowKind::Spacer:
-        QMetaObject::invokeMethod(m_state.data(), r->writer);
         break;
     }
+    m_state->writeSetting(dockKey(*r->setting), typed);
 }
 
 void SettingRowsModel::reset(int row)
 {
     const SettingRow* r = at(row);
-    if (r && r->resetWriter && takesInput(*r))
-        QMetaObject::invokeMethod(m_state.data(), r->resetWriter);
+    if (r && r->setting && dockKey(*r->setting).resetTag && takesInput(*r))
+        m_state->resetSetting(dockKey(*r->setting));
 }
 
 } // namespace baylo

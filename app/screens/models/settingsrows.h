@@ -8,52 +8,19 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
 #include <span>
 
 namespace baylo {
 
 
-// The settings rows of the main page, one table for every card.
-enum class RowKind { Effect, Position, Switch, Spacer, Slider, Timing };
-enum class RowCard { Effect, Layout, AutoHide, Size };
-// When a row takes no input. Busy covers every operation that holds `busy`.
-enum class RowRule { Busy, Never, AutoHideOffOrBusy, MagnificationOffOrBusy };
-enum class RowValueText { None, Px, Speed, Delay };
-
-// An option of a selector.
-struct RowOption {
-    const char* text;
-    const char* caption; // effect segments only
-    const char* value;
-    int rotation;        // of the position arrow, in degrees clockwise
+// A row of the main page: a setting's screen facts, or the spacer row, which has no setting.
+struct SettingRow : ScreenRow {
+    std::optional<DockSetting> setting;
 };
 
-struct SettingRow {
-    RowCard card;
-    RowKind kind;
-    const char* name; // objectName of the row's control
-    const char* label;
-    const char* sublabel;
-    const char* icon;
-    Argb iconColour; // 0: the mode accent
-    const char* field;
-    const char* writer; // HomeState starter that takes the new value
-    RowRule rule;
-    bool minimalLock = false;
-    bool joinsPrevious = false; // drawn as one block with the row above (no divider)
-    double min = 0;
-    double max = 0;
-    int divisions = 0;
-    RowValueText valueText = RowValueText::None;
-    const char* resetWriter = nullptr; // timing rows: the "Reset" link
-    const char* leftCaption = nullptr;
-    const char* rightCaption = nullptr;
-    std::span<const RowOption> options = {};
-};
-
+// Every card's rows, by card and then by their order in it.
 [[nodiscard]] std::span<const SettingRow> settingRows();
-[[nodiscard]] std::span<const RowOption> positionOptions();
-[[nodiscard]] std::span<const RowOption> effectOptions();
 
 // Whether the row's rule lets it take input in this state (the Minimal-mode lock aside).
 [[nodiscard]] bool rowEnabled(const SettingRow& row, const HomeState& state);
@@ -61,13 +28,15 @@ struct SettingRow {
 [[nodiscard]] bool rowDimmed(const SettingRow& row, const HomeState& state);
 [[nodiscard]] bool rowLocked(const SettingRow& row, const HomeState& state);
 [[nodiscard]] QString rowValueText(const SettingRow& row, double value);
+// The colour a tint stands for; the accent follows the mode.
+[[nodiscard]] Argb tintColour(Tint tint, bool minimal);
 
 // One card's rows for the screen, with their live values and rules. Input goes back through
 // live() (a slider moving) and commit() (the row's writer), which check the rules again.
 class SettingRowsModel : public QAbstractListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(SettingRows)
-    Q_PROPERTY(HomeState* state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(HomeState* home READ home WRITE setHome NOTIFY homeChanged)
     Q_PROPERTY(QString card READ card WRITE setCard NOTIFY cardChanged)
 
 public:
@@ -97,8 +66,8 @@ public:
 
     explicit SettingRowsModel(QObject* parent = nullptr);
 
-    [[nodiscard]] HomeState* state() const { return m_state; }
-    void setState(HomeState* state);
+    [[nodiscard]] HomeState* home() const { return m_state; }
+    void setHome(HomeState* home);
     [[nodiscard]] QString card() const;
     void setCard(const QString& card);
 
@@ -115,7 +84,7 @@ public:
     Q_INVOKABLE void reset(int row);
 
 signals:
-    void stateChanged();
+    void homeChanged();
     void cardChanged();
 
 private slots:

@@ -45,7 +45,7 @@ Popup {
             dialog.model = model
             dialog.waiting = true
             // The name field is filled once per opening; after that only the user changes it.
-            nameField.text = model ? model.localName : ""
+            nameField.text = model ? model.name : ""
             middle.contentY = 0
             dialog.open()
         }
@@ -119,7 +119,7 @@ Popup {
                 objectName: "editNameField"
                 width: top.width - 36
                 hint: "Preset name…"
-                onEdited: (text) => { if (dialog.model) dialog.model.localName = text }
+                onEdited: (text) => { if (dialog.model) dialog.model.name = text }
             }
         }
 

@@ -3,42 +3,28 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace baylo {
 
 namespace {
-
-constexpr EditRowOption kModes[] = {{"Normal", "normal"}, {"Minimal", "minimal"}};
-constexpr EditRowOption kPositions[] = {{"←", "left"}, {"↓", "bottom"}, {"→", "right"}};
-constexpr EditRowOption kEffects[] = {{"Genie", "genie"}, {"Scale", "scale"}, {"Suck", "suck"}};
 
 constexpr std::array<const char*, 3> kCards = {"Mode & Layout", "Appearance", "Behaviour"};
 
 using K = EditRowKind;
 using Rule = EditRowRule;
 
-const EditRow kRows[] = {
-    {.card = 0, .kind = K::Segments, .name = "editMode", .label = "Mode", .field = "localMode", .width = 170, .options = kModes},
-    {.card = 0, .kind = K::Segments, .name = "editPos", .label = "Position", .field = "localPos", .width = 200, .options = kPositions},
-    {.card = 1, .kind = K::Segments, .name = "editEffect", .label = "Minimize effect", .field = "localEff", .width = 200, .options = kEffects},
-    {.card = 1, .kind = K::SizeBlock, .name = "editSize", .label = "Icon size", .field = "localSize", .valueText = "sizeText",
-     .min = 16, .max = 128, .divisions = 112, .note = "default 48 px"},
-    {.card = 1, .kind = K::Switch, .name = "editMag", .label = "Magnification", .field = "localMag"},
-    {.card = 1, .kind = K::Slider, .name = "editMagSize", .label = "Magnified size", .field = "localMagSz", .valueText = "magSizeText",
-     .rule = Rule::MagnificationOff, .width = 160, .min = 16, .max = 256, .divisions = 240},
-    {.card = 2, .kind = K::Switch, .name = "editAutoHide", .label = "Auto-hide", .field = "localAH"},
-    {.card = 2, .kind = K::Slider, .name = "editAhSpeed", .label = "AH speed", .field = "localAHSpd", .valueText = "ahSpeedText",
-     .rule = Rule::AutoHideOff, .width = 160, .min = 0, .max = 3, .divisions = 30},
-    {.card = 2, .kind = K::Slider, .name = "editAhDelay", .label = "Show delay", .field = "localAHDelay", .valueText = "ahDelayText",
-     .rule = Rule::AutoHideOff, .width = 160, .min = 0, .max = 1, .divisions = 20},
-    {.card = 2, .kind = K::Switch, .name = "editRecents", .label = "Recent apps", .field = "localRec"},
-    {.card = 2, .kind = K::Switch, .name = "editIndicators", .label = "Indicators", .field = "localInd"},
-    {.card = 2, .kind = K::Switch, .name = "editMinToApp", .label = "Min into icon", .field = "localMapp"},
-    {.card = 2, .kind = K::Switch, .name = "editHidden", .label = "Dim hidden", .field = "localHidden"},
-    {.card = 2, .kind = K::Switch, .name = "editScroll", .label = "Scroll to open", .field = "localS2O"},
-    {.card = 2, .kind = K::Switch, .name = "editSpring", .label = "Spring loading", .field = "localSpld"},
-    {.card = 2, .kind = K::Switch, .name = "editGroup", .label = "Group by app", .field = "localGrpW"},
-};
+std::vector<EditRow> buildRows()
+{
+    std::vector<EditRow> rows;
+    for (const DockKey& k : dockKeys())
+        rows.push_back({k.edit, k.id});
+    std::stable_sort(rows.begin(), rows.end(), [](const EditRow& a, const EditRow& b) {
+        return std::pair(a.card, a.order) < std::pair(b.card, b.order);
+    });
+    return rows;
+}
 
 QString kindName(EditRowKind kind)
 {
@@ -53,8 +39,23 @@ QString kindName(EditRowKind kind)
 
 } // namespace
 
-std::span<const EditRow> editRows() { return kRows; }
+std::span<const EditRow> editRows()
+{
+    static const std::vector<EditRow> rows = buildRows();
+    return rows;
+}
 std::span<const char* const> editCardTitles() { return kCards; }
+
+QString editCaption(RowValueText caption, double value)
+{
+    switch (caption) {
+    case RowValueText::None: return {};
+    case RowValueText::Px: return pxCaption(value);
+    case RowValueText::Speed: return speedCaption(value);
+    case RowValueText::Delay: return delayCaption(value);
+    }
+    return {};
+}
 
 double editSliderStop(const EditRow& row, double value)
 {
@@ -101,7 +102,7 @@ void EditPresetRows::rebuild()
 {
     beginResetModel();
     m_rows.clear();
-    for (const EditRow& row : kRows) {
+    for (const EditRow& row : editRows()) {
         if (row.card == m_card)
             m_rows.append(&row);
     }
@@ -125,8 +126,8 @@ bool EditPresetRows::dimmed(const EditRow& row) const
         return false;
     switch (row.rule) {
     case Rule::Never: return false;
-    case Rule::MagnificationOff: return !m_model->localMag();
-    case Rule::AutoHideOff: return !m_model->localAH();
+    case Rule::MagnificationOff: return !m_model->values().magnification;
+    case Rule::AutoHideOff: return !m_model->values().autohideOn;
     }
     return false;
 }
@@ -144,7 +145,7 @@ QVariant EditPresetRows::data(const QModelIndex& index, int role) const
     // Between two dialogs there is no model: the controls show their resting values.
     QVariant value;
     if (m_model)
-        value = m_model->property(row->field);
+        value = m_model->value(row->setting);
     else if (row->kind == K::Switch)
         value = false;
     else if (row->kind == K::Segments)
@@ -157,7 +158,7 @@ QVariant EditPresetRows::data(const QModelIndex& index, int role) const
     case LabelRole: return QString::fromUtf8(row->label);
     case ValueRole: return value;
     case SliderValueRole: return std::clamp(value.toDouble(), row->min, row->max);
-    case CaptionRole: return *row->valueText && m_model ? m_model->property(row->valueText).toString() : QString();
+    case CaptionRole: return m_model ? editCaption(row->caption, value.toDouble()) : QString();
     case NoteRole: return QString::fromUtf8(row->note);
     case DimmedRole: return dimmed(*row);
     case DividerRole: return index.row() > 0;
@@ -202,10 +203,10 @@ void EditPresetRows::set(int index, const QVariant& value)
     if (!row || !m_model || dimmed(*row))
         return;
     switch (row->kind) {
-    case K::Segments: m_model->setProperty(row->field, value.toString()); break;
-    case K::Switch: m_model->setProperty(row->field, value.toBool()); break;
+    case K::Segments: m_model->setValue(row->setting, value.toString()); break;
+    case K::Switch: m_model->setValue(row->setting, value.toBool()); break;
     case K::Slider:
-    case K::SizeBlock: m_model->setProperty(row->field, editSliderStop(*row, value.toDouble())); break;
+    case K::SizeBlock: m_model->setValue(row->setting, editSliderStop(*row, value.toDouble())); break;
     }
 }
 

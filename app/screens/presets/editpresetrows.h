@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dock/dockkeys.h"
 #include "app/presets/editpresetmodel.h"
 
 #include <QAbstractListModel>
@@ -11,35 +12,17 @@
 
 namespace baylo {
 
-// The rows of the edit-preset dialog, one table for its three cards.
-enum class EditRowKind { Segments, Switch, Slider, SizeBlock };
-// When a row is dimmed and takes no input.
-enum class EditRowRule { Never, MagnificationOff, AutoHideOff };
-
-struct EditRowOption {
-    const char* text;
-    const char* value;
+// A row of the edit-preset dialog: a setting's edit facts and the setting it edits.
+struct EditRow : EditRowFacts {
+    DockSetting setting;
 };
 
-struct EditRow {
-    int card; // index into editCardTitles()
-    EditRowKind kind;
-    const char* name;  // objectName of the row's control
-    const char* label;
-    const char* field; // EditPresetModel property the control edits
-    const char* valueText = ""; // EditPresetModel property shown as the slider's caption
-    EditRowRule rule = EditRowRule::Never;
-    int width = 0; // of the control; 0 for the full card width
-    double min = 0;
-    double max = 0;
-    int divisions = 0;
-    const char* note = ""; // a fixed caption under the slider
-    std::span<const EditRowOption> options = {};
-};
-
+// The three cards' rows, by card and then by their order in it.
 [[nodiscard]] std::span<const EditRow> editRows();
 // "Mode & Layout", "Appearance", "Behaviour".
 [[nodiscard]] std::span<const char* const> editCardTitles();
+
+[[nodiscard]] QString editCaption(RowValueText caption, double value);
 
 // The slider's stop nearest to `value` inside the row's range: min + k·(max − min)/divisions, computed
 // so that a stop such as 0.3 comes out as the double nearest to it.

@@ -14,7 +14,7 @@ Card {
 
     SettingRows {
         id: rowTable
-        state: card.home
+        home: card.home
     }
 
     // A row's place in the card: the divider above it, and the fading and locking of the row.

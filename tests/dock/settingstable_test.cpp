@@ -1,0 +1,130 @@
+// The settings table is the only list of the sixteen settings: a wrong member, signal or order in one row
+// would reach every consumer at once.
+#include "app/dock/dockkeys.h"
+#include "app/dock/homestate.h"
+#include "app/presets/tweaks.h"
+#include "tests/support/printers.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace baylo;
+
+namespace {
+
+// A value of the row's type that is not its default.
+QVariant otherThanDefault(const DockKey& k)
+{
+    const QVariant d = fieldValue(k, QString::fromLatin1(k.defaultText));
+    switch (d.typeId()) {
+    case QMetaType::Bool:
+        return !d.toBool();
+    case QMetaType::Double:
+        return d.toDouble() + 7.0;
+    default:
+        return k.rule == ReadRule::position ? QStringLiteral("left") : QStringLiteral("suck");
+    }
+}
+
+// Every position 0…n−1 exactly once.
+bool coversEachOnce(std::vector<int> orders)
+{
+    std::sort(orders.begin(), orders.end());
+    for (std::size_t i = 0; i < orders.size(); ++i)
+        if (orders[i] != int(i))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(SettingsTable, NamesAreUniqueAndRowsSitAtTheirId)
+{
+    ASSERT_EQ(dockKeys().size(), std::size_t(kDockSettingCount));
+    std::set<std::string> keys, tweakKeys, syncTags, writerTags, screenNames, editNames;
+    for (std::size_t i = 0; i < dockKeys().size(); ++i) {
+        const DockKey& k = dockKeys()[i];
+        EXPECT_EQ(int(k.id), int(i)) << k.tweakKey;
+        EXPECT_TRUE(keys.insert(k.key).second) << k.key;
+        EXPECT_TRUE(tweakKeys.insert(k.tweakKey).second) << k.tweakKey;
+        EXPECT_TRUE(syncTags.insert(k.syncTag).second) << k.syncTag;
+        if (k.writerTag) {
+            EXPECT_TRUE(writerTags.insert(k.writerTag).second) << k.writerTag;
+        }
+        if (k.screen.card != RowCard::None) {
+            EXPECT_TRUE(screenNames.insert(k.screen.name).second) << k.screen.name;
+        }
+        EXPECT_TRUE(editNames.insert(k.edit.name).second) << k.edit.name;
+    }
+}
+
+TEST(SettingsTable, LoadAndEditOrdersCoverTheirSettingsOnce)
+{
+    std::vector<int> load, edit;
+    for (const DockKey& k : dockKeys()) {
+        if (k.loadOrder >= 0)
+            load.push_back(k.loadOrder);
+        edit.push_back(k.editOrder);
+        // The mode is loaded by the fixed lines around the settings, never among them.
+        EXPECT_EQ(k.loadOrder < 0, k.rule == ReadRule::mode) << k.tweakKey;
+    }
+    EXPECT_EQ(load.size(), 15u);
+    EXPECT_TRUE(coversEachOnce(load));
+    EXPECT_EQ(edit.size(), 16u);
+    EXPECT_TRUE(coversEachOnce(edit));
+}
+
+TEST(SettingsTable, MemberTypesMatchTheWrittenFlags)
+{
+    for (const DockKey& k : dockKeys()) {
+        const QVariant d = fieldValue(k, QString::fromLatin1(k.defaultText));
+        if (k.rule == ReadRule::mode) {
+            EXPECT_TRUE(std::holds_alternative<std::monostate>(k.member));
+            continue;
+        }
+        const char* expected = d.typeId() == QMetaType::Bool     ? "-bool"
+                               : d.typeId() == QMetaType::QString ? "-string"
+                                                                  : nullptr;
+        if (expected)
+            EXPECT_STREQ(k.flag, expected) << k.tweakKey;
+        else
+            EXPECT_TRUE(!std::strcmp(k.flag, "-int") || !std::strcmp(k.flag, "-float")) << k.tweakKey;
+        // The default, read back from the Dock's own text, is what a fresh state and preset start from.
+        EXPECT_EQ(settingValue(DockSettings{}, k), d) << k.tweakKey;
+        EXPECT_EQ(tweakSetting(TweakValues{}, k), d) << k.tweakKey;
+    }
+}
+
+// A row whose member or signal points at a neighbour's would still compile; this finds it.
+TEST(SettingsTable, EveryRowReachesOnlyItsOwnFieldAndSignal)
+{
+    for (const DockKey& k : dockKeys()) {
+        if (k.rule == ReadRule::mode)
+            continue;
+        HomeState state;
+        const HomeState fresh;
+        QSignalSpy changed(&state, k.changed);
+        const QVariant value = otherThanDefault(k);
+        state.setSetting(k, value);
+        EXPECT_EQ(changed.count(), 1) << k.tweakKey;
+        EXPECT_EQ(state.property(k.tweakKey), value) << k.tweakKey << ": the property reads another field";
+        for (const DockKey& other : dockKeys()) {
+            if (&other != &k) {
+                EXPECT_EQ(state.setting(other), fresh.setting(other)) << k.tweakKey << " moved " << other.tweakKey;
+            }
+        }
+
+        // Through a preset and back: snapshot, read, and the edit dialog's result.
+        const TweakValues read = readTweaks(state.snapshotTweaks(), WrongKind::Fail);
+        EXPECT_EQ(tweakSetting(read, k), value) << k.tweakKey;
+        TweakValues expected;
+        setTweakSetting(expected, k, value);
+        EXPECT_EQ(read, expected) << k.tweakKey;
+    }
+}
