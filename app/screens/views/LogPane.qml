@@ -121,7 +121,7 @@ Item {
         objectName: "logPaneToast"
         anchors.bottom: parent.bottom
         width: parent.width
-        state: pane.home
+        home: pane.home
         visible: pane.home && pane.home.toastMsg !== ""
     }
 }
