@@ -17,8 +17,8 @@
 
 namespace {
 
-using baylo::HomeState;
 using baylo::ActivityLog;
+using baylo::HomeState;
 using baylo::test::DockSimHome;
 
 // The Dock, the preference store and the dialogs an operation meets in the program.

@@ -21,9 +21,9 @@ struct MethodResult {
     enum class Kind { Success, Error, NotImplemented };
 
     Kind kind = Kind::NotImplemented;
-    QCborValue value{QCborValue::Null}; // Success
-    QString code;                       // Error
-    QString message;                    // Error
+    QCborValue value{QCborValue::Null};   // Success
+    QString code;                         // Error
+    QString message;                      // Error
     QCborValue details{QCborValue::Null}; // Error
 
     [[nodiscard]] static MethodResult success(QCborValue value = QCborValue(QCborValue::Null));

@@ -4,10 +4,7 @@
 
 namespace baylo::engine {
 
-Engine::Engine()
-{
-    Services::instance().setMessenger(&m_messenger);
-}
+Engine::Engine() { Services::instance().setMessenger(&m_messenger); }
 
 Engine::~Engine()
 {

@@ -21,9 +21,6 @@ bool Services::has(const QString& pluginName) const
     return false;
 }
 
-void Services::clear()
-{
-    *this = Services();
-}
+void Services::clear() { *this = Services(); }
 
 } // namespace baylo::engine

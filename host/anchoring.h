@@ -19,8 +19,7 @@ inline constexpr double kAnchorFactor = 0.5; // centred on the item
 
 // The window's top-left corner: centred under the item and kGap below it, then kept kMargin inside
 // `visibleFrame`. When the window does not fit, the right and the top margin win.
-[[nodiscard]] QPointF anchoredWindowOrigin(const QRectF& statusItem, const QRectF& visibleFrame,
-                                           const QSizeF& window);
+[[nodiscard]] QPointF anchoredWindowOrigin(const QRectF& statusItem, const QRectF& visibleFrame, const QSizeF& window);
 
 // The visible frame of the screen that holds the status item: the screen whose frame contains the
 // item's centre, else `fallback` (the primary screen's), else none.

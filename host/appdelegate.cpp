@@ -184,10 +184,7 @@ void AppDelegate::hideWindowFromMenu()
         hideWindow(window);
 }
 
-void AppDelegate::quitFromMenu()
-{
-    QCoreApplication::quit();
-}
+void AppDelegate::quitFromMenu() { QCoreApplication::quit(); }
 
 QWindow* AppDelegate::mainWindow() const
 {

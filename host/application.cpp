@@ -21,15 +21,9 @@ std::optional<bool>& trayOverride()
 
 } // namespace
 
-void setApplicationDelegate(QObject* delegate)
-{
-    delegateSlot() = delegate;
-}
+void setApplicationDelegate(QObject* delegate) { delegateSlot() = delegate; }
 
-QObject* applicationDelegate()
-{
-    return delegateSlot();
-}
+QObject* applicationDelegate() { return delegateSlot(); }
 
 bool statusItemsAvailable()
 {
@@ -38,10 +32,7 @@ bool statusItemsAvailable()
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void overrideStatusItemsAvailable(std::optional<bool> available)
-{
-    trayOverride() = available;
-}
+void overrideStatusItemsAvailable(std::optional<bool> available) { trayOverride() = available; }
 
 #ifndef Q_OS_MACOS
 void useAccessoryActivationPolicy() {}

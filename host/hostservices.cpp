@@ -4,8 +4,8 @@
 #include "host/application.h"
 #include "host/mainhostwindow.h"
 
-#include <QCoro/QCoroTimer>
 #include <QColor>
+#include <QCoro/QCoroTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
@@ -33,10 +33,7 @@ bool WindowService::onScreen() const
     return m_window && m_window->isVisible() && !m_window->windowStates().testFlag(Qt::WindowMinimized);
 }
 
-bool WindowService::isVisible() const
-{
-    return onScreen();
-}
+bool WindowService::isVisible() const { return onScreen(); }
 
 template <typename Event>
 void WindowService::notify(Event event)
@@ -82,10 +79,7 @@ QCoro::Task<bool> WindowService::nextFrame(std::chrono::milliseconds limit)
     co_return shown;
 }
 
-QCoro::Task<bool> WindowService::ensureInitialized()
-{
-    co_return !m_window.isNull();
-}
+QCoro::Task<bool> WindowService::ensureInitialized() { co_return !m_window.isNull(); }
 
 void WindowService::applyOptions(const engine::WindowOptions& o)
 {
@@ -137,10 +131,7 @@ bool WindowService::applySkipTaskbar(bool skip)
     return true;
 }
 
-QCoro::Task<bool> WindowService::setSkipTaskbar(bool skip)
-{
-    co_return applySkipTaskbar(skip);
-}
+QCoro::Task<bool> WindowService::setSkipTaskbar(bool skip) { co_return applySkipTaskbar(skip); }
 
 QCoro::Task<bool> WindowService::setPreventClose(bool prevent)
 {
@@ -186,10 +177,7 @@ void WindowService::addListener(engine::WindowListener* listener)
         m_listeners.push_back(listener);
 }
 
-void WindowService::removeListener(engine::WindowListener* listener)
-{
-    std::erase(m_listeners, listener);
-}
+void WindowService::removeListener(engine::WindowListener* listener) { std::erase(m_listeners, listener); }
 
 bool SettingsPreferences::setString(const QString& key, const QString& value)
 {

@@ -4,14 +4,8 @@
 
 namespace baylo::host {
 
-void useAccessoryActivationPolicy()
-{
-    [NSApp setActivationPolicy:NSApplicationActivationPolicyAccessory];
-}
+void useAccessoryActivationPolicy() { [NSApp setActivationPolicy:NSApplicationActivationPolicyAccessory]; }
 
-void activateIgnoringOtherApps()
-{
-    [NSApp activateIgnoringOtherApps:YES];
-}
+void activateIgnoringOtherApps() { [NSApp activateIgnoringOtherApps:YES]; }
 
 } // namespace baylo::host

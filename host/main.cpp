@@ -31,15 +31,16 @@ int selfTest()
 // back from an earlier run comes before any sync header of this one and does not count.
 void markStartedAfterFirstSync(baylo::host::BenchProbe& probe)
 {
-    QObject::connect(baylo::ActivityLog::notifier(), &baylo::LogSignals::changed, &probe, [&probe, synced = false]() mutable {
-        const QStringList& lines = baylo::ActivityLog::lines();
-        if (lines.isEmpty())
-            return;
-        if (lines.last().contains(QStringLiteral("════ SYNC ════")))
-            synced = true;
-        else if (synced && lines.last().contains(QLatin1String("]   mode:")))
-            probe.markStarted();
-    });
+    QObject::connect(baylo::ActivityLog::notifier(), &baylo::LogSignals::changed, &probe,
+                     [&probe, synced = false]() mutable {
+                         const QStringList& lines = baylo::ActivityLog::lines();
+                         if (lines.isEmpty())
+                             return;
+                         if (lines.last().contains(QStringLiteral("════ SYNC ════")))
+                             synced = true;
+                         else if (synced && lines.last().contains(QLatin1String("]   mode:")))
+                             probe.markStarted();
+                     });
 }
 
 } // namespace

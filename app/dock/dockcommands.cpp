@@ -16,25 +16,13 @@ QString stripFlagLine(const QString& path)
 
 } // namespace
 
-QString freezeDockLine()
-{
-    return QStringLiteral("kill -STOP $(pgrep -x Dock) 2>/dev/null");
-}
+QString freezeDockLine() { return QStringLiteral("kill -STOP $(pgrep -x Dock) 2>/dev/null"); }
 
-QString deleteMinimalFlagLine()
-{
-    return QStringLiteral("defaults delete com.apple.dock static-only 2>/dev/null");
-}
+QString deleteMinimalFlagLine() { return QStringLiteral("defaults delete com.apple.dock static-only 2>/dev/null"); }
 
-QString killDockLine()
-{
-    return QStringLiteral("kill -9 $(pgrep -x Dock) 2>/dev/null");
-}
+QString killDockLine() { return QStringLiteral("kill -9 $(pgrep -x Dock) 2>/dev/null"); }
 
-QString checkBackupCommand()
-{
-    return QStringLiteral("test -s ") + kDockBackupFile + QStringLiteral(" && echo ok");
-}
+QString checkBackupCommand() { return QStringLiteral("test -s ") + kDockBackupFile + QStringLiteral(" && echo ok"); }
 
 QString countPreferenceFileTilesCommand()
 {
@@ -54,14 +42,11 @@ QString setMinimalFlagAndRestartCommand()
 
 QString dropMinimalFlagEverywhereCommand()
 {
-    return deleteMinimalFlagLine() + QStringLiteral("; ") + stripFlagLine(kDockPreferenceFile) +
-           QStringLiteral("; ") + killDockLine() + kOrTrue;
+    return deleteMinimalFlagLine() + QStringLiteral("; ") + stripFlagLine(kDockPreferenceFile) + QStringLiteral("; ") +
+           killDockLine() + kOrTrue;
 }
 
-QString deleteMinimalFlagCommand()
-{
-    return deleteMinimalFlagLine() + kOrTrue;
-}
+QString deleteMinimalFlagCommand() { return deleteMinimalFlagLine() + kOrTrue; }
 
 QString deleteMinimalFlagAndKillDockCommand()
 {
@@ -73,10 +58,7 @@ QString readMinimalFlagCommand()
     return QStringLiteral("defaults read com.apple.dock static-only 2>/dev/null||echo 'NOT_SET'");
 }
 
-QString killDockCommand()
-{
-    return killDockLine() + kOrTrue;
-}
+QString killDockCommand() { return killDockLine() + kOrTrue; }
 
 QString waitForDockCommand()
 {
@@ -96,10 +78,7 @@ QString factoryResetCommand()
            QStringLiteral("; killall cfprefsd; sleep 0.3; killall Dock");
 }
 
-QString removeBackupCommand()
-{
-    return QStringLiteral("rm -f ") + kDockBackupFile;
-}
+QString removeBackupCommand() { return QStringLiteral("rm -f ") + kDockBackupFile; }
 
 QString importSettingsCommand(const QString& path)
 {
@@ -111,10 +90,7 @@ QString exportSettingsCommand(const QString& path)
     return QStringLiteral("defaults export com.apple.dock ") + shellQuote(path);
 }
 
-QString stripMinimalFlagCommand(const QString& path)
-{
-    return stripFlagLine(path) + kOrTrue;
-}
+QString stripMinimalFlagCommand(const QString& path) { return stripFlagLine(path) + kOrTrue; }
 
 QString copyPreferenceFileIntoCommand(const QString& path)
 {

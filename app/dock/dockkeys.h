@@ -82,13 +82,13 @@ struct DockKey {
     const char* tweakKey; // key in a preset's tweaks map (a file format), and the state property
     ReadRule rule;
     SettingMember member;
-    void (HomeState::*changed)(); // the state's NOTIFY signal
-    const char* writerTag;        // nullptr: no single writer (the mode switch owns static-only)
-    bool writerSetsField;         // the slider rows move size, magSize and ahSpeed themselves
-    int writeDecimals;            // -float values are rounded to this many places; -int to whole numbers
-    int snapDecimals;             // snapshot and edit result: -1 kept as it is; 0 whole; n places
-    int loadOrder;                // position among a preset load's writes; -1: not written there
-    int editOrder;                // position in the edit dialog's result map
+    void (HomeState::*changed)();   // the state's NOTIFY signal
+    const char* writerTag;          // nullptr: no single writer (the mode switch owns static-only)
+    bool writerSetsField;           // the slider rows move size, magSize and ahSpeed themselves
+    int writeDecimals;              // -float values are rounded to this many places; -int to whole numbers
+    int snapDecimals;               // snapshot and edit result: -1 kept as it is; 0 whole; n places
+    int loadOrder;                  // position among a preset load's writes; -1: not written there
+    int editOrder;                  // position in the edit dialog's result map
     const char* resetTag = nullptr; // the "Reset" link deletes the key under this tag
     const char* resetToast = nullptr;
     ScreenRow screen = {};

@@ -67,9 +67,6 @@ void HomeState::setSetting(const DockKey& k, const QVariant& value)
         emit(this->*k.changed)();
 }
 
-QString modeText(Mode mode)
-{
-    return mode == Mode::minimal ? QStringLiteral("minimal") : QStringLiteral("normal");
-}
+QString modeText(Mode mode) { return mode == Mode::minimal ? QStringLiteral("minimal") : QStringLiteral("normal"); }
 
 } // namespace baylo

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/dock/animation.h"
-#include "app/dock/dockkeys.h"
 #include "app/dock/dialogs.h"
+#include "app/dock/dockkeys.h"
 #include "app/presets/editpresetmodel.h"
 #include "app/presets/preset.h"
 #include "engine/services.h"
@@ -61,7 +61,8 @@ class HomeState : public QObject, public engine::WindowListener {
     Q_PROPERTY(QDateTime lastRestore READ lastRestore WRITE setLastRestore NOTIFY lastRestoreChanged)
     Q_PROPERTY(bool stabilizing READ stabilizing NOTIFY stabilizingChanged)
 
-    // Animation values: pulseAnimation (0…1…0, 3 s each way), switchAnimation (0 Normal … 1 Minimal), easedSwitchAnimation (switchAnimation eased)
+    // Animation values: pulseAnimation (0…1…0, 3 s each way), switchAnimation (0 Normal … 1 Minimal),
+    // easedSwitchAnimation (switchAnimation eased)
     Q_PROPERTY(double pulse READ pulse NOTIFY pulseChanged)
     Q_PROPERTY(bool pulsePaused READ pulsePaused WRITE setPulsePaused NOTIFY pulsePausedChanged)
     Q_PROPERTY(double sw READ sw NOTIFY swChanged)

@@ -51,8 +51,7 @@ QCoro::Task<> HomeState::switchToMinimal()
 
     std::exception_ptr failure;
     try {
-        const qint64 ms =
-            lastRestore.isValid() ? lastRestore.msecsTo(QDateTime::currentDateTime()) : kNeverRestored;
+        const qint64 ms = lastRestore.isValid() ? lastRestore.msecsTo(QDateTime::currentDateTime()) : kNeverRestored;
         const QString checkTag = QStringLiteral("chk-bk");
         const QString checkCmd = checkBackupCommand();
         const CommandResult check = co_await runCommand(checkTag, checkCmd);
@@ -66,8 +65,8 @@ QCoro::Task<> HomeState::switchToMinimal()
         if (recent) {
             // Going back to Minimal right after a restore: the Dock may not have written its pinned apps
             // back yet, so the copy just restored from is the better one.
-            const QString keep =
-                QStringLiteral("  ✅ Keeping existing backup (just restored ") + QString::number(ms) + QStringLiteral(" ms ago)");
+            const QString keep = QStringLiteral("  ✅ Keeping existing backup (just restored ") + QString::number(ms) +
+                                 QStringLiteral(" ms ago)");
             co_await ActivityLog::write(keep);
         } else {
             const QString countTag = QStringLiteral("bk-file-cnt");
@@ -82,8 +81,9 @@ QCoro::Task<> HomeState::switchToMinimal()
 
             if (tiles <= 0) {
                 // An empty live file must never replace a good backup.
-                const QString warn = QStringLiteral("  ⚠️  plist empty — ") +
-                                     (hasBackup ? QStringLiteral("keeping existing backup") : QStringLiteral("NO backup! DANGER"));
+                const QString warn =
+                    QStringLiteral("  ⚠️  plist empty — ") +
+                    (hasBackup ? QStringLiteral("keeping existing backup") : QStringLiteral("NO backup! DANGER"));
                 co_await ActivityLog::write(warn);
             } else {
                 const QString copyTag = QStringLiteral("bk");
@@ -93,7 +93,8 @@ QCoro::Task<> HomeState::switchToMinimal()
                 const QString cleanCmd = stripMinimalFlagCommand(kDockBackupFile);
                 co_await runCommand(cleanTag, cleanCmd);
                 const int backedUp = co_await countFileTiles(kDockBackupFile, copyTag);
-                const QString done = QStringLiteral("  ✅ Backup: ") + QString::number(backedUp) + QStringLiteral(" apps");
+                const QString done =
+                    QStringLiteral("  ✅ Backup: ") + QString::number(backedUp) + QStringLiteral(" apps");
                 co_await ActivityLog::write(done);
             }
         }

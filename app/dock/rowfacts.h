@@ -21,7 +21,7 @@ struct RowOption {
     const char* text;
     const char* caption; // effect segments only
     const char* value;
-    int rotation;        // of the position arrow, in degrees clockwise
+    int rotation; // of the position arrow, in degrees clockwise
 };
 
 struct ScreenRow {

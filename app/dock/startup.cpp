@@ -112,14 +112,8 @@ void HomeState::onWindowClose()
         window->hide();
 }
 
-void HomeState::onWindowShow()
-{
-    setPulsePaused(false);
-}
+void HomeState::onWindowShow() { setPulsePaused(false); }
 
-void HomeState::onWindowHide()
-{
-    setPulsePaused(true);
-}
+void HomeState::onWindowHide() { setPulsePaused(true); }
 
 } // namespace baylo

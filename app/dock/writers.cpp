@@ -5,7 +5,8 @@ namespace baylo {
 
 QCoro::Task<> HomeState::writeDockSetting(QString tag, QString args)
 {
-    const QString command = QStringLiteral("defaults write com.apple.dock ") + args + QStringLiteral(" && killall Dock");
+    const QString command =
+        QStringLiteral("defaults write com.apple.dock ") + args + QStringLiteral(" && killall Dock");
     co_await runCommand(tag, command);
 }
 
@@ -43,8 +44,8 @@ QCoro::Task<> HomeState::resetSetting(const DockKey& k)
     QPointer<HomeState> self(this);
     setSetting(k, fieldValue(k, QString::fromLatin1(k.defaultText)));
     const QString tagText = QLatin1String(k.resetTag);
-    const QString command = QStringLiteral("defaults delete com.apple.dock ") + QLatin1String(k.key) +
-                            QStringLiteral(" && killall Dock");
+    const QString command =
+        QStringLiteral("defaults delete com.apple.dock ") + QLatin1String(k.key) + QStringLiteral(" && killall Dock");
     const QString toast = QString::fromUtf8(k.resetToast);
     co_await runCommand(tagText, command);
     if (self)

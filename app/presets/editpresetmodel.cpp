@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <limits>
+#include <vector>
 
 namespace baylo {
 
@@ -22,10 +22,7 @@ qint64 wholeOf(double value)
     return static_cast<qint64>(whole);
 }
 
-QString pxCaption(double value)
-{
-    return QString::number(wholeOf(value)) + QStringLiteral(" px");
-}
+QString pxCaption(double value) { return QString::number(wholeOf(value)) + QStringLiteral(" px"); }
 
 QString speedCaption(double value)
 {
@@ -38,8 +35,11 @@ QString delayCaption(double value)
 }
 
 EditPresetModel::EditPresetModel(const Preset& preset, Tweaks snapshot, QObject* parent)
-    : QObject(parent), m_storedName(preset.name()), m_name(preset.name()),
-      m_v(readTweaks(preset.tweaks(), WrongKind::UseDefault)), m_snapshot(std::move(snapshot))
+    : QObject(parent)
+    , m_storedName(preset.name())
+    , m_name(preset.name())
+    , m_v(readTweaks(preset.tweaks(), WrongKind::UseDefault))
+    , m_snapshot(std::move(snapshot))
 {
 }
 

@@ -23,10 +23,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kLoadSettle{600};
 
-QString inQuotes(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
+QString inQuotes(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 void makeFolder(const QString& dir)
 {
@@ -153,8 +150,8 @@ QCoro::Task<> HomeState::savePreset()
         const QString dir = presetFolder();
         makeFolder(dir);
         const auto savedAt = std::chrono::system_clock::now();
-        const QString id = QString::number(
-            std::chrono::duration_cast<std::chrono::milliseconds>(savedAt.time_since_epoch()).count());
+        const QString id =
+            QString::number(std::chrono::duration_cast<std::chrono::milliseconds>(savedAt.time_since_epoch()).count());
         const QString path = dir + QLatin1Char('/') + id + QStringLiteral(".plist");
 
         const QString exportTag = QStringLiteral("p-exp");
@@ -186,7 +183,7 @@ QCoro::Task<> HomeState::savePreset()
             co_await ActivityLog::write(done);
             if (self)
                 self->showToast(inQuotes(trimmed) + QStringLiteral(" saved — ") + QString::number(count) +
-                             QStringLiteral(" apps"));
+                                QStringLiteral(" apps"));
         }
     } catch (const std::exception&) {
         if (self)
@@ -240,12 +237,12 @@ QCoro::Task<> HomeState::loadPreset(Preset preset)
             auto stored = storeMode(Mode::normal);
             co_await stored;
 
-            const QString done = QStringLiteral("  ✅ Loaded ") + inQuotes(preset.name()) +
-                                 QStringLiteral(" | apps=") + QString::number(count);
+            const QString done = QStringLiteral("  ✅ Loaded ") + inQuotes(preset.name()) + QStringLiteral(" | apps=") +
+                                 QString::number(count);
             co_await ActivityLog::write(done);
             if (self)
                 self->showToast(inQuotes(preset.name()) + QStringLiteral(" loaded (") + QString::number(count) +
-                             QStringLiteral(" apps)"));
+                                QStringLiteral(" apps)"));
         }
     } catch (const std::exception& e) {
         failure = failureText(e);
@@ -274,7 +271,7 @@ QCoro::Task<> HomeState::deletePreset(Preset preset)
     QPointer<HomeState> self(this);
     const QString title = QStringLiteral("Delete ") + inQuotes(preset.name()) + QStringLiteral("?");
     auto question = confirm(title, QStringLiteral("This preset will be permanently removed."), QStringLiteral("Delete"),
-                         ConfirmRole::Destructive);
+                            ConfirmRole::Destructive);
     const bool yes = co_await question;
     if (!yes || !self)
         co_return;
@@ -330,10 +327,7 @@ QCoro::Task<> HomeState::editPreset(Preset preset)
         self->showToast(inQuotes(updated.name()) + QStringLiteral(" updated with current settings"));
 }
 
-void HomeState::startSavePreset()
-{
-    savePreset();
-}
+void HomeState::startSavePreset() { savePreset(); }
 
 void HomeState::startLoadPreset(const QString& id)
 {

@@ -22,7 +22,8 @@ QString textMember(const nlohmann::ordered_json& object, const char* key)
 {
     const auto& value = member(object, key);
     if (!value.is_string())
-        throw PresetFormatError(std::string("preset member \"") + key + "\" must be a string, not " + value.type_name());
+        throw PresetFormatError(std::string("preset member \"") + key + "\" must be a string, not " +
+                                value.type_name());
     return QString::fromStdString(value.get_ref<const std::string&>());
 }
 
@@ -44,15 +45,15 @@ int intMember(const nlohmann::ordered_json& object, const char* key)
 } // namespace
 
 Preset::Preset(QString id, QString name, QString date, int appCount, Tweaks tweaks)
-    : m_id(std::move(id)), m_name(std::move(name)), m_date(std::move(date)), m_appCount(appCount),
-      m_tweaks(std::move(tweaks))
+    : m_id(std::move(id))
+    , m_name(std::move(name))
+    , m_date(std::move(date))
+    , m_appCount(appCount)
+    , m_tweaks(std::move(tweaks))
 {
 }
 
-QString Preset::plist() const
-{
-    return presetFolder() + QLatin1Char('/') + m_id + QStringLiteral(".plist");
-}
+QString Preset::plist() const { return presetFolder() + QLatin1Char('/') + m_id + QStringLiteral(".plist"); }
 
 nlohmann::ordered_json Preset::toJson() const
 {
@@ -86,10 +87,7 @@ QString presetFolder()
     return base + QStringLiteral("/.baylo_presets");
 }
 
-QString presetIndexFile()
-{
-    return presetFolder() + QStringLiteral("/index.json");
-}
+QString presetIndexFile() { return presetFolder() + QStringLiteral("/index.json"); }
 
 QString presetDate(std::chrono::system_clock::time_point when)
 {
@@ -106,8 +104,7 @@ QString presetDate(std::chrono::system_clock::time_point when)
     std::tm local{};
     localtime_r(&t, &local);
     QString text = QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
-                                     local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                                     int(fraction / 1000));
+                                     local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, int(fraction / 1000));
     if (fraction % 1000 != 0)
         text += QString::asprintf("%03d", int(fraction % 1000));
     return text;

@@ -56,10 +56,7 @@ void readText(const Tweaks& tweaks, const char* key, QString& field, WrongKind o
         wrongKind(key, "a text", *value);
 }
 
-QString flagText(bool on)
-{
-    return on ? QStringLiteral("true") : QStringLiteral("false");
-}
+QString flagText(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
 
 QString wholeText(const char* key, double value)
 {
@@ -132,7 +129,8 @@ QStringList loadCommands(const QString& plistPath, const TweakValues& v)
     for (const DockKey& k : dockKeys())
         if (k.loadOrder >= 0)
             written.push_back(&k);
-    std::sort(written.begin(), written.end(), [](const DockKey* a, const DockKey* b) { return a->loadOrder < b->loadOrder; });
+    std::sort(written.begin(), written.end(),
+              [](const DockKey* a, const DockKey* b) { return a->loadOrder < b->loadOrder; });
 
     QStringList commands{freezeDockLine(), importSettingsCommand(plistPath), deleteMinimalFlagLine()};
     for (const DockKey* k : written)

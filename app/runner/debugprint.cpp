@@ -25,9 +25,6 @@ void debugPrint(const QString& line)
     std::fflush(stdout);
 }
 
-void setDebugPrintSink(std::function<void(const QString&)> sink_)
-{
-    sink() = std::move(sink_);
-}
+void setDebugPrintSink(std::function<void(const QString&)> sink_) { sink() = std::move(sink_); }
 
 } // namespace baylo

@@ -1,8 +1,8 @@
 #include "app/runner/log.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QDateTime>
+#include <QFile>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -84,8 +84,8 @@ void ActivityLog::resetMemory()
 
 QString ActivityLog::stamp(const QString& message)
 {
-    return QLatin1Char('[') + QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) +
-           QStringLiteral("] ") + message;
+    return QLatin1Char('[') + QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("] ") +
+           message;
 }
 
 QCoro::Task<> ActivityLog::write(QString message)

@@ -33,15 +33,9 @@ QString& shellProgram()
 
 } // namespace
 
-void setCommandShell(const QString& program)
-{
-    shellProgram() = program;
-}
+void setCommandShell(const QString& program) { shellProgram() = program; }
 
-QString commandShell()
-{
-    return shellProgram();
-}
+QString commandShell() { return shellProgram(); }
 
 QCoro::Task<ProcessOutcome> runProcess(QString program, QStringList arguments)
 {
@@ -96,9 +90,9 @@ QCoro::Task<CommandResult> runCommand(QString tag, QString commandLine)
 
     out = out.trimmed();
     err = err.trimmed();
-    const QString outLine = QStringLiteral("  OUT[") + tag + QStringLiteral("]: exit=") +
-                            QString::number(exitCode) + QStringLiteral(" | ") + quoted(out, QChar(0x2205)) +
-                            QStringLiteral(" | err=") + quoted(err, QChar(0x2014));
+    const QString outLine = QStringLiteral("  OUT[") + tag + QStringLiteral("]: exit=") + QString::number(exitCode) +
+                            QStringLiteral(" | ") + quoted(out, QChar(0x2205)) + QStringLiteral(" | err=") +
+                            quoted(err, QChar(0x2014));
     co_await ActivityLog::write(outLine);
     co_return CommandResult{exitCode == 0, out};
 }

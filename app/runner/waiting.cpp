@@ -25,9 +25,6 @@ QString failureText(std::exception_ptr failure)
     }
 }
 
-QString failureText(const std::exception& failure)
-{
-    return QString::fromUtf8(failure.what());
-}
+QString failureText(const std::exception& failure) { return QString::fromUtf8(failure.what()); }
 
 } // namespace baylo

@@ -47,10 +47,7 @@ QCoro::Task<> guardClose(std::shared_ptr<engine::WindowManager> window)
 
 } // namespace
 
-QUrl appRootUrl()
-{
-    return QUrl(QStringLiteral("qrc:/Baylo/App.qml"));
-}
+QUrl appRootUrl() { return QUrl(QStringLiteral("qrc:/Baylo/App.qml")); }
 
 QList<QUrl> appQmlDocuments()
 {
@@ -74,7 +71,8 @@ QCoro::Task<> appMain()
         auto ready = window->waitUntilReadyToShow(windowOptions(), [window] { guardClose(window); });
         co_await ready;
     } else {
-        debugPrint(QStringLiteral("Baylo plug-in %1 is not registered").arg(QLatin1String(engine::plugin::windowManagement)));
+        debugPrint(
+            QStringLiteral("Baylo plug-in %1 is not registered").arg(QLatin1String(engine::plugin::windowManagement)));
     }
 
     const auto surface = engine::Services::instance().surface();

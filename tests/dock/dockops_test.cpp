@@ -11,8 +11,8 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QTimer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace baylo;
@@ -101,10 +101,14 @@ protected:
     DockOps() { state.setDialogs(&dialogs); }
 
     [[nodiscard]] QString backup() const { return home.file("dock_settings_backup.plist"); }
-    void takeBackupByHand() const { ASSERT_TRUE(test::bash("cp ~/Library/Preferences/com.apple.dock.plist ~/dock_settings_backup.plist").ok()); }
+    void takeBackupByHand() const
+    {
+        ASSERT_TRUE(test::bash("cp ~/Library/Preferences/com.apple.dock.plist ~/dock_settings_backup.plist").ok());
+    }
     [[nodiscard]] QJsonObject dockWith(bool staticOnly) const
     {
-        return home.waitForState([staticOnly](const QJsonObject& s) { return s.value("staticOnly").toBool() == staticOnly; });
+        return home.waitForState(
+            [staticOnly](const QJsonObject& s) { return s.value("staticOnly").toBool() == staticOnly; });
     }
 
     test::DockSimHome home;

@@ -180,7 +180,8 @@ TEST(HomeState, EarlierTimersEndLaterToastsAndSettling)
 TEST(Dialog, AnswersComeFromTheDialogsAndDismissalIsNo)
 {
     HomeState s;
-    EXPECT_FALSE(await(s.confirm("t", "b", "OK", ConfirmRole::Destructive))) << "without dialogs every question is a no";
+    EXPECT_FALSE(await(s.confirm("t", "b", "OK", ConfirmRole::Destructive)))
+        << "without dialogs every question is a no";
 
     test::ScriptedDialogs dialogs;
     dialogs.confirmAnswers = {true, false};

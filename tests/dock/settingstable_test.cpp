@@ -88,7 +88,7 @@ TEST(SettingsTable, MemberTypesMatchTheWrittenFlags)
             EXPECT_TRUE(std::holds_alternative<std::monostate>(k.member));
             continue;
         }
-        const char* expected = d.typeId() == QMetaType::Bool     ? "-bool"
+        const char* expected = d.typeId() == QMetaType::Bool      ? "-bool"
                                : d.typeId() == QMetaType::QString ? "-string"
                                                                   : nullptr;
         if (expected)

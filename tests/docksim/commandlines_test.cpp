@@ -62,46 +62,31 @@ const QString lcLine = QStringLiteral("defaults read com.apple.dock persistent-a
                                       "'tile-type' 2>/dev/null|head -1||echo 0");
 const QString liveFile = QStringLiteral("~/Library/Preferences/com.apple.dock.plist");
 const QString backup = QStringLiteral("~/dock_settings_backup.plist");
-const QString dockUp =
-    QStringLiteral("for i in $(seq 1 30); do sleep 0.2; pgrep -x Dock > /dev/null && break; done");
+const QString dockUp = QStringLiteral("for i in $(seq 1 30); do sleep 0.2; pgrep -x Dock > /dev/null && break; done");
 const QString noFlag =
     QStringLiteral("defaults delete com.apple.dock static-only 2>/dev/null; /usr/libexec/PlistBuddy -c "
                    "\"Delete :static-only\" ~/Library/Preferences/com.apple.dock.plist 2>/dev/null; "
                    "kill -9 $(pgrep -x Dock) 2>/dev/null; true");
-const QString factoryReset =
-    QStringLiteral("defaults delete com.apple.dock 2>/dev/null; rm -f "
-                   "~/Library/Preferences/com.apple.dock.plist; killall cfprefsd; sleep 0.3; "
-                   "killall Dock");
+const QString factoryReset = QStringLiteral("defaults delete com.apple.dock 2>/dev/null; rm -f "
+                                            "~/Library/Preferences/com.apple.dock.plist; killall cfprefsd; sleep 0.3; "
+                                            "killall Dock");
 
-QString fcLine(const QString& path)
-{
-    return "plutil -p " + path + " 2>/dev/null|grep -c 'tile-type'||echo 0";
-}
+QString fcLine(const QString& path) { return "plutil -p " + path + " 2>/dev/null|grep -c 'tile-type'||echo 0"; }
 
-QString trimmedOut(const QString& command)
-{
-    return bash(command).out.trimmed();
-}
+QString trimmedOut(const QString& command) { return bash(command).out.trimmed(); }
 
-QString domainText(const QString& domainOrPath)
-{
-    return bash("defaults read " + domainOrPath).out;
-}
+QString domainText(const QString& domainOrPath) { return bash("defaults read " + domainOrPath).out; }
 
 // The domain a reset Dock writes: the twelve apps, the Downloads stack, none of the settings.
 // (The state's "domain" names only the Dock that wrote it; another may have replaced it since.)
 bool isFactoryDock(const DockSimHome& home)
 {
     return trimmedOut(lcLine) == "12" &&
-           bash("defaults read com.apple.dock persistent-others")
-               .out.contains("\"file-label\" = Downloads;") &&
+           bash("defaults read com.apple.dock persistent-others").out.contains("\"file-label\" = Downloads;") &&
            !home.read("tilesize") && !home.read("static-only");
 }
 
-QJsonObject settingsOf(const DockSimHome& home)
-{
-    return home.state().value("settings").toObject();
-}
+QJsonObject settingsOf(const DockSimHome& home) { return home.state().value("settings").toObject(); }
 
 // The line Baylo joins to load a preset: freeze, import, sixteen writes, the flag for Minimal, kill.
 QString presetSetupLine(const QString& plist, bool minimal)
@@ -140,8 +125,7 @@ std::vector<Row> rows(const QString& presetPlist)
     for (const Key& k : keys)
         r.push_back({QStringLiteral("read unset %1").arg(k.name),
                      {},
-                     QStringLiteral("defaults read com.apple.dock %1 2>/dev/null||echo '%2'")
-                         .arg(k.name, k.unsetEcho),
+                     QStringLiteral("defaults read com.apple.dock %1 2>/dev/null||echo '%2'").arg(k.name, k.unsetEcho),
                      0,
                      QString(k.unsetEcho),
                      false,
@@ -149,8 +133,7 @@ std::vector<Row> rows(const QString& presetPlist)
     for (const Key& k : keys)
         r.push_back({QStringLiteral("read set %1").arg(k.name),
                      QStringLiteral("defaults write com.apple.dock %1 %2").arg(k.name, k.writeArgs),
-                     QStringLiteral("defaults read com.apple.dock %1 2>/dev/null||echo '%2'")
-                         .arg(k.name, k.unsetEcho),
+                     QStringLiteral("defaults read com.apple.dock %1 2>/dev/null||echo '%2'").arg(k.name, k.unsetEcho),
                      0,
                      QString(k.printed),
                      false,
@@ -174,8 +157,7 @@ std::vector<Row> rows(const QString& presetPlist)
         {"show-process-indicators -bool false", "show-process-indicators", false},
         {"minimize-to-application -bool true", "minimize-to-application", true},
         {"scroll-to-open -bool true", "scroll-to-open", true},
-        {"enable-spring-load-actions-on-all-items -bool true", "enable-spring-load-actions-on-all-items",
-         true},
+        {"enable-spring-load-actions-on-all-items -bool true", "enable-spring-load-actions-on-all-items", true},
         {"expose-group-apps -bool true", "expose-group-apps", true},
         {"tilesize -int 64", "tilesize", 64},
         {"largesize -int 100", "largesize", 100},
@@ -200,8 +182,7 @@ std::vector<Row> rows(const QString& presetPlist)
     }
     // Reset writers: with the key set the Dock goes back to its default; without it the delete
     // fails and the && keeps the Dock running.
-    for (const auto& [key, fallback] :
-         {std::pair{"autohide-time-modifier", 1.0}, std::pair{"autohide-delay", 0.2}}) {
+    for (const auto& [key, fallback] : {std::pair{"autohide-time-modifier", 1.0}, std::pair{"autohide-delay", 0.2}}) {
         const QString name = key;
         const QString line = QStringLiteral("defaults delete com.apple.dock %1 && killall Dock").arg(key);
         r.push_back({"reset " + name,
@@ -226,14 +207,13 @@ std::vector<Row> rows(const QString& presetPlist)
                  "13",
                  false,
                  {}});
-    r.push_back(
-        {"copy the live file",
-         "defaults write com.apple.dock static-only -bool true",
-         "cp " + liveFile + " " + backup,
-         0,
-         {},
-         false,
-         [](const DockSimHome& h) { EXPECT_TRUE(QFile::exists(h.file("dock_settings_backup.plist"))); }});
+    r.push_back({"copy the live file",
+                 "defaults write com.apple.dock static-only -bool true",
+                 "cp " + liveFile + " " + backup,
+                 0,
+                 {},
+                 false,
+                 [](const DockSimHome& h) { EXPECT_TRUE(QFile::exists(h.file("dock_settings_backup.plist"))); }});
     r.push_back(
         {"drop the flag from the backup",
          {},
@@ -242,8 +222,7 @@ std::vector<Row> rows(const QString& presetPlist)
          {},
          false,
          [](const DockSimHome& h) {
-             EXPECT_EQ(bash("/usr/libexec/PlistBuddy -c \"Print :static-only\" ~/dock_settings_backup.plist")
-                           .exitCode,
+             EXPECT_EQ(bash("/usr/libexec/PlistBuddy -c \"Print :static-only\" ~/dock_settings_backup.plist").exitCode,
                        1);
              EXPECT_EQ(trimmedOut(fcLine(h.file("dock_settings_backup.plist"))), "13");
          }});
@@ -279,8 +258,7 @@ std::vector<Row> rows(const QString& presetPlist)
                  {},
                  false,
                  [](const DockSimHome& h) {
-                     EXPECT_EQ(domainText("com.apple.dock"),
-                               domainText(h.file("dock_settings_backup.plist")));
+                     EXPECT_EQ(domainText("com.apple.dock"), domainText(h.file("dock_settings_backup.plist")));
                      EXPECT_EQ(trimmedOut(lcLine), "12");
                  }});
     r.push_back({"drop the flag after the import",
@@ -290,19 +268,13 @@ std::vector<Row> rows(const QString& presetPlist)
                  {},
                  false,
                  [](const DockSimHome& h) { EXPECT_FALSE(h.read("static-only").has_value()); }});
-    r.push_back({"kill the Dock",
-                 {},
-                 "kill -9 $(pgrep -x Dock) 2>/dev/null; true",
-                 0,
-                 {},
-                 true,
-                 [](const DockSimHome& h) {
-                     EXPECT_FALSE(h.state()["staticOnly"].toBool());
-                     EXPECT_EQ(h.state()["tiles"].toArray().size(), 14);
-                 }});
-    r.push_back({"wait for the Dock", {}, dockUp, 0, {}, false, [](const DockSimHome& h) {
-                     EXPECT_NE(h.waitForDock(), 0);
-                 }});
+    r.push_back(
+        {"kill the Dock", {}, "kill -9 $(pgrep -x Dock) 2>/dev/null; true", 0, {}, true, [](const DockSimHome& h) {
+             EXPECT_FALSE(h.state()["staticOnly"].toBool());
+             EXPECT_EQ(h.state()["tiles"].toArray().size(), 14);
+         }});
+    r.push_back(
+        {"wait for the Dock", {}, dockUp, 0, {}, false, [](const DockSimHome& h) { EXPECT_NE(h.waitForDock(), 0); }});
     r.push_back({"verify no flag",
                  {},
                  "defaults read com.apple.dock static-only 2>/dev/null||echo 'NOT_SET'",
@@ -310,17 +282,16 @@ std::vector<Row> rows(const QString& presetPlist)
                  "NOT_SET",
                  false,
                  {}});
-    r.push_back(
-        {"force the flag off",
-         "defaults write com.apple.dock static-only -bool true",
-         "defaults delete com.apple.dock static-only 2>/dev/null; kill -9 $(pgrep -x Dock) 2>/dev/null; true",
-         0,
-         {},
-         true,
-         [](const DockSimHome& h) {
-             EXPECT_FALSE(h.state()["staticOnly"].toBool());
-             EXPECT_FALSE(h.read("static-only").has_value());
-         }});
+    r.push_back({"force the flag off",
+                 "defaults write com.apple.dock static-only -bool true",
+                 "defaults delete com.apple.dock static-only 2>/dev/null; kill -9 $(pgrep -x Dock) 2>/dev/null; true",
+                 0,
+                 {},
+                 true,
+                 [](const DockSimHome& h) {
+                     EXPECT_FALSE(h.state()["staticOnly"].toBool());
+                     EXPECT_FALSE(h.read("static-only").has_value());
+                 }});
     r.push_back({"remove the flag without a backup",
                  "defaults write com.apple.dock static-only -bool true",
                  noFlag,
@@ -417,20 +388,19 @@ std::vector<Row> rows(const QString& presetPlist)
                          EXPECT_NE(h.waitForDock(), 0);
                      }});
     }
-    r.push_back(
-        {"update the preset from the live file",
-         "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'",
-         "cp ~/Library/Preferences/com.apple.dock.plist " + presetPlist +
-             " 2>/dev/null; /usr/libexec/PlistBuddy -c \"Delete :static-only\" " + presetPlist +
-             " 2>/dev/null; true",
-         0,
-         {},
-         false,
-         [presetPlist](const DockSimHome&) {
-             EXPECT_EQ(trimmedOut(fcLine(presetPlist)), "14");
-             EXPECT_EQ(bash("defaults read " + presetPlist + " static-only").exitCode, 1);
-             EXPECT_EQ(bash("defaults read com.apple.dock static-only").out, "1\n");
-         }});
+    r.push_back({"update the preset from the live file",
+                 "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'",
+                 "cp ~/Library/Preferences/com.apple.dock.plist " + presetPlist +
+                     " 2>/dev/null; /usr/libexec/PlistBuddy -c \"Delete :static-only\" " + presetPlist +
+                     " 2>/dev/null; true",
+                 0,
+                 {},
+                 false,
+                 [presetPlist](const DockSimHome&) {
+                     EXPECT_EQ(trimmedOut(fcLine(presetPlist)), "14");
+                     EXPECT_EQ(bash("defaults read " + presetPlist + " static-only").exitCode, 1);
+                     EXPECT_EQ(bash("defaults read com.apple.dock static-only").out, "1\n");
+                 }});
     return r;
 }
 

@@ -117,17 +117,15 @@ TEST(Dock, ComesBackAfterKillallAndReadsTheNewValues)
 {
     DockSimHome home;
     const qint64 first = home.dockPid();
-    ASSERT_TRUE(runRestartingLine(home,
-                                  "defaults write com.apple.dock tilesize -int 64 && "
-                                  "defaults write com.apple.dock orientation -string left && killall Dock"));
+    ASSERT_TRUE(runRestartingLine(home, "defaults write com.apple.dock tilesize -int 64 && "
+                                        "defaults write com.apple.dock orientation -string left && killall Dock"));
     const qint64 second = home.waitForNewDock(first);
     ASSERT_NE(second, 0);
     const QJsonObject settings = home.state()["settings"].toObject();
     EXPECT_EQ(settings["tilesize"].toInt(), 64);
     EXPECT_EQ(settings["orientation"].toString(), "left");
     const qint64 now = home.waitForDock();
-    EXPECT_TRUE(bash("pgrep -x Dock").out.split('\n').contains(QString::number(now)) ||
-                !DockSimHome::isDock(now));
+    EXPECT_TRUE(bash("pgrep -x Dock").out.split('\n').contains(QString::number(now)) || !DockSimHome::isDock(now));
 
     // Values the Dock cannot use fall back to its own.
     ASSERT_EQ(bash("defaults write com.apple.dock mineffect -string wobble && "
@@ -178,8 +176,7 @@ TEST(Dock, StaticOnlyShowsOnlyTheRunningApps)
     EXPECT_EQ(labels(state, "running"), QStringList{"Editor"});
 
     const qint64 pid = home.dockPid();
-    ASSERT_TRUE(
-        runRestartingLine(home, "defaults write com.apple.dock static-only -bool true && killall Dock"));
+    ASSERT_TRUE(runRestartingLine(home, "defaults write com.apple.dock static-only -bool true && killall Dock"));
     ASSERT_NE(home.waitForNewDock(pid), 0);
     state = home.state();
     EXPECT_TRUE(state["staticOnly"].toBool());

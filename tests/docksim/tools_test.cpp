@@ -131,8 +131,7 @@ TEST(Defaults, EachTypeReadsBackAsTheDockToolsPrintIt)
         const BashRun r = bash("defaults read com.apple.dock k");
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.out, QString(c.printed) + "\n");
-        EXPECT_EQ(bash("defaults read-type com.apple.dock k").out,
-                  QStringLiteral("Type is %1\n").arg(c.type));
+        EXPECT_EQ(bash("defaults read-type com.apple.dock k").out, QStringLiteral("Type is %1\n").arg(c.type));
     }
     // The file is a property list the other tools read.
     EXPECT_EQ(bash("plutil -p ~/" + dockFile).out, "{\n  \"k\" => {length = 2, bytes = 0x0fa1}\n}\n");
@@ -141,11 +140,10 @@ TEST(Defaults, EachTypeReadsBackAsTheDockToolsPrintIt)
 TEST(Defaults, CollectionsPrintInOldStyleWithQuotedKeys)
 {
     TempHome home;
-    ASSERT_EQ(
-        bash("defaults write com.apple.dock d -dict b-key '(1, \"x y\")' a plain && "
-             "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'")
-            .exitCode,
-        0);
+    ASSERT_EQ(bash("defaults write com.apple.dock d -dict b-key '(1, \"x y\")' a plain && "
+                   "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'")
+                  .exitCode,
+              0);
     EXPECT_EQ(bash("defaults read com.apple.dock d").out, "{\n"
                                                           "    a = plain;\n"
                                                           "    \"b-key\" = (\n"
@@ -153,12 +151,11 @@ TEST(Defaults, CollectionsPrintInOldStyleWithQuotedKeys)
                                                           "        \"x y\"\n"
                                                           "    );\n"
                                                           "}\n");
-    EXPECT_EQ(bash("defaults read com.apple.dock persistent-apps").out,
-              "(\n"
-              "    {\n"
-              "        \"tile-type\" = \"spacer-tile\";\n"
-              "    }\n"
-              ")\n");
+    EXPECT_EQ(bash("defaults read com.apple.dock persistent-apps").out, "(\n"
+                                                                        "    {\n"
+                                                                        "        \"tile-type\" = \"spacer-tile\";\n"
+                                                                        "    }\n"
+                                                                        ")\n");
     // The whole domain, keys sorted, nested one level deeper.
     EXPECT_TRUE(bash("defaults read com.apple.dock").out.startsWith("{\n    d = {\n        a = plain;\n"));
     // A -dict-add merges into the dictionary.
@@ -169,11 +166,10 @@ TEST(Defaults, CollectionsPrintInOldStyleWithQuotedKeys)
 TEST(Defaults, BadWritesFailWithAMessageAndLeaveTheFileAsItWas)
 {
     TempHome home;
-    ASSERT_EQ(
-        bash("defaults write com.apple.dock tilesize -int 48 && "
-             "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'")
-            .exitCode,
-        0);
+    ASSERT_EQ(bash("defaults write com.apple.dock tilesize -int 48 && "
+                   "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'")
+                  .exitCode,
+              0);
     const QByteArray before = bytesOf(home.file(dockFile));
     const char* bad[] = {
         "tilesize -int abc",
@@ -215,8 +211,7 @@ TEST(Defaults, MissingKeysAndDomainsFailWithTheToolsMessages)
         {"defaults read com.apple.dock", "Domain com.apple.dock does not exist"},
         {"defaults read com.apple.dock tilesize",
          "The domain/default pair of (com.apple.dock, tilesize) does not exist"},
-        {"defaults delete com.apple.dock",
-         "Domain (com.apple.dock) not found.\nDefaults have not been changed."},
+        {"defaults delete com.apple.dock", "Domain (com.apple.dock) not found.\nDefaults have not been changed."},
         {"defaults delete com.apple.dock tilesize",
          "Domain (com.apple.dock) not found.\nDefaults have not been changed."},
         {"defaults export com.apple.dock ~/out.plist", "Domain com.apple.dock does not exist"},
@@ -251,8 +246,7 @@ TEST(Defaults, MissingKeysAndDomainsFailWithTheToolsMessages)
 TEST(Defaults, DeleteRemovesAKeyOrTheWholeDomain)
 {
     TempHome home;
-    ASSERT_EQ(
-        bash("defaults write com.apple.dock a -int 1 && defaults write com.apple.dock b -int 2").exitCode, 0);
+    ASSERT_EQ(bash("defaults write com.apple.dock a -int 1 && defaults write com.apple.dock b -int 2").exitCode, 0);
     EXPECT_EQ(bash("defaults delete com.apple.dock a").exitCode, 0);
     EXPECT_EQ(bash("defaults read com.apple.dock a").exitCode, 1);
     EXPECT_EQ(bash("defaults read com.apple.dock b").out, "2\n");
@@ -291,9 +285,7 @@ TEST(Defaults, ExportDeleteImportBringsTheDomainBack)
 
     // Import replaces the domain: keys that the file lacks are gone.
     ASSERT_EQ(
-        bash("defaults write com.apple.dock extra -int 1 && defaults import com.apple.dock ~/saved.plist")
-            .exitCode,
-        0);
+        bash("defaults write com.apple.dock extra -int 1 && defaults import com.apple.dock ~/saved.plist").exitCode, 0);
     EXPECT_EQ(bash("defaults read com.apple.dock extra").exitCode, 1);
 }
 
@@ -320,9 +312,8 @@ TEST(Defaults, ImportOfBadInputFailsAndKeepsTheDomain)
 TEST(Defaults, ConcurrentWritersLoseNoChange)
 {
     TempHome home;
-    const BashRun r =
-        bash("for i in $(seq 1 24); do defaults write com.apple.dock key$i -int $i & done; wait; "
-             "defaults read com.apple.dock | grep -c ' = '");
+    const BashRun r = bash("for i in $(seq 1 24); do defaults write com.apple.dock key$i -int $i & done; wait; "
+                           "defaults read com.apple.dock | grep -c ' = '");
     EXPECT_EQ(r.out.trimmed(), "24");
     // No temporary file is left beside the domain.
     EXPECT_EQ(QDir(home.file("Library/Preferences")).entryList(QDir::Files | QDir::Hidden),
@@ -393,8 +384,7 @@ TEST(PlistBuddy, DeletesAndPrintsPresentKeysAndReportsMissingOnes)
     EXPECT_EQ(bash("defaults read com.apple.dock persistent-apps | grep -c tile-type").out, "1\n");
 
     // A missing file is not created by a delete that finds nothing.
-    const BashRun none =
-        bash("/usr/libexec/PlistBuddy -c \"Delete :static-only\" ~/none.plist 2>/dev/null; true");
+    const BashRun none = bash("/usr/libexec/PlistBuddy -c \"Delete :static-only\" ~/none.plist 2>/dev/null; true");
     EXPECT_EQ(none.exitCode, 0);
     EXPECT_FALSE(QFile::exists(home.file("none.plist")));
 }
@@ -404,18 +394,16 @@ TEST(CorruptFiles, NoToolCrashesDeletesOrRewritesThem)
     TempHome home;
     QByteArray validBinary;
     {
-        ASSERT_EQ(
-            bash(
-                "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'")
-                .exitCode,
-            0);
+        ASSERT_EQ(bash("defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'")
+                      .exitCode,
+                  0);
         validBinary = bytesOf(home.file(dockFile));
         ASSERT_TRUE(validBinary.startsWith("bplist00"));
     }
     const int levels = 100000;
     const QByteArray deepXml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>" +
-                               QByteArray("<array>").repeated(levels) +
-                               QByteArray("</array>").repeated(levels) + "</dict></plist>";
+                               QByteArray("<array>").repeated(levels) + QByteArray("</array>").repeated(levels) +
+                               "</dict></plist>";
     std::vector<std::vector<quint32>> chain(levels);
     for (quint32 i = 0; i + 1 < levels; ++i)
         chain[i] = {i + 3};
@@ -437,8 +425,7 @@ TEST(CorruptFiles, NoToolCrashesDeletesOrRewritesThem)
         {"binary magic then noise", QByteArray("bplist00") + noise},
         {"truncated binary", validBinary.left(validBinary.size() / 2)},
         {"binary with a damaged trailer", validBinary.left(validBinary.size() - 8) + QByteArray(8, '\xff')},
-        {"truncated XML",
-         QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><stri")},
+        {"truncated XML", QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><stri")},
         {"XML with a string root",
          QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><string>x</string></plist>")},
         {"deeply nested XML", deepXml},
@@ -472,7 +459,6 @@ TEST(CorruptFiles, NoToolCrashesDeletesOrRewritesThem)
         EXPECT_FALSE(QFile::exists(home.file("Library/Preferences/com.example.other.plist")));
     }
     // Deeply nested old-style text on the command line is refused, not a crash.
-    const BashRun nested =
-        bash("defaults write com.example.x k -array-add \"$(printf '(%.0s' $(seq 1 20000))\"");
+    const BashRun nested = bash("defaults write com.example.x k -array-add \"$(printf '(%.0s' $(seq 1 20000))\"");
     EXPECT_EQ(nested.exitCode, 1);
 }

@@ -97,9 +97,8 @@ TEST(Channel, OnlyTheFirstReplyCountsAndADroppedReplyStillAnswers)
 TEST(Channel, UnreadableBytesAreAnErrorNotACrash)
 {
     Engine engine;
-    engine.messenger()->setMessageHandler(kChannel, [](const QByteArray&, BinaryMessenger::Reply reply) {
-        reply(QByteArray("\x9f\xff\xff", 3));
-    });
+    engine.messenger()->setMessageHandler(
+        kChannel, [](const QByteArray&, BinaryMessenger::Reply reply) { reply(QByteArray("\x9f\xff\xff", 3)); });
     const MethodChannel channel(kChannel, engine.messenger());
     const MethodResult r = await(channel.invokeMethod(QStringLiteral("ensureVisible")));
     EXPECT_EQ(r.kind, MethodResult::Kind::Error);

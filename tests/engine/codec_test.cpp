@@ -66,8 +66,8 @@ TEST(Codec, EveryResultKindRoundTrips)
         EXPECT_EQ(*decoded, r) << r.toString().toStdString();
     }
     EXPECT_TRUE(StandardMethodCodec::encodeResult(MethodResult::notImplemented()).isEmpty());
-    const auto error = StandardMethodCodec::decodeEnvelope(
-        StandardMethodCodec::encodeErrorEnvelope(QStringLiteral("C"), QStringLiteral("M"), QCborValue(QCborValue::Null)));
+    const auto error = StandardMethodCodec::decodeEnvelope(StandardMethodCodec::encodeErrorEnvelope(
+        QStringLiteral("C"), QStringLiteral("M"), QCborValue(QCborValue::Null)));
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->details.isNull());
 }

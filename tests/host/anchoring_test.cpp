@@ -36,8 +36,7 @@ TEST(Anchoring, PlacesTheWindowUnderTheItemInsideTheVisibleFrame)
         // Too narrow as well: the right margin wins over the left one.
         {"narrow screen", QRectF(100, 0, 24, 24), QRectF(0, 24, 300, 900), QSizeF(400, 860), QPointF(-108, 32)},
         // A visible frame that does not start at the origin (a second screen to the left, a low item).
-        {"offset frame", QRectF(-300, 100, 20, 20), QRectF(-1280, 60, 1280, 964), QSizeF(400, 500),
-         QPointF(-490, 128)},
+        {"offset frame", QRectF(-300, 100, 20, 20), QRectF(-1280, 60, 1280, 964), QSizeF(400, 500), QPointF(-490, 128)},
     };
     for (const Case& c : cases) {
         const QPointF origin = anchoredWindowOrigin(c.item, c.visible, c.window);

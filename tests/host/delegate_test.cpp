@@ -10,10 +10,7 @@ using baylo::test::HostFixture;
 
 namespace {
 
-bool minimised(const QWindow& w)
-{
-    return w.windowStates().testFlag(Qt::WindowMinimized);
-}
+bool minimised(const QWindow& w) { return w.windowStates().testFlag(Qt::WindowMinimized); }
 
 } // namespace
 

@@ -20,7 +20,8 @@ namespace {
 
 bool logHas(const QString& piece)
 {
-    return std::any_of(ActivityLog::lines().begin(), ActivityLog::lines().end(), [&](const QString& l) { return l.contains(piece); });
+    return std::any_of(ActivityLog::lines().begin(), ActivityLog::lines().end(),
+                       [&](const QString& l) { return l.contains(piece); });
 }
 
 } // namespace

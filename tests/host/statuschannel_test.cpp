@@ -64,8 +64,8 @@ TEST_F(StatusChannel, OtherMethodsAreNotImplementedNotErrors)
 TEST_F(StatusChannel, WithoutTheAppDelegateEveryCallIsAnError)
 {
     baylo::host::setApplicationDelegate(nullptr);
-    for (const QString& method : {QStringLiteral("ensureVisible"), QStringLiteral("showAnchoredWindow"),
-                                 QStringLiteral("other")}) {
+    for (const QString& method :
+         {QStringLiteral("ensureVisible"), QStringLiteral("showAnchoredWindow"), QStringLiteral("other")}) {
         const MethodResult r = call(method);
         EXPECT_EQ(r, MethodResult::error(QStringLiteral("NO_APP_DELEGATE"),
                                          QStringLiteral("Baylo app delegate is unavailable")))

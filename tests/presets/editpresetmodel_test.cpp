@@ -45,7 +45,7 @@ TEST(EditPresetModel, NameIsTypedOrStored)
     model.setValue(DockSetting::autohideOn, true);
     model.setValue(DockSetting::size, 64.0);
     EXPECT_EQ(model.name(), "  Studio ");
-    EXPECT_EQ(model.result().name, "  Studio ");   // trimmed by the caller
+    EXPECT_EQ(model.result().name, "  Studio "); // trimmed by the caller
 }
 
 TEST(EditPresetModel, FillFromDockReplacesAllButTheName)
@@ -56,7 +56,7 @@ TEST(EditPresetModel, FillFromDockReplacesAllButTheName)
     model.fillFromDock();
     EXPECT_EQ(changed.count(), 2);
     model.fillFromDock();
-    EXPECT_EQ(changed.count(), 2);   // nothing new
+    EXPECT_EQ(changed.count(), 2); // nothing new
     const EditResult r = model.result();
     EXPECT_EQ(r.name, "Renamed");
     EXPECT_EQ(encodeJson(r.tweaks),
@@ -70,7 +70,7 @@ TEST(EditPresetModel, Captions)
 {
     EditPresetModel model(presetWith(R"({"size":200,"magSize":127.5,"ahSpeed":0,"ahDelay":0})"), Tweaks::object());
     EXPECT_EQ(pxCaption(model.values().size), "200 px");
-    EXPECT_EQ(model.result().tweaks["size"], 200);   // out of the slider's range, still returned
+    EXPECT_EQ(model.result().tweaks["size"], 200); // out of the slider's range, still returned
     EXPECT_EQ(pxCaption(model.values().magSize), "128 px");
     EXPECT_EQ(speedCaption(model.values().ahSpeed), "Instant");
     EXPECT_EQ(delayCaption(model.values().ahDelay), "No delay");

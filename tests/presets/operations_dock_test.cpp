@@ -4,10 +4,10 @@
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
 #include "app/runner/text.h"
-#include "tests/support/helpers.h"
 #include "tests/support/async.h"
 #include "tests/support/docksimhome.h"
 #include "tests/support/fakepreferences.h"
+#include "tests/support/helpers.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QDir>
@@ -45,7 +45,11 @@ std::optional<QString> keyIn(const QString& plist, const QString& key)
 
 // A HOME with its own Dock, a preference store, scripted dialogs and the state under test.
 struct Rig {
-    explicit Rig(const QString& homeName = QString()) : home(homeName) { state.setDialogs(&dialogs); }
+    explicit Rig(const QString& homeName = QString())
+        : home(homeName)
+    {
+        state.setDialogs(&dialogs);
+    }
 
     DockSimHome home;
     test::ScopedPreferences prefs;
@@ -100,7 +104,7 @@ TEST(SavePresetOnDock, MinimalModeStoresMinimalAndAFileWithoutTheFlag)
     EXPECT_EQ(saved.plist(), presetFolder() + "/" + saved.id() + ".plist");
     ASSERT_TRUE(QFileInfo::exists(saved.plist()));
     EXPECT_FALSE(keyIn(saved.plist(), "static-only").has_value());
-    EXPECT_EQ(rig.home.read("static-only"), "1");   // the Dock itself keeps it
+    EXPECT_EQ(rig.home.read("static-only"), "1"); // the Dock itself keeps it
     const int tiles = tilesIn(saved.plist());
     EXPECT_GT(tiles, 0);
     EXPECT_EQ(saved.appCount(), tiles);
@@ -182,7 +186,7 @@ TEST(LoadPresetOnDock, AMinimalPresetTurnsTheDockMinimalButStoresNormal)
 
     EXPECT_EQ(rig.state.mode(), Mode::minimal);
     EXPECT_EQ(rig.state.sw(), 1.0);
-    EXPECT_EQ(sw.count(), 1);   // set at once, not animated
+    EXPECT_EQ(sw.count(), 1); // set at once, not animated
     EXPECT_TRUE(rig.state.showHidden());
     EXPECT_EQ(rig.state.effect(), "suck");
     EXPECT_EQ(rig.state.pos(), "left");
@@ -214,10 +218,12 @@ TEST(LoadPresetOnDock, MissingTweaksTakeTheDefaultsAndSizesAreTruncated)
         SCOPED_TRACE(c.tweaks);
         Rig rig;
         // Settings far from the defaults, in the preset's own file and in the Dock.
-        for (const auto& [key, type, value] :
-             {std::tuple{"showhidden", "-bool", "true"}, {"show-recents", "-bool", "false"},
-              {"tilesize", "-int", "20"}, {"mineffect", "-string", "scale"},
-              {"autohide-time-modifier", "-float", "2.5"}, {"static-only", "-bool", "true"}})
+        for (const auto& [key, type, value] : {std::tuple{"showhidden", "-bool", "true"},
+                                               {"show-recents", "-bool", "false"},
+                                               {"tilesize", "-int", "20"},
+                                               {"mineffect", "-string", "scale"},
+                                               {"autohide-time-modifier", "-float", "2.5"},
+                                               {"static-only", "-bool", "true"}})
             ASSERT_TRUE(rig.home.write(key, type, value));
         const Preset preset = rig.presetOfDomain("1700000000002", "Bare", c.tweaks);
         rig.state.setMode(Mode::minimal);

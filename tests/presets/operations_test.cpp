@@ -4,9 +4,9 @@
 #include "app/dock/homestate.h"
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
-#include "tests/support/helpers.h"
 #include "tests/support/async.h"
 #include "tests/support/fakepreferences.h"
+#include "tests/support/helpers.h"
 #include "tests/support/scripteddialogs.h"
 #include "tests/support/temphome.h"
 
@@ -53,8 +53,8 @@ TEST(LoadPresets, NewestFirstWhateverTheFileOrder)
 {
     test::TempHome home;
     writeAll(presetIndexFile(), encodeIndex({preset("1", "2023", "2023-06-01T10:00:00.000"),
-                                  preset("3", "2025", "2025-01-01T00:00:00.000"),
-                                  preset("2", "2024", "2024-12-31T23:59:59.999")}));
+                                             preset("3", "2025", "2025-01-01T00:00:00.000"),
+                                             preset("2", "2024", "2024-12-31T23:59:59.999")}));
     HomeState state;
     await(state.loadPresetList());
     EXPECT_EQ(namesOf(state.presets()), (QStringList{"2025", "2024", "2023"}));
@@ -80,7 +80,7 @@ TEST(LoadPresets, AnUnreadableIndexEmptiesTheListAndIsKeptAside)
         EXPECT_TRUE(state.presets().isEmpty()) << bytes.constData();
         ASSERT_EQ(ActivityLog::lines().size(), 1) << bytes.constData();
         EXPECT_TRUE(logMessages().front().startsWith("  ⚠️  load: ")) << logMessages().front().toStdString();
-        EXPECT_EQ(readAll(presetIndexFile()), bytes);   // reading never touches the file
+        EXPECT_EQ(readAll(presetIndexFile()), bytes); // reading never touches the file
 
         // The first write of the run moves the old file aside before replacing it; later writes do not.
         state.setPresets({preset("5", "new", "2024-01-01T00:00:00.000")});
@@ -88,7 +88,8 @@ TEST(LoadPresets, AnUnreadableIndexEmptiesTheListAndIsKeptAside)
         const QStringList aside = QDir(presetFolder()).entryList({"index.json.unreadable-*"}, QDir::Files);
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(readAll(presetFolder() + "/" + aside.front()), bytes);
-        EXPECT_EQ(logMessages().last(), "  ⚠️  idx: the unreadable index was kept as " + presetFolder() + "/" + aside.front());
+        EXPECT_EQ(logMessages().last(),
+                  "  ⚠️  idx: the unreadable index was kept as " + presetFolder() + "/" + aside.front());
         EXPECT_EQ(readAll(presetIndexFile()), encodeIndex(state.presets()));
         await(state.writePresetIndex());
         EXPECT_EQ(QDir(presetFolder()).entryList({"index.json.unreadable-*"}, QDir::Files).size(), 1);
@@ -161,7 +162,7 @@ TEST(DelPreset, RemovesTheRecordAndItsFileIfAny)
     await(state.deletePreset(b));
     EXPECT_FALSE(QFileInfo::exists(b.plist()));
     EXPECT_EQ(state.toastMsg(), "\"B\" deleted");
-    await(state.deletePreset(a));   // its file was never there
+    await(state.deletePreset(a)); // its file was never there
     EXPECT_EQ(state.toastMsg(), "\"A \"quoted\"\" deleted");
     EXPECT_FALSE(state.toastErr());
     EXPECT_EQ(namesOf(state.presets()), QStringList{"C"});

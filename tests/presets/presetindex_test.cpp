@@ -91,7 +91,7 @@ TEST(PresetIndex, UnreadableIndexesAreRejectedWithAReason)
     const struct {
         const char* what;
         QByteArray bytes;
-        const char* reason;   // a part of the error text
+        const char* reason; // a part of the error text
     } cases[] = {
         {"not JSON", "hello", "parse"},
         {"truncated", "[{\"id\":\"1\"", "parse"},

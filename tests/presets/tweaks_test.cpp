@@ -48,19 +48,19 @@ TEST(LoadCommands, ValuesFollowTheirRules)
         "ahDelay":0.35000000000000003,"effect":"suck","pos":"left","showRecents":null,"showIndicators":false,
         "size":48.9,"magSize":-3.7,"magnification":1,"_settingsUpdated":true})");
     const TweakValues v = readTweaks(t, WrongKind::Fail);
-    EXPECT_EQ(v.size, 48.9);   // kept whole for the state, truncated on the command line
+    EXPECT_EQ(v.size, 48.9); // kept whole for the state, truncated on the command line
     const QStringList commands = loadCommands(kPlist, v);
     ASSERT_EQ(commands.size(), 20);
     EXPECT_EQ(commands.at(18), "defaults write com.apple.dock static-only -bool true");
     EXPECT_EQ(commands.last(), "kill -9 $(pgrep -x Dock) 2>/dev/null");
     const QStringList settings = settingsOf(commands);
     EXPECT_EQ(settings.at(0), "defaults write com.apple.dock showhidden -bool true");
-    EXPECT_EQ(settings.at(1), "defaults write com.apple.dock autohide -bool false");   // a text is not true
+    EXPECT_EQ(settings.at(1), "defaults write com.apple.dock autohide -bool false"); // a text is not true
     EXPECT_EQ(settings.at(2), "defaults write com.apple.dock autohide-time-modifier -float 2.0");
     EXPECT_EQ(settings.at(3), "defaults write com.apple.dock autohide-delay -float 0.35000000000000003");
     EXPECT_EQ(settings.at(7), "defaults write com.apple.dock mineffect -string suck");
     EXPECT_EQ(settings.at(8), "defaults write com.apple.dock orientation -string left");
-    EXPECT_EQ(settings.at(9), "defaults write com.apple.dock show-recents -bool true");   // null is missing
+    EXPECT_EQ(settings.at(9), "defaults write com.apple.dock show-recents -bool true"); // null is missing
     EXPECT_EQ(settings.at(10), "defaults write com.apple.dock show-process-indicators -bool false");
     EXPECT_EQ(settings.at(12), "defaults write com.apple.dock tilesize -int 48");
     EXPECT_EQ(settings.at(13), "defaults write com.apple.dock magnification -bool false");

@@ -319,7 +319,8 @@ QStringList checkedControls(ScreenFixture& f)
             continue;
         names.append(control->objectName());
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
-        const std::string what = (control->metaObject()->className() + QStringLiteral(" ") + control->objectName()).toStdString();
+        const std::string what =
+            (control->metaObject()->className() + QStringLiteral(" ") + control->objectName()).toStdString();
         EXPECT_NE(a, nullptr) << what;
         if (!a)
             continue;
@@ -352,8 +353,8 @@ TEST(PresetScreens, EveryControlOfTheRowsAndBothDialogsHasItsOwnNameAnAccessible
     ASSERT_TRUE(test::presetsShown(f, 1));
 
     const QStringList page = checkedControls(f);
-    for (const char* name : {"loadPreset_1720000000000", "editPreset_1720000000000", "deletePreset_1720000000000",
-                             "savePresetButton"})
+    for (const char* name :
+         {"loadPreset_1720000000000", "editPreset_1720000000000", "deletePreset_1720000000000", "savePresetButton"})
         EXPECT_TRUE(page.contains(QString::fromLatin1(name))) << name;
     EXPECT_EQ(repeated(page).join(' ').toStdString(), "");
 
@@ -364,8 +365,9 @@ TEST(PresetScreens, EveryControlOfTheRowsAndBothDialogsHasItsOwnNameAnAccessible
     const QStringList edit = checkedControls(f);
     EXPECT_GE(edit.size() - page.size(), 16 + 3 + 4) << "the rows' controls, the segments, name, fill, cancel, save";
     for (const EditRow& row : editRows())
-        EXPECT_TRUE(edit.contains(QString::fromUtf8(row.name)) ||
-                    edit.contains(QString::fromUtf8(row.name) + QStringLiteral("_") + QString::fromUtf8(row.options[0].value)))
+        EXPECT_TRUE(
+            edit.contains(QString::fromUtf8(row.name)) ||
+            edit.contains(QString::fromUtf8(row.name) + QStringLiteral("_") + QString::fromUtf8(row.options[0].value)))
             << row.label;
     EXPECT_EQ(repeated(edit).join(' ').toStdString(), "");
     // Inside the dialog no two items share a name, controls or not (its scrolling middle, its rows).

@@ -48,8 +48,10 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     QQuickItem* row = f.item(QStringLiteral("presetRow_") + id);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(test::childNamed(row, "presetName")->property("text").toString(), "Focus");
-    EXPECT_TRUE(test::childNamed(row, "presetSubtitle")->property("text").toString().startsWith(
-        QString::number(saved.appCount()) + QStringLiteral(" apps  ·  ")));
+    EXPECT_TRUE(test::childNamed(row, "presetSubtitle")
+                    ->property("text")
+                    .toString()
+                    .startsWith(QString::number(saved.appCount()) + QStringLiteral(" apps  ·  ")));
 
     // Edit: a new name, the icon size dragged to its smallest, Save.
     f.click(QStringLiteral("editPreset_") + id);
@@ -80,7 +82,8 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     f.click("confirmAccept");
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return state->busy(); }, 2s));
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !state->busy(); }, 20s));
-    EXPECT_TRUE(state->toastMsg().startsWith(QStringLiteral("\"Deep Focus\" loaded ("))) << state->toastMsg().toStdString();
+    EXPECT_TRUE(state->toastMsg().startsWith(QStringLiteral("\"Deep Focus\" loaded (")))
+        << state->toastMsg().toStdString();
     EXPECT_EQ(home.read(QStringLiteral("tilesize")).value_or(QString()), "16");
     EXPECT_EQ(state->size(), 16);
 

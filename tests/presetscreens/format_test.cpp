@@ -30,9 +30,9 @@ TEST(PresetDate, ShowsDayMonthFullYearAndLocalHourMinute)
         const char* stored;
         const char* shown;
     } cases[] = {
-        {"2024-07-03T09:05:07.123", "3/7/2024  09:05"},       // a morning: leading zeros on the clock only
-        {"2024-12-25T18:30:59.123456", "25/12/2024  18:30"},  // microseconds, seconds not rounded up
-        {"2024-12-31T23:59:59.999900", "31/12/2024  23:59"},  // just short of midnight: cut, not rounded
+        {"2024-07-03T09:05:07.123", "3/7/2024  09:05"},      // a morning: leading zeros on the clock only
+        {"2024-12-25T18:30:59.123456", "25/12/2024  18:30"}, // microseconds, seconds not rounded up
+        {"2024-12-31T23:59:59.999900", "31/12/2024  23:59"}, // just short of midnight: cut, not rounded
         {"2025-01-09T00:00:00.000", "9/1/2025  00:00"},
         {"2024-07-03T03:35:00Z", "3/7/2024  09:05"},          // UTC, shown in local time
         {"2024-07-03T23:50:00.000-02:00", "4/7/2024  07:20"}, // another offset, the next local day
@@ -48,7 +48,8 @@ TEST(PresetDate, SubtitleCountsAppsBeforeTheDate)
 {
     // India: +05:30 all year, no daylight saving, so a date stored with an offset shows converted.
     test::ScopedTimeZone zone("Asia/Kolkata");
-    EXPECT_EQ(presetSubtitle(0, QStringLiteral("2024-07-03T09:05:00.000")), QStringLiteral("0 apps  ·  3/7/2024  09:05"));
+    EXPECT_EQ(presetSubtitle(0, QStringLiteral("2024-07-03T09:05:00.000")),
+              QStringLiteral("0 apps  ·  3/7/2024  09:05"));
     EXPECT_EQ(presetSubtitle(14, QStringLiteral("not a date")), QStringLiteral("14 apps  ·  not a date"));
 }
 
@@ -105,9 +106,15 @@ TEST(EditRows, SlidersStopOnTheirStepsInsideTheirRange)
         const char* row;
         double in, out;
     } cases[] = {
-        {"editSize", 200, 128},   {"editSize", 3, 16},        {"editSize", 47.6, 48},
-        {"editMagSize", 255.4, 255}, {"editAhSpeed", 0.30000000000000004, 0.3}, {"editAhSpeed", 2.96, 3.0},
-        {"editAhSpeed", 0.04, 0.0}, {"editAhDelay", 0.049, 0.05}, {"editAhDelay", 0.35, 0.35},
+        {"editSize", 200, 128},
+        {"editSize", 3, 16},
+        {"editSize", 47.6, 48},
+        {"editMagSize", 255.4, 255},
+        {"editAhSpeed", 0.30000000000000004, 0.3},
+        {"editAhSpeed", 2.96, 3.0},
+        {"editAhSpeed", 0.04, 0.0},
+        {"editAhDelay", 0.049, 0.05},
+        {"editAhDelay", 0.35, 0.35},
     };
     for (const auto& c : cases)
         EXPECT_EQ(editSliderStop(rowNamed(c.row), c.in), c.out) << c.row << " " << c.in;

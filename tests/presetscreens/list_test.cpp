@@ -27,7 +27,8 @@ TEST(PresetList, WithoutPresetsTheLabelIsFollowedByTheSaveButton)
     EXPECT_EQ(label->property("text").toString(), "Presets");
     EXPECT_FALSE(card->isVisible());
     EXPECT_TRUE(save->isVisible());
-    EXPECT_DOUBLE_EQ(sceneRect(save).top(), sceneRect(label).bottom() + 8) << "nothing between the label and the button";
+    EXPECT_DOUBLE_EQ(sceneRect(save).top(), sceneRect(label).bottom() + 8)
+        << "nothing between the label and the button";
     EXPECT_EQ(f.item("saveButtonText")->property("text").toString(), "Save Current Dock as Preset");
 }
 
@@ -89,8 +90,8 @@ TEST(PresetList, BusyLeavesLoadEditDeleteAndSaveInertAndUnchanged)
     EXPECT_EQ(pill->property("color").value<QColor>(), pillBefore) << "no busy look";
     EXPECT_EQ(f.item("savePresetButton")->opacity(), saveOpacity);
 
-    for (const char* name : {"loadPreset_1720000000000", "editPreset_1720000000000", "deletePreset_1720000000000",
-                             "savePresetButton"})
+    for (const char* name :
+         {"loadPreset_1720000000000", "editPreset_1720000000000", "deletePreset_1720000000000", "savePresetButton"})
         f.click(QString::fromLatin1(name));
     ScreenFixture::settle();
     EXPECT_EQ(names.count(), 0);

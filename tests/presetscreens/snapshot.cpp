@@ -3,8 +3,8 @@
 #include "app/dock/homestate.h"
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
-#include "app/screens/models/dialoghost.h"
 #include "app/screens/entry.h"
+#include "app/screens/models/dialoghost.h"
 #include "app/screens/models/homescreen.h"
 
 #include <QDir>
@@ -92,34 +92,34 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the presets did not load\n");
 
     for (const bool dark : {true, false})
-    for (const bool minimal : {false, true}) {
-        const QString scheme = (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
-                               (minimal ? QStringLiteral("-minimal") : QString());
-        state->setDark(dark);
-        state->setMode(minimal ? baylo::Mode::minimal : baylo::Mode::normal);
-        state->switchAnimation().setValue(minimal ? 1.0 : 0.0);
-        QTest::qWait(700);
-        save(view, out + QStringLiteral("/presets-") + scheme + QStringLiteral(".png"));
+        for (const bool minimal : {false, true}) {
+            const QString scheme = (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
+                                   (minimal ? QStringLiteral("-minimal") : QString());
+            state->setDark(dark);
+            state->setMode(minimal ? baylo::Mode::minimal : baylo::Mode::normal);
+            state->switchAnimation().setValue(minimal ? 1.0 : 0.0);
+            QTest::qWait(700);
+            save(view, out + QStringLiteral("/presets-") + scheme + QStringLiteral(".png"));
 
-        auto asked = screen->dialogs()->askName();
-        QTest::qWait(400);
-        for (const char c : {'F', 'o', 'c', 'u', 's'})
-            QTest::keyClick(&view, c);
-        save(view, out + QStringLiteral("/name-") + scheme + QStringLiteral(".png"));
-        QTest::keyClick(&view, Qt::Key_Escape);
-        QTest::qWait(300);
-
-        baylo::EditPresetModel model(presets.last(), state->snapshotTweaks());
-        auto edited = screen->dialogs()->editPreset(&model);
-        QTest::qWait(500);
-        save(view, out + QStringLiteral("/edit-") + scheme + QStringLiteral(".png"));
-        if (QQuickItem* middle = named(view.contentItem(), QStringLiteral("editMiddle"))) {
-            middle->setProperty("contentY", middle->property("contentHeight").toDouble() - middle->height());
+            auto asked = screen->dialogs()->askName();
+            QTest::qWait(400);
+            for (const char c : {'F', 'o', 'c', 'u', 's'})
+                QTest::keyClick(&view, c);
+            save(view, out + QStringLiteral("/name-") + scheme + QStringLiteral(".png"));
+            QTest::keyClick(&view, Qt::Key_Escape);
             QTest::qWait(300);
-            save(view, out + QStringLiteral("/edit-") + scheme + QStringLiteral("-end.png"));
+
+            baylo::EditPresetModel model(presets.last(), state->snapshotTweaks());
+            auto edited = screen->dialogs()->editPreset(&model);
+            QTest::qWait(500);
+            save(view, out + QStringLiteral("/edit-") + scheme + QStringLiteral(".png"));
+            if (QQuickItem* middle = named(view.contentItem(), QStringLiteral("editMiddle"))) {
+                middle->setProperty("contentY", middle->property("contentHeight").toDouble() - middle->height());
+                QTest::qWait(300);
+                save(view, out + QStringLiteral("/edit-") + scheme + QStringLiteral("-end.png"));
+            }
+            QTest::keyClick(&view, Qt::Key_Escape);
+            QTest::qWait(300);
         }
-        QTest::keyClick(&view, Qt::Key_Escape);
-        QTest::qWait(300);
-    }
     return 0;
 }

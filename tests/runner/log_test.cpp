@@ -1,6 +1,6 @@
 #include "app/runner/log.h"
-#include "tests/support/helpers.h"
 #include "tests/support/async.h"
+#include "tests/support/helpers.h"
 #include "tests/support/temphome.h"
 
 #include <QFile>

@@ -74,8 +74,8 @@ TEST(Sh, StandardErrorOnlyReachesTheLog)
 TEST(Sh, EchoIsCutButOutputIsWhole)
 {
     test::TempHome home;
-    const QString longLine = "echo " + QString(96, 'a');   // 101 characters
-    const QString exact = "echo " + QString(95, 'b');      // 100 characters
+    const QString longLine = "echo " + QString(96, 'a'); // 101 characters
+    const QString exact = "echo " + QString(95, 'b');    // 100 characters
     await(runCommand("long", longLine));
     await(runCommand("exact", exact));
     EXPECT_EQ(entry(0), "  CMD[long]: " + longLine.left(100) + "…");
@@ -159,8 +159,8 @@ TEST(Cnt, FirstLineAsIntegerElseZero)
         const char* command;
         int count;
     } cases[] = {
-        {"printf '0\\n0\\n'", 0}, {"echo 12", 12}, {"echo abc", 0}, {"true", 0}, {"echo ' 7 '; echo 9", 7},
-        {"exit 2", 0},
+        {"printf '0\\n0\\n'", 0},  {"echo 12", 12}, {"echo abc", 0}, {"true", 0},
+        {"echo ' 7 '; echo 9", 7}, {"exit 2", 0},
     };
     for (const auto& c : cases) {
         ActivityLog::resetMemory();
@@ -175,8 +175,8 @@ TEST(Fc, MissingFileCountsZero)
 {
     test::TempHome home;
     EXPECT_EQ(await(countFileTiles(home.file("nope.plist"), "bk")), 0);
-    EXPECT_EQ(entry(0), "  CMD[cnt-bk]: plutil -p " + home.file("nope.plist") +
-                            " 2>/dev/null|grep -c 'tile-type'||echo 0");
+    EXPECT_EQ(entry(0),
+              "  CMD[cnt-bk]: plutil -p " + home.file("nope.plist") + " 2>/dev/null|grep -c 'tile-type'||echo 0");
     EXPECT_EQ(ActivityLog::lines().last().mid(15), "  📊 [bk]=0");
 }
 

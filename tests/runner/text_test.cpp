@@ -12,8 +12,9 @@ TEST(NumText, ShortestRoundTripWithAPoint)
         double value;
         const char* text;
     } cases[] = {
-        {1.0, "1.0"},   {0.2, "0.2"},   {0.15, "0.15"}, {0.0, "0.0"},   {3.0, "3.0"},
-        {0.05, "0.05"}, {48.0, "48.0"}, {-2.0, "-2.0"}, {0.30000000000000004, "0.30000000000000004"},
+        {1.0, "1.0"},        {0.2, "0.2"},   {0.15, "0.15"},
+        {0.0, "0.0"},        {3.0, "3.0"},   {0.05, "0.05"},
+        {48.0, "48.0"},      {-2.0, "-2.0"}, {0.30000000000000004, "0.30000000000000004"},
         {1e-7, "0.0000001"},
     };
     for (const auto& c : cases)
@@ -58,8 +59,8 @@ TEST(ShellQuote, HostilePathsReachTheToolUnchanged)
 {
     const QString hostile[] = {
         "/tmp/my home/x.plist",  "/tmp/it's/x.plist",     "/tmp/$(touch /tmp/baylo-pwned)/x",
-        "/tmp/`id`;rm -rf x",     "/tmp/a\"b\\c",          "/tmp/new\nline",
-        "/tmp/semi;colon & amp",  "/tmp/ünïcødé/ファイル", "-n",
+        "/tmp/`id`;rm -rf x",    "/tmp/a\"b\\c",          "/tmp/new\nline",
+        "/tmp/semi;colon & amp", "/tmp/ünïcødé/ファイル", "-n",
     };
     for (const QString& path : hostile) {
         QProcess bash;

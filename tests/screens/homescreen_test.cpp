@@ -167,7 +167,8 @@ TEST(Dialogs, ConfirmationAnswersByButtonAndNoWhenClosedOutside)
     DialogHost* host = f.screen()->dialogs();
 
     auto outside = host->confirm("Reset Dock?", "Body", "Reset", ConfirmRole::Destructive);
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("confirmAccept") && f.find("confirmAccept")->isVisible(); }));
+    ASSERT_TRUE(
+        ScreenFixture::waitUntil([&] { return f.find("confirmAccept") && f.find("confirmAccept")->isVisible(); }));
     EXPECT_EQ(f.item("confirmAccept")->property("label").toString(), "Reset");
     EXPECT_EQ(f.item("confirmAccept")->property("colour").value<QColor>().rgba(), kRedAccent);
     f.clickAt(QPoint(5, 840));
@@ -175,14 +176,16 @@ TEST(Dialogs, ConfirmationAnswersByButtonAndNoWhenClosedOutside)
     EXPECT_FALSE(host->confirmOpen());
 
     auto accepted = host->confirm("Load preset?", "Body", "Load", ConfirmRole::Accent);
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("confirmAccept") && f.find("confirmAccept")->isVisible(); }));
+    ASSERT_TRUE(
+        ScreenFixture::waitUntil([&] { return f.find("confirmAccept") && f.find("confirmAccept")->isVisible(); }));
     EXPECT_EQ(f.item("confirmAccept")->property("colour").value<QColor>().rgba(), kNormalAccent);
     ScreenFixture::settle();
     f.click("confirmAccept");
     EXPECT_TRUE(test::await(std::move(accepted), 5s));
 
     auto cancelled = host->confirm("Delete?", "Body", "Delete", ConfirmRole::Destructive);
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("confirmCancel") && f.find("confirmCancel")->isVisible(); }));
+    ASSERT_TRUE(
+        ScreenFixture::waitUntil([&] { return f.find("confirmCancel") && f.find("confirmCancel")->isVisible(); }));
     ScreenFixture::settle();
     f.click("confirmCancel");
     EXPECT_FALSE(test::await(std::move(cancelled), 5s));
@@ -205,7 +208,8 @@ TEST(Dialogs, PresetRequestsWaitForTheirDialogOrAreDismissed)
     int asked = 0;
     QObject::connect(&host, &DialogHost::nameRequested, &host, [&] {
         ++asked;
-        QTimer::singleShot(10, &host, [&] { host.answerName(asked == 1 ? QVariant(QStringLiteral(" Work ")) : QVariant()); });
+        QTimer::singleShot(10, &host,
+                           [&] { host.answerName(asked == 1 ? QVariant(QStringLiteral(" Work ")) : QVariant()); });
     });
     QObject::connect(&host, &DialogHost::editPresetRequested, &host,
                      [&] { QTimer::singleShot(10, &host, [&] { host.answerEditPreset(true); }); });
@@ -220,10 +224,12 @@ TEST(Dialogs, SpacerInfoOpensAndCloses)
     ScreenFixture f;
     f.state()->setBusy(true);
     f.click("spacerInfoButton");
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("spacerInfoClose") && f.find("spacerInfoClose")->isVisible(); }));
+    ASSERT_TRUE(
+        ScreenFixture::waitUntil([&] { return f.find("spacerInfoClose") && f.find("spacerInfoClose")->isVisible(); }));
     ScreenFixture::settle();
     f.click("spacerInfoClose");
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !f.find("spacerInfoClose") || !f.find("spacerInfoClose")->isVisible(); }));
+    ASSERT_TRUE(ScreenFixture::waitUntil(
+        [&] { return !f.find("spacerInfoClose") || !f.find("spacerInfoClose")->isVisible(); }));
     EXPECT_TRUE(ScreenFixture::commands("spc").isEmpty());
 }
 
@@ -232,7 +238,10 @@ namespace {
 // The platform's cache folder, in the test's HOME.
 class HomeCacheLocations : public engine::FileLocations {
 public:
-    explicit HomeCacheLocations(QString dir) : m_dir(std::move(dir)) {}
+    explicit HomeCacheLocations(QString dir)
+        : m_dir(std::move(dir))
+    {
+    }
     [[nodiscard]] QString applicationCacheDirectory() const override { return m_dir; }
 
 private:

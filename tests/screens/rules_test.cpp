@@ -60,22 +60,14 @@ TEST(Captions, SpeedDelayAndSizeValues)
         const char* text;
     };
     const Case cases[] = {
-        {speedValueText, 0.0, "No animation"},
-        {speedValueText, 0.05, "No animation"},
-        {speedValueText, 0.06, "0.1×"},
-        {speedValueText, 0.15000000000000002, "0.2×"},
-        {speedValueText, 1.0, "1.0×"},
-        {speedValueText, 2.5, "2.5×"},
-        {speedValueText, 3.0, "3.0×"},
-        {delayValueText, 0.0, "No delay"},
-        {delayValueText, 0.01, "No delay"},
-        {delayValueText, 0.05, "0.05 s"},
-        {delayValueText, 0.2, "0.2 s"},
-        {delayValueText, 0.35000000000000003, "0.35 s"},
-        {delayValueText, 1.0, "1.0 s"},
-        {sizeValueText, 48.0, "48 px"},
-        {sizeValueText, 10.0, "10 px"},
-        {sizeValueText, 300.0, "300 px"},
+        {speedValueText, 0.0, "No animation"}, {speedValueText, 0.05, "No animation"},
+        {speedValueText, 0.06, "0.1×"},        {speedValueText, 0.15000000000000002, "0.2×"},
+        {speedValueText, 1.0, "1.0×"},         {speedValueText, 2.5, "2.5×"},
+        {speedValueText, 3.0, "3.0×"},         {delayValueText, 0.0, "No delay"},
+        {delayValueText, 0.01, "No delay"},    {delayValueText, 0.05, "0.05 s"},
+        {delayValueText, 0.2, "0.2 s"},        {delayValueText, 0.35000000000000003, "0.35 s"},
+        {delayValueText, 1.0, "1.0 s"},        {sizeValueText, 48.0, "48 px"},
+        {sizeValueText, 10.0, "10 px"},        {sizeValueText, 300.0, "300 px"},
         {sizeValueText, 47.5, "48 px"},
     };
     for (const Case& c : cases)
@@ -203,7 +195,7 @@ TEST(SettingRows, EveryRowHasItsIconAndAWriter)
         }
     }
     EXPECT_EQ(rows, 16);
-    for (const char* name : {"layers", "layersOff", "sun", "moon", "restore", "checkCircle", "alertCircle",
-                             "spaceBar", "arrowToBar"})
+    for (const char* name :
+         {"layers", "layersOff", "sun", "moon", "restore", "checkCircle", "alertCircle", "spaceBar", "arrowToBar"})
         EXPECT_FALSE(glyph(QLatin1String(name)).stroke.isEmpty()) << name;
 }

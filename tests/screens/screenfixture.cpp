@@ -8,7 +8,8 @@
 
 namespace baylo::test {
 
-ScreenFixture::ScreenFixture(int height) : m_view(std::make_unique<QQuickView>())
+ScreenFixture::ScreenFixture(int height)
+    : m_view(std::make_unique<QQuickView>())
 {
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->setSource(appRootUrl());

@@ -49,11 +49,11 @@ TEST_F(Settings, BusyLeavesOnlyIconSizeAndTheHeaderWorking)
     state()->setBusy(true);
     ScreenFixture::settle();
 
-    for (const char* name : {"recentsSwitch", "indicatorsSwitch", "minimizeToAppSwitch", "hiddenAppsSwitch",
-                             "scrollToOpenSwitch", "springLoadSwitch", "groupWindowsSwitch", "autoHideSwitch",
-                             "magnificationSwitch", "position_left", "position_bottom", "effect_scale",
-                             "speedSliderReset", "delaySliderReset", "spacerRow", "resetButton", "minimalTab",
-                             "normalTab"})
+    for (const char* name :
+         {"recentsSwitch", "indicatorsSwitch", "minimizeToAppSwitch", "hiddenAppsSwitch", "scrollToOpenSwitch",
+          "springLoadSwitch", "groupWindowsSwitch", "autoHideSwitch", "magnificationSwitch", "position_left",
+          "position_bottom", "effect_scale", "speedSliderReset", "delaySliderReset", "spacerRow", "resetButton",
+          "minimalTab", "normalTab"})
         f.click(QString::fromLatin1(name));
     for (const char* name : {"speedSlider", "delaySlider", "magnifiedSizeSlider"}) {
         QQuickItem* slider = f.item(QString::fromLatin1(name));
@@ -72,7 +72,8 @@ TEST_F(Settings, BusyLeavesOnlyIconSizeAndTheHeaderWorking)
     QQuickItem* size = f.item("iconSizeSlider");
     f.drag(sliderPoint(f, size, 48), sliderPoint(f, size, 40), 4);
     ASSERT_TRUE(ScreenFixture::waitForCommands("sz", 1));
-    EXPECT_EQ(ScreenFixture::commands("sz"), QStringList{"defaults write com.apple.dock tilesize -int 40 && killall Dock"});
+    EXPECT_EQ(ScreenFixture::commands("sz"),
+              QStringList{"defaults write com.apple.dock tilesize -int 40 && killall Dock"});
     EXPECT_EQ(home.read("tilesize"), "40");
 
     f.click("schemeToggle");
@@ -96,7 +97,8 @@ TEST_F(Settings, SliderDragShowsEveryStepAndWritesOnceAtTheEnd)
     EXPECT_GE(shown.size(), 6) << shown.join(", ").toStdString();
     ASSERT_TRUE(ScreenFixture::waitForCommands("sz", 1));
     ScreenFixture::settle(300ms);
-    EXPECT_EQ(ScreenFixture::commands("sz"), QStringList{"defaults write com.apple.dock tilesize -int 64 && killall Dock"});
+    EXPECT_EQ(ScreenFixture::commands("sz"),
+              QStringList{"defaults write com.apple.dock tilesize -int 64 && killall Dock"});
     EXPECT_EQ(state()->size(), 64.0);
     EXPECT_EQ(home.read("tilesize"), "64");
     EXPECT_EQ(window->drags, 0) << "the slider takes its drag; the window stays";
@@ -143,7 +145,8 @@ TEST_F(Settings, SwitchedOffRowsFadeAndIgnoreInput)
     // "Enable auto-hide" stays usable and brings the block back.
     f.click("autoHideSwitch");
     ASSERT_TRUE(ScreenFixture::waitForCommands("ah", 1));
-    EXPECT_EQ(ScreenFixture::commands("ah"), QStringList{"defaults write com.apple.dock autohide -bool true && killall Dock"});
+    EXPECT_EQ(ScreenFixture::commands("ah"),
+              QStringList{"defaults write com.apple.dock autohide -bool true && killall Dock"});
     EXPECT_TRUE(state()->autohideOn());
     ScreenFixture::settle();
     EXPECT_NEAR(f.item("speedSliderSlot")->opacity(), 1.0, 0.01);
@@ -198,7 +201,8 @@ TEST_F(Settings, SelectorsWriteTheirValueEvenWhenAlreadySelected)
 TEST_F(Settings, ResetAsksFirstAndAClickOutsideRunsNothing)
 {
     f.click("resetButton");
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("confirmAccept") && f.find("confirmAccept")->isVisible(); }));
+    ASSERT_TRUE(
+        ScreenFixture::waitUntil([&] { return f.find("confirmAccept") && f.find("confirmAccept")->isVisible(); }));
     EXPECT_EQ(f.screen()->dialogs()->confirmTitle(), "Reset Dock?");
     EXPECT_EQ(f.item("confirmAccept")->property("label").toString(), "Reset");
     ScreenFixture::settle();

@@ -54,11 +54,14 @@ int main(int argc, char** argv)
     baylo::HomeState* state = screen->state();
 
     // Some log lines of each colour for the log pane.
-    const QStringList sample = {
-        QStringLiteral("════ SYNC ════"), QStringLiteral("  CMD[sz]: defaults read com.apple.dock tilesize"),
-        QStringLiteral("  OUT[sz]: exit=0 | \"48\" | err=\"—\""), QStringLiteral("  📊 [launch]=12"),
-        QStringLiteral("  ✅ Synced"), QStringLiteral("  \u26A0\uFE0F  load: no index"),
-        QStringLiteral("  ERR[x]: failed to start"), QStringLiteral("  ❌ Switch failed")};
+    const QStringList sample = {QStringLiteral("════ SYNC ════"),
+                                QStringLiteral("  CMD[sz]: defaults read com.apple.dock tilesize"),
+                                QStringLiteral("  OUT[sz]: exit=0 | \"48\" | err=\"—\""),
+                                QStringLiteral("  📊 [launch]=12"),
+                                QStringLiteral("  ✅ Synced"),
+                                QStringLiteral("  \u26A0\uFE0F  load: no index"),
+                                QStringLiteral("  ERR[x]: failed to start"),
+                                QStringLiteral("  ❌ Switch failed")};
     for (const QString& line : sample)
         baylo::ActivityLog::write(line);
 
@@ -69,7 +72,7 @@ int main(int argc, char** argv)
             state->switchAnimation().setValue(minimal ? 1.0 : 0.0);
             state->setAutohideOn(true);
             state->showToast(minimal ? QStringLiteral("Could not open website") : QStringLiteral("Minimal mode active"),
-                          minimal);
+                             minimal);
             for (const bool logs : {false, true}) {
                 state->setShowLogs(logs);
                 settle(700);
@@ -98,9 +101,10 @@ int main(int argc, char** argv)
     shoot(QStringLiteral("dark-switching.png"));
     state->setBusy(false);
     state->switchAnimation().setValue(0.0);
-    auto question = screen->dialogs()->confirm(QStringLiteral("Reset Dock?"),
-                                               QStringLiteral("Restores factory macOS defaults. All customisations will be lost."),
-                                               QStringLiteral("Reset"), baylo::ConfirmRole::Destructive);
+    auto question =
+        screen->dialogs()->confirm(QStringLiteral("Reset Dock?"),
+                                   QStringLiteral("Restores factory macOS defaults. All customisations will be lost."),
+                                   QStringLiteral("Reset"), baylo::ConfirmRole::Destructive);
     shoot(QStringLiteral("dark-confirm.png"));
     screen->dialogs()->answerConfirm(false);
     state->setDark(false);

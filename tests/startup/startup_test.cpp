@@ -12,8 +12,8 @@
 #include "tests/support/statusreply.h"
 #include "tests/support/temphome.h"
 
-#include <QCoro/QCoroTimer>
 #include <QCborMap>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -94,8 +94,9 @@ protected:
 bool waitForSync()
 {
     const auto synced = [] {
-        return std::any_of(ActivityLog::lines().begin(), ActivityLog::lines().end(),
-                           [](const QString& l) { return l.startsWith(QLatin1Char('[')) && l.contains(QStringLiteral("]   mode:")); });
+        return std::any_of(ActivityLog::lines().begin(), ActivityLog::lines().end(), [](const QString& l) {
+            return l.startsWith(QLatin1Char('[')) && l.contains(QStringLiteral("]   mode:"));
+        });
     };
     for (int i = 0; i < 300 && !synced(); ++i)
         spin(50ms);
@@ -237,7 +238,8 @@ TEST_F(Startup, ShowsDefaultsAtOnceThenLoadsTheLogThenSyncsThenLoadsPresets)
     ASSERT_TRUE(waitForSync());
     const QStringList log = ActivityLog::lines();
     EXPECT_EQ(log.first(), QStringLiteral("[09:00:00.000] from the last run"));
-    const auto header = std::find_if(log.begin(), log.end(), [](const QString& l) { return l.contains("════ SYNC ════"); });
+    const auto header =
+        std::find_if(log.begin(), log.end(), [](const QString& l) { return l.contains("════ SYNC ════"); });
     ASSERT_NE(header, log.end());
     EXPECT_NE(state.size(), 12.0);
     // The presets come last, after the sync.

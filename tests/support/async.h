@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>

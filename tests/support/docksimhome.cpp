@@ -71,7 +71,8 @@ bool isLiveDock(qint64 pid)
 }
 
 // Tries until `attempt` succeeds or the time is up; whether it succeeded.
-template <typename F> bool pollUntil(std::chrono::milliseconds limit, F&& attempt)
+template <typename F>
+bool pollUntil(std::chrono::milliseconds limit, F&& attempt)
 {
     QDeadlineTimer deadline(limit);
     for (;;) {
@@ -104,32 +105,26 @@ QString docksimInstallProblem()
             docksim,
             docksim.isEmpty() ? QString() : QFileInfo(docksim).path() + QStringLiteral("/Dock"),
         };
-        const QString fix =
-            QStringLiteral(" Run scripts/install-docksim (or scripts/setup) and run the tests again.");
-        const QString older =
-            QStringLiteral(" They are a newer version than this tree's docksim (%1 > %2): merge "
-                           "main to pick it up, then run scripts/install-docksim.");
+        const QString fix = QStringLiteral(" Run scripts/install-docksim (or scripts/setup) and run the tests again.");
+        const QString older = QStringLiteral(" They are a newer version than this tree's docksim (%1 > %2): merge "
+                                             "main to pick it up, then run scripts/install-docksim.");
         for (const QString& tool : tools) {
             if (tool.isEmpty() || !QFileInfo(tool).isExecutable())
-                return QStringLiteral(
-                           "The Dock stand-ins are not installed (defaults, plutil, docksim and Dock on "
-                           "PATH, /usr/libexec/PlistBuddy).") +
+                return QStringLiteral("The Dock stand-ins are not installed (defaults, plutil, docksim and Dock on "
+                                      "PATH, /usr/libexec/PlistBuddy).") +
                        fix;
-            const BashRun run =
-                runProgram(tool, {QStringLiteral("--docksim-build-id")},
-                           QProcessEnvironment::systemEnvironment(), std::chrono::seconds(10));
+            const BashRun run = runProgram(tool, {QStringLiteral("--docksim-build-id")},
+                                           QProcessEnvironment::systemEnvironment(), std::chrono::seconds(10));
             const QString id = run.out.trimmed();
             if (id == expected)
                 continue;
-            const int installed =
-                runProgram(tool, {QStringLiteral("--docksim-version")},
-                           QProcessEnvironment::systemEnvironment(), std::chrono::seconds(10))
-                    .out.trimmed()
-                    .toInt();
+            const int installed = runProgram(tool, {QStringLiteral("--docksim-version")},
+                                             QProcessEnvironment::systemEnvironment(), std::chrono::seconds(10))
+                                      .out.trimmed()
+                                      .toInt();
             const QString problem =
-                QStringLiteral(
-                    "The installed Dock stand-in %1 has build id \"%2\", but this tree's docksim has "
-                    "build id \"%3\": it was installed from other sources.")
+                QStringLiteral("The installed Dock stand-in %1 has build id \"%2\", but this tree's docksim has "
+                               "build id \"%3\": it was installed from other sources.")
                     .arg(tool, id, expected);
             return problem + (installed > DOCKSIM_VERSION ? older.arg(installed).arg(DOCKSIM_VERSION) : fix);
         }
@@ -147,13 +142,12 @@ DockSimHome::DockSimHome(const QString& dirName)
     if (const QString problem = docksimInstallProblem(); !problem.isEmpty())
         throw std::runtime_error(problem.toStdString());
     // The supervisor ends by itself when this test process dies without stopping it.
-    const BashRun run = runProgram(QStringLiteral("docksim"),
-                                   {QStringLiteral("start"), QStringLiteral("--owner"),
-                                    QString::number(QCoreApplication::applicationPid())},
-                                   environmentFor(path()), std::chrono::seconds(20));
+    const BashRun run = runProgram(
+        QStringLiteral("docksim"),
+        {QStringLiteral("start"), QStringLiteral("--owner"), QString::number(QCoreApplication::applicationPid())},
+        environmentFor(path()), std::chrono::seconds(20));
     if (!run.ok())
-        throw std::runtime_error(
-            ("docksim start failed for " + path() + ": " + run.err.trimmed()).toStdString());
+        throw std::runtime_error(("docksim start failed for " + path() + ": " + run.err.trimmed()).toStdString());
     m_started = true;
     if (waitForDock() == 0)
         throw std::runtime_error(("the Dock did not come up for " + path()).toStdString());
@@ -166,15 +160,11 @@ DockSimHome::~DockSimHome()
                          std::chrono::seconds(20));
 }
 
-bool DockSimHome::isDock(qint64 pid)
-{
-    return isLiveDock(pid);
-}
+bool DockSimHome::isDock(qint64 pid) { return isLiveDock(pid); }
 
 bool DockSimHome::killallMissedKilledDock(const BashRun& run, qint64 before)
 {
-    return run.exitCode == 1 && run.err.contains(QStringLiteral("Dock: no process found")) &&
-           !isLiveDock(before);
+    return run.exitCode == 1 && run.err.contains(QStringLiteral("Dock: no process found")) && !isLiveDock(before);
 }
 
 QJsonObject DockSimHome::state() const
@@ -250,8 +240,7 @@ std::optional<QString> DockSimHome::read(const QString& key, const QString& doma
     return run.out.trimmed();
 }
 
-bool DockSimHome::write(const QString& key, const QString& type, const QString& value,
-                        const QString& domain) const
+bool DockSimHome::write(const QString& key, const QString& type, const QString& value, const QString& domain) const
 {
     return runProgram(QStringLiteral("defaults"), {QStringLiteral("write"), domain, key, type, value},
                       environmentFor(path()), std::chrono::seconds(10))

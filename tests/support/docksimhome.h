@@ -18,8 +18,7 @@ struct BashRun {
     QString err;
     [[nodiscard]] bool ok() const { return exitCode == 0; }
 };
-[[nodiscard]] BashRun bash(const QString& commandLine,
-                           std::chrono::milliseconds limit = std::chrono::seconds(30));
+[[nodiscard]] BashRun bash(const QString& commandLine, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 // Empty when the installed Dock stand-ins carry the build id of this tree; otherwise what differs
 // and how to fix it. Checked once per test binary.
@@ -60,16 +59,14 @@ public:
     qint64 waitForDock(std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
     // Waits until a Dock other than `previousPid` runs here (the supervisor's restart after a
     // kill); its pid, or 0 after `limit`.
-    qint64 waitForNewDock(qint64 previousPid,
-                          std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+    qint64 waitForNewDock(qint64 previousPid, std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
     // Waits until the state of a running Dock satisfies `accept`; that state, or empty after `limit`.
     QJsonObject waitForState(const std::function<bool(const QJsonObject&)>& accept,
                              std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
 
     // Replaces the list of running apps (bundle identifiers) and waits until the Dock shows it;
     // false when it did not within `limit`.
-    bool setRunningApps(const QStringList& bundleIds,
-                        std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+    bool setRunningApps(const QStringList& bundleIds, std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
 
     // `defaults read DOMAIN KEY`, trimmed; nothing when it fails (key or domain not set).
     [[nodiscard]] std::optional<QString> read(const QString& key,

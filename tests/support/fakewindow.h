@@ -96,7 +96,8 @@ private:
 // A FakeWindow registered for one scope, its frames already on screen; the previous one comes back after.
 class ScopedWindow {
 public:
-    ScopedWindow() : m_previous(engine::Services::instance().windowManager())
+    ScopedWindow()
+        : m_previous(engine::Services::instance().windowManager())
     {
         m_window->framed = true;
         engine::Services::instance().setWindowManager(m_window);

@@ -42,7 +42,9 @@ inline void writeAll(const QString& path, const QByteArray& bytes)
 // Local time is the given zone's while this lives, so date texts are predictable.
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    explicit ScopedTimeZone(const char* zone)
+        : m_old(qgetenv("TZ"))
+        , m_had(qEnvironmentVariableIsSet("TZ"))
     {
         qputenv("TZ", zone);
         tzset();

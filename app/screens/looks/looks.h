@@ -15,8 +15,8 @@ struct Look {
     Argb fill = 0;
     Argb border = 0;
     double borderWidth = 0.0;
-    Argb content = 0; // icon and main text
-    Argb caption = 0; // secondary text
+    Argb content = 0;    // icon and main text
+    Argb caption = 0;    // secondary text
     bool strong = false; // main text in the heavier weight
 };
 
@@ -46,7 +46,7 @@ struct ModeCardLook {
     Argb gradientTo = 0;   // bottom-right
     Argb border = 0;
     double borderWidth = 0.0;
-    Argb accent = 0;   // blended: icon, spinner
+    Argb accent = 0; // blended: icon, spinner
     Argb subtitle = 0;
     Argb ringFill = 0;
     Argb ringStroke = 0;

@@ -22,7 +22,10 @@ class LookValue {
 
 public:
     LookValue() = default;
-    explicit LookValue(const Look& look) : m_look(look) {}
+    explicit LookValue(const Look& look)
+        : m_look(look)
+    {
+    }
 
     [[nodiscard]] QColor fill() const { return QColor::fromRgba(m_look.fill); }
     [[nodiscard]] QColor border() const { return QColor::fromRgba(m_look.border); }
@@ -52,7 +55,10 @@ class ModeCardLookValue {
 
 public:
     ModeCardLookValue() = default;
-    explicit ModeCardLookValue(const ModeCardLook& look) : m_look(look) {}
+    explicit ModeCardLookValue(const ModeCardLook& look)
+        : m_look(look)
+    {
+    }
 
     [[nodiscard]] QColor gradientFrom() const { return QColor::fromRgba(m_look.gradientFrom); }
     [[nodiscard]] QColor gradientTo() const { return QColor::fromRgba(m_look.gradientTo); }

@@ -18,8 +18,8 @@ QByteArray glyphDocument(const Glyph& g, const QColor& colour)
     QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">";
     if (!g.stroke.isEmpty())
         svg += "<path fill=\"none\" stroke=" + paint + " stroke-opacity=" + opacity +
-               " stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\" d=\"" +
-               g.stroke.toLatin1() + "\"/>";
+               " stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\" d=\"" + g.stroke.toLatin1() +
+               "\"/>";
     if (!g.fill.isEmpty())
         svg += "<path fill=" + paint + " fill-opacity=" + opacity + " d=\"" + g.fill.toLatin1() + "\"/>";
     return svg + "</svg>";
@@ -27,7 +27,8 @@ QByteArray glyphDocument(const Glyph& g, const QColor& colour)
 
 } // namespace
 
-GlyphPainter::GlyphPainter(QQuickItem* parent) : QQuickPaintedItem(parent)
+GlyphPainter::GlyphPainter(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
 }
@@ -60,7 +61,8 @@ void GlyphPainter::paint(QPainter* painter)
     renderer.render(painter, QRectF(0, 0, width(), height()));
 }
 
-GradientFrame::GradientFrame(QQuickItem* parent) : QQuickPaintedItem(parent)
+GradientFrame::GradientFrame(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
 }

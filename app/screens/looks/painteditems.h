@@ -66,7 +66,8 @@ signals:
     void looksChanged();
 
 private:
-    template <typename T> void set(T& field, const T& value)
+    template <typename T>
+    void set(T& field, const T& value)
     {
         if (field == value)
             return;

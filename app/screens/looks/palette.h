@@ -18,8 +18,7 @@ struct Scheme {
     Argb ter;    // muted captions, disabled links, inactive tracks
 };
 
-inline constexpr Scheme kDarkScheme{0xFF111113, 0xFF1C1C1E, 0xFF2C2C2E, 0xFF38383A,
-                                    0xFFEAEAEC, 0xFF8E8E93, 0xFF48484A};
+inline constexpr Scheme kDarkScheme{0xFF111113, 0xFF1C1C1E, 0xFF2C2C2E, 0xFF38383A, 0xFFEAEAEC, 0xFF8E8E93, 0xFF48484A};
 inline constexpr Scheme kLightScheme{0xFFE8E8ED, 0xFFFFFFFF, 0xFFE8E8ED, 0xFFB0B0B8,
                                      0xFF111113, 0xFF44444A, 0xFF888893};
 

@@ -10,7 +10,10 @@ QColor colour(Argb c) { return QColor::fromRgba(c); }
 
 } // namespace
 
-Theme::Theme(QObject* parent) : QObject(parent) {}
+Theme::Theme(QObject* parent)
+    : QObject(parent)
+{
+}
 
 void Theme::setDark(bool dark)
 {

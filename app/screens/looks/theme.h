@@ -50,8 +50,8 @@ class Theme : public QObject {
     Q_PROPERTY(QString mono READ mono CONSTANT)
 
     // Durations of the animated changes, in milliseconds.
-    Q_PROPERTY(int slow READ slow CONSTANT)     // window, cards, toast, reset button, mode card frame
-    Q_PROPERTY(int fast READ fast CONSTANT)     // header buttons, selector segments
+    Q_PROPERTY(int slow READ slow CONSTANT) // window, cards, toast, reset button, mode card frame
+    Q_PROPERTY(int fast READ fast CONSTANT) // header buttons, selector segments
     Q_PROPERTY(int tabFade READ tabFade CONSTANT)
     Q_PROPERTY(double dimOpacity READ dimOpacity CONSTANT)
 

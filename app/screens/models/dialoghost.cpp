@@ -20,7 +20,10 @@ constexpr std::chrono::milliseconds kClipboardWait{1000};
 
 } // namespace
 
-DialogHost::DialogHost(QObject* parent) : QObject(parent) {}
+DialogHost::DialogHost(QObject* parent)
+    : QObject(parent)
+{
+}
 
 DialogHost::~DialogHost()
 {

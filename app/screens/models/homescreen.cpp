@@ -33,7 +33,9 @@ QUrl writeAboutPage()
 } // namespace
 
 HomeScreen::HomeScreen(QObject* parent)
-    : QObject(parent), m_dialogs(new DialogHost(this)), m_state(new HomeState(this))
+    : QObject(parent)
+    , m_dialogs(new DialogHost(this))
+    , m_state(new HomeState(this))
 {
     m_state->setDialogs(m_dialogs);
 }

@@ -7,7 +7,8 @@
 
 namespace baylo {
 
-LogModel::LogModel(QObject* parent) : QAbstractListModel(parent)
+LogModel::LogModel(QObject* parent)
+    : QAbstractListModel(parent)
 {
     m_lines = ActivityLog::lines();
     connect(ActivityLog::notifier(), &LogSignals::changed, this, &LogModel::scheduleRefresh);

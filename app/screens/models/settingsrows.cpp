@@ -13,7 +13,16 @@ namespace baylo {
 namespace {
 
 // The one row with no setting behind it: its commit adds a spacer.
-constexpr ScreenRow kSpacerRow = {.card = RowCard::Layout, .order = 5, .kind = RowKind::Spacer, .name = "spacerRow", .label = "Add spacer to Dock", .sublabel = "", .icon = "plus", .tint = Tint::Accent, .rule = RowRule::Busy, .minimalLock = true};
+constexpr ScreenRow kSpacerRow = {.card = RowCard::Layout,
+                                  .order = 5,
+                                  .kind = RowKind::Spacer,
+                                  .name = "spacerRow",
+                                  .label = "Add spacer to Dock",
+                                  .sublabel = "",
+                                  .icon = "plus",
+                                  .tint = Tint::Accent,
+                                  .rule = RowRule::Busy,
+                                  .minimalLock = true};
 
 std::vector<SettingRow> buildRows()
 {
@@ -128,7 +137,11 @@ QString rowValueText(const SettingRow& row, double value)
     return {};
 }
 
-SettingRowsModel::SettingRowsModel(QObject* parent) : QAbstractListModel(parent) { rebuild(); }
+SettingRowsModel::SettingRowsModel(QObject* parent)
+    : QAbstractListModel(parent)
+{
+    rebuild();
+}
 
 void SettingRowsModel::setHome(HomeState* home)
 {
@@ -205,10 +218,7 @@ bool SettingRowsModel::takesInput(const SettingRow& row) const
     return m_state && rowEnabled(row, *m_state) && !rowLocked(row, *m_state);
 }
 
-int SettingRowsModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
+int SettingRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 QVariant SettingRowsModel::data(const QModelIndex& index, int role) const
 {

@@ -13,7 +13,6 @@
 
 namespace baylo {
 
-
 // A row of the main page: a setting's screen facts, or the spacer row, which has no setting.
 struct SettingRow : ScreenRow {
     std::optional<DockSetting> setting;

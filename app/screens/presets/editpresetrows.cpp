@@ -29,10 +29,14 @@ std::vector<EditRow> buildRows()
 QString kindName(EditRowKind kind)
 {
     switch (kind) {
-    case K::Segments: return QStringLiteral("segments");
-    case K::Switch: return QStringLiteral("switch");
-    case K::Slider: return QStringLiteral("slider");
-    case K::SizeBlock: return QStringLiteral("sizeBlock");
+    case K::Segments:
+        return QStringLiteral("segments");
+    case K::Switch:
+        return QStringLiteral("switch");
+    case K::Slider:
+        return QStringLiteral("slider");
+    case K::SizeBlock:
+        return QStringLiteral("sizeBlock");
     }
     return {};
 }
@@ -49,10 +53,14 @@ std::span<const char* const> editCardTitles() { return kCards; }
 QString editCaption(RowValueText caption, double value)
 {
     switch (caption) {
-    case RowValueText::None: return {};
-    case RowValueText::Px: return pxCaption(value);
-    case RowValueText::Speed: return speedCaption(value);
-    case RowValueText::Delay: return delayCaption(value);
+    case RowValueText::None:
+        return {};
+    case RowValueText::Px:
+        return pxCaption(value);
+    case RowValueText::Speed:
+        return speedCaption(value);
+    case RowValueText::Delay:
+        return delayCaption(value);
     }
     return {};
 }
@@ -66,7 +74,8 @@ double editSliderStop(const EditRow& row, double value)
     return row.min + k * span / row.divisions;
 }
 
-EditPresetRows::EditPresetRows(QObject* parent) : QAbstractListModel(parent)
+EditPresetRows::EditPresetRows(QObject* parent)
+    : QAbstractListModel(parent)
 {
     rebuild();
 }
@@ -115,27 +124,24 @@ void EditPresetRows::refresh()
         emit dataChanged(index(0), index(int(m_rows.size()) - 1));
 }
 
-const EditRow* EditPresetRows::at(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? m_rows[row] : nullptr;
-}
+const EditRow* EditPresetRows::at(int row) const { return row >= 0 && row < m_rows.size() ? m_rows[row] : nullptr; }
 
 bool EditPresetRows::dimmed(const EditRow& row) const
 {
     if (!m_model)
         return false;
     switch (row.rule) {
-    case Rule::Never: return false;
-    case Rule::MagnificationOff: return !m_model->values().magnification;
-    case Rule::AutoHideOff: return !m_model->values().autohideOn;
+    case Rule::Never:
+        return false;
+    case Rule::MagnificationOff:
+        return !m_model->values().magnification;
+    case Rule::AutoHideOff:
+        return !m_model->values().autohideOn;
     }
     return false;
 }
 
-int EditPresetRows::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
+int EditPresetRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 QVariant EditPresetRows::data(const QModelIndex& index, int role) const
 {
@@ -153,19 +159,32 @@ QVariant EditPresetRows::data(const QModelIndex& index, int role) const
     else
         value = row->min;
     switch (role) {
-    case KindRole: return kindName(row->kind);
-    case NameRole: return QString::fromUtf8(row->name);
-    case LabelRole: return QString::fromUtf8(row->label);
-    case ValueRole: return value;
-    case SliderValueRole: return std::clamp(value.toDouble(), row->min, row->max);
-    case CaptionRole: return m_model ? editCaption(row->caption, value.toDouble()) : QString();
-    case NoteRole: return QString::fromUtf8(row->note);
-    case DimmedRole: return dimmed(*row);
-    case DividerRole: return index.row() > 0;
-    case ControlWidthRole: return row->width;
-    case MinRole: return row->min;
-    case MaxRole: return row->max;
-    case StepRole: return row->divisions > 0 ? (row->max - row->min) / row->divisions : 0.0;
+    case KindRole:
+        return kindName(row->kind);
+    case NameRole:
+        return QString::fromUtf8(row->name);
+    case LabelRole:
+        return QString::fromUtf8(row->label);
+    case ValueRole:
+        return value;
+    case SliderValueRole:
+        return std::clamp(value.toDouble(), row->min, row->max);
+    case CaptionRole:
+        return m_model ? editCaption(row->caption, value.toDouble()) : QString();
+    case NoteRole:
+        return QString::fromUtf8(row->note);
+    case DimmedRole:
+        return dimmed(*row);
+    case DividerRole:
+        return index.row() > 0;
+    case ControlWidthRole:
+        return row->width;
+    case MinRole:
+        return row->min;
+    case MaxRole:
+        return row->max;
+    case StepRole:
+        return row->divisions > 0 ? (row->max - row->min) / row->divisions : 0.0;
     case OptionsRole: {
         QVariantList options;
         for (const EditRowOption& o : row->options)
@@ -203,10 +222,16 @@ void EditPresetRows::set(int index, const QVariant& value)
     if (!row || !m_model || dimmed(*row))
         return;
     switch (row->kind) {
-    case K::Segments: m_model->setValue(row->setting, value.toString()); break;
-    case K::Switch: m_model->setValue(row->setting, value.toBool()); break;
+    case K::Segments:
+        m_model->setValue(row->setting, value.toString());
+        break;
+    case K::Switch:
+        m_model->setValue(row->setting, value.toBool());
+        break;
     case K::Slider:
-    case K::SizeBlock: m_model->setValue(row->setting, editSliderStop(*row, value.toDouble())); break;
+    case K::SizeBlock:
+        m_model->setValue(row->setting, editSliderStop(*row, value.toDouble()));
+        break;
     }
 }
 

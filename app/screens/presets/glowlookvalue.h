@@ -16,7 +16,10 @@ class ShadowValue {
 
 public:
     ShadowValue() = default;
-    explicit ShadowValue(const Shadow& shadow) : m_shadow(shadow) {}
+    explicit ShadowValue(const Shadow& shadow)
+        : m_shadow(shadow)
+    {
+    }
 
     [[nodiscard]] QColor colour() const { return QColor::fromRgba(m_shadow.colour); }
     [[nodiscard]] double blur() const { return m_shadow.blur; }
@@ -42,7 +45,10 @@ class GlowLookValue {
 
 public:
     GlowLookValue() = default;
-    explicit GlowLookValue(const GlowLook& glow) : m_glow(glow) {}
+    explicit GlowLookValue(const GlowLook& glow)
+        : m_glow(glow)
+    {
+    }
 
     [[nodiscard]] QColor fill() const { return QColor::fromRgba(m_glow.look.fill); }
     [[nodiscard]] QColor border() const { return QColor::fromRgba(m_glow.look.border); }

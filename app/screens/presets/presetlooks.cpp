@@ -24,7 +24,8 @@ GlowLook glowSaveLook(double p, bool dark, Argb accent)
                 {withOpacity(accent, 0.08 + 0.08 * p), 14, -1, 0},
                 {withOpacity(accent, 0.04 + 0.05 * p), 32, 0, 0}};
     }
-    return {{accent, kNone, 0.0, kWhite, kWhite, true}, {withOpacity(accent, 0.25 + 0.1 * p), 8, 0, 3}, {kNone, 0, 0, 0}};
+    return {
+        {accent, kNone, 0.0, kWhite, kWhite, true}, {withOpacity(accent, 0.25 + 0.1 * p), 8, 0, 3}, {kNone, 0, 0, 0}};
 }
 
 Look loadPillLook(bool dark, Argb accent)
