@@ -116,7 +116,7 @@ QCoro::Task<> serialReads()
         auto read = baylo::runCommand(tag, command);
         co_await read;
     }
-    auto count = baylo::lc();
+    auto count = baylo::countLaunchTiles();
     co_await count;
 }
 

@@ -19,12 +19,12 @@ void assign(HomeState* self, T& field, const T& value, void (HomeState::*changed
 HomeState::HomeState(QObject* parent)
     : QObject(parent)
     , m_pulse(new AnimatedValue(kPulseDuration, this))
-    , m_sw(new AnimatedValue(kSwitchDuration, this))
-    , m_swA(new EasedValue(m_sw, QEasingCurve::InOutCubic, this))
+    , m_switch(new AnimatedValue(kSwitchDuration, this))
+    , m_easedSwitch(new EasedValue(m_switch, QEasingCurve::InOutCubic, this))
 {
     connect(m_pulse, &AnimatedValue::valueChanged, this, &HomeState::pulseChanged);
     connect(m_pulse, &AnimatedValue::pausedChanged, this, &HomeState::pulsePausedChanged);
-    connect(m_sw, &AnimatedValue::valueChanged, this, &HomeState::swChanged);
+    connect(m_switch, &AnimatedValue::valueChanged, this, &HomeState::switchProgressChanged);
     m_pulse->repeat();
 }
 

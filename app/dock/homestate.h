@@ -65,8 +65,8 @@ class HomeState : public QObject, public engine::WindowListener {
     // easedSwitchAnimation (switchAnimation eased)
     Q_PROPERTY(double pulse READ pulse NOTIFY pulseChanged)
     Q_PROPERTY(bool pulsePaused READ pulsePaused WRITE setPulsePaused NOTIFY pulsePausedChanged)
-    Q_PROPERTY(double sw READ sw NOTIFY swChanged)
-    Q_PROPERTY(double swA READ swA NOTIFY swChanged)
+    Q_PROPERTY(double switchProgress READ switchProgress NOTIFY switchProgressChanged)
+    Q_PROPERTY(double easedSwitchProgress READ easedSwitchProgress NOTIFY switchProgressChanged)
 
 public:
     enum class Mode { normal, minimal };
@@ -135,13 +135,13 @@ public:
 
     // --- animations ---
     [[nodiscard]] AnimatedValue& pulseAnimation() { return *m_pulse; }
-    [[nodiscard]] AnimatedValue& switchAnimation() { return *m_sw; }
-    [[nodiscard]] EasedValue& easedSwitchAnimation() { return *m_swA; }
+    [[nodiscard]] AnimatedValue& switchAnimation() { return *m_switch; }
+    [[nodiscard]] EasedValue& easedSwitchAnimation() { return *m_easedSwitch; }
     [[nodiscard]] double pulse() const { return m_pulse->value(); }
     [[nodiscard]] bool pulsePaused() const { return m_pulse->paused(); }
     void setPulsePaused(bool paused) { m_pulse->setPaused(paused); }
-    [[nodiscard]] double sw() const { return m_sw->value(); }
-    [[nodiscard]] double swA() const { return m_swA->value(); }
+    [[nodiscard]] double switchProgress() const { return m_switch->value(); }
+    [[nodiscard]] double easedSwitchProgress() const { return m_easedSwitch->value(); }
 
     // The sixteen settings by their table row; the mode row reads and takes a Mode.
     [[nodiscard]] const DockSettings& settings() const { return m_settings; }
@@ -254,7 +254,7 @@ signals:
     void stabilizingChanged();
     void pulseChanged();
     void pulsePausedChanged();
-    void swChanged();
+    void switchProgressChanged();
     void presetsChanged();
 
 private:
@@ -276,8 +276,8 @@ private:
     bool m_stabilizing = false;
 
     AnimatedValue* m_pulse = nullptr;
-    AnimatedValue* m_sw = nullptr;
-    EasedValue* m_swA = nullptr;
+    AnimatedValue* m_switch = nullptr;
+    EasedValue* m_easedSwitch = nullptr;
     Dialogs* m_dialogs = nullptr;
     bool m_initialised = false;
     bool m_disposed = false;

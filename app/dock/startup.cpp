@@ -103,7 +103,7 @@ void HomeState::dispose()
         window->removeListener(this);
     m_window.reset();
     m_pulse->stop();
-    m_sw->stop();
+    m_switch->stop();
 }
 
 void HomeState::onWindowClose()

@@ -141,7 +141,7 @@ TEST_F(DockOps, SyncReadsSixteenKeysAndAppliesTheFieldRules)
     state.setPosition("left");
     await(state.syncFromDock());
     EXPECT_EQ(state.mode(), Mode::minimal);
-    EXPECT_EQ(state.sw(), 1.0) << "set at once, not animated";
+    EXPECT_EQ(state.switchProgress(), 1.0) << "set at once, not animated";
     EXPECT_TRUE(logged("  mode:MIN apps:12"));
     EXPECT_EQ(state.effect(), "genie");
     EXPECT_EQ(state.pos(), "bottom");
@@ -300,7 +300,7 @@ TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
     EXPECT_TRUE(QFile::exists(backup())) << "restoring keeps the backup";
     EXPECT_EQ(shownApps(dockWith(false)), pinned);
     spin(600ms);
-    EXPECT_EQ(state.sw(), 0.0);
+    EXPECT_EQ(state.switchProgress(), 0.0);
 }
 
 // A Dock that writes its old settings back as it dies brings the flag back after the import.
@@ -424,7 +424,7 @@ TEST_F(DockOps, ToNormalWithoutAUsableBackupRemovesTheFlag)
     }
     EXPECT_FALSE(dockWith(false).isEmpty());
     spin(600ms);
-    EXPECT_EQ(state.sw(), 0.0);
+    EXPECT_EQ(state.switchProgress(), 0.0);
 }
 
 TEST_F(DockOps, ResetRemovesTheBackupAndStaysBusyThroughItsSync)
@@ -479,7 +479,7 @@ TEST_F(DockOps, AFailingPreferenceStoreFailsTheOperationAndTurnsTheSwitchBack)
     EXPECT_FALSE(state.busy());
     EXPECT_FALSE(state.stabilizing());
     spin(600ms);
-    EXPECT_EQ(state.sw(), 0.0);
+    EXPECT_EQ(state.switchProgress(), 0.0);
 
     state.setMode(Mode::minimal);
     state.switchAnimation().setValue(1.0);
@@ -491,7 +491,7 @@ TEST_F(DockOps, AFailingPreferenceStoreFailsTheOperationAndTurnsTheSwitchBack)
     EXPECT_EQ(state.mode(), Mode::minimal);
     EXPECT_FALSE(state.busy());
     spin(600ms);
-    EXPECT_EQ(state.sw(), 1.0);
+    EXPECT_EQ(state.switchProgress(), 1.0);
 
     dialogs.confirmAnswers = {true};
     ActivityLog::resetMemory();

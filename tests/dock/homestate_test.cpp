@@ -54,7 +54,7 @@ TEST(HomeState, StartsWithTheDefaults)
     EXPECT_FALSE(s.toastErr());
     EXPECT_FALSE(s.lastRestore().isValid());
     EXPECT_FALSE(s.stabilizing());
-    EXPECT_EQ(s.sw(), 0.0);
+    EXPECT_EQ(s.switchProgress(), 0.0);
     EXPECT_TRUE(s.pulseAnimation().isAnimating());
     EXPECT_EQ(modeText(Mode::normal), "normal");
     EXPECT_EQ(modeText(Mode::minimal), "minimal");
@@ -95,13 +95,13 @@ TEST(Animations, SwitchRunsBothWaysAndSetsAtOnce)
     sw.setValue(1.0);
     EXPECT_FALSE(sw.isAnimating());
     spin(50ms);
-    EXPECT_EQ(s.sw(), 1.0);
+    EXPECT_EQ(s.switchProgress(), 1.0);
 
     // The eased value is ease-in-out-cubic of the raw one.
     sw.setValue(0.25);
-    EXPECT_DOUBLE_EQ(s.swA(), 4 * 0.25 * 0.25 * 0.25);
+    EXPECT_DOUBLE_EQ(s.easedSwitchProgress(), 4 * 0.25 * 0.25 * 0.25);
     sw.setValue(0.75);
-    EXPECT_DOUBLE_EQ(s.swA(), 1 - 4 * 0.25 * 0.25 * 0.25);
+    EXPECT_DOUBLE_EQ(s.easedSwitchProgress(), 1 - 4 * 0.25 * 0.25 * 0.25);
 }
 
 TEST(Animations, PulseSwingsAndHoldsStillWhilePaused)
@@ -228,7 +228,7 @@ TEST(Operations, BusyBlocksSwitchesAndResetAndACancelledResetRunsNothing)
     await(s.factoryReset());
     EXPECT_TRUE(ActivityLog::lines().isEmpty());
     EXPECT_TRUE(dialogs.asked.isEmpty()) << "a busy reset does not even ask";
-    EXPECT_EQ(s.sw(), 0.0);
+    EXPECT_EQ(s.switchProgress(), 0.0);
     EXPECT_TRUE(s.busy());
 
     s.setBusy(false);

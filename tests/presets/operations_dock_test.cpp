@@ -171,7 +171,7 @@ TEST(LoadPresetOnDock, AMinimalPresetTurnsTheDockMinimalButStoresNormal)
     // The Dock moves on after the save.
     ASSERT_TRUE(rig.home.write("tilesize", "-int", "20"));
     ASSERT_TRUE(rig.home.write("orientation", "-string", "right"));
-    QSignalSpy sw(&rig.state, &HomeState::swChanged);
+    QSignalSpy sw(&rig.state, &HomeState::switchProgressChanged);
 
     rig.load(preset);
 
@@ -185,7 +185,7 @@ TEST(LoadPresetOnDock, AMinimalPresetTurnsTheDockMinimalButStoresNormal)
     EXPECT_EQ(rig.home.read("autohide-delay"), "0.5");
 
     EXPECT_EQ(rig.state.mode(), Mode::minimal);
-    EXPECT_EQ(rig.state.sw(), 1.0);
+    EXPECT_EQ(rig.state.switchProgress(), 1.0);
     EXPECT_EQ(sw.count(), 1); // set at once, not animated
     EXPECT_TRUE(rig.state.showHidden());
     EXPECT_EQ(rig.state.effect(), "suck");
@@ -244,7 +244,7 @@ TEST(LoadPresetOnDock, MissingTweaksTakeTheDefaultsAndSizesAreTruncated)
 
         EXPECT_EQ(rig.state.size(), c.size);
         EXPECT_EQ(rig.state.mode(), Mode::normal);
-        EXPECT_EQ(rig.state.sw(), 0.0);
+        EXPECT_EQ(rig.state.switchProgress(), 0.0);
         EXPECT_FALSE(rig.state.showHidden());
         EXPECT_TRUE(rig.state.showRecents());
         EXPECT_EQ(rig.state.ahSpeed(), 1.0);

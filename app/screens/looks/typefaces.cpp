@@ -17,6 +17,11 @@ const Typefaces& typefaces()
             if (QFontDatabase::addApplicationFont(file) < 0)
                 debugPrint(QStringLiteral("Baylo could not register the font ") + file);
         }
+        // Built without the embedded files: the system's own faces (SF and Menlo on macOS) stand in.
+        if (!QFontDatabase::hasFamily(t.sans))
+            t.sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        if (!QFontDatabase::hasFamily(t.mono))
+            t.mono = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
         return t;
     }();
     return faces;

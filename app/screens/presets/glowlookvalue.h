@@ -31,36 +31,27 @@ private:
 };
 
 // The save button's GlowLook as QML reads it: the fields of its look beside its two shadows.
-class GlowLookValue {
+class GlowLookValue : public LookValue {
     Q_GADGET
     QML_VALUE_TYPE(glowLook)
-    Q_PROPERTY(QColor fill READ fill CONSTANT)
-    Q_PROPERTY(QColor border READ border CONSTANT)
-    Q_PROPERTY(double borderWidth READ borderWidth CONSTANT)
-    Q_PROPERTY(QColor content READ content CONSTANT)
-    Q_PROPERTY(QColor caption READ caption CONSTANT)
-    Q_PROPERTY(bool strong READ strong CONSTANT)
     Q_PROPERTY(baylo::ShadowValue near READ nearShadow CONSTANT)
     Q_PROPERTY(baylo::ShadowValue far READ farShadow CONSTANT)
 
 public:
     GlowLookValue() = default;
     explicit GlowLookValue(const GlowLook& glow)
-        : m_glow(glow)
+        : LookValue(glow.look)
+        , m_near(glow.near)
+        , m_far(glow.far)
     {
     }
 
-    [[nodiscard]] QColor fill() const { return QColor::fromRgba(m_glow.look.fill); }
-    [[nodiscard]] QColor border() const { return QColor::fromRgba(m_glow.look.border); }
-    [[nodiscard]] double borderWidth() const { return m_glow.look.borderWidth; }
-    [[nodiscard]] QColor content() const { return QColor::fromRgba(m_glow.look.content); }
-    [[nodiscard]] QColor caption() const { return QColor::fromRgba(m_glow.look.caption); }
-    [[nodiscard]] bool strong() const { return m_glow.look.strong; }
-    [[nodiscard]] ShadowValue nearShadow() const { return ShadowValue(m_glow.near); }
-    [[nodiscard]] ShadowValue farShadow() const { return ShadowValue(m_glow.far); }
+    [[nodiscard]] ShadowValue nearShadow() const { return ShadowValue(m_near); }
+    [[nodiscard]] ShadowValue farShadow() const { return ShadowValue(m_far); }
 
 private:
-    GlowLook m_glow;
+    Shadow m_near;
+    Shadow m_far;
 };
 
 } // namespace baylo

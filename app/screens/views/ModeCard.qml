@@ -11,7 +11,7 @@ Item {
     readonly property bool busy: home ? home.busy : false
     readonly property bool minimal: home ? home.minimal : false
     readonly property bool stabilizing: home ? home.stabilizing : false
-    readonly property modeCardLook look: Theme.modeCard(home ? home.swA : 0, home ? home.pulse : 0, Theme.dark)
+    readonly property modeCardLook look: Theme.modeCard(home ? home.easedSwitchProgress : 0, home ? home.pulse : 0, Theme.dark)
 
     objectName: "modeCard"
     implicitHeight: content.implicitHeight + 32
