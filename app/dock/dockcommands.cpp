@@ -30,9 +30,10 @@ QString countPreferenceFileTilesCommand()
            QStringLiteral(" 2>/dev/null | grep -o tile-type | wc -l | tr -d \" \" || echo 0");
 }
 
-QString copyPreferenceFileToBackupCommand()
+QString exportSettingsToBackupCommand()
 {
-    return QStringLiteral("cp ") + kDockPreferenceFile + QLatin1Char(' ') + kDockBackupFile;
+    // Through the preferences daemon: the file on disk can lag behind a `defaults write` of a moment ago.
+    return QStringLiteral("defaults export com.apple.dock ") + kDockBackupFile;
 }
 
 QString setMinimalFlagAndRestartCommand()

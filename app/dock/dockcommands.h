@@ -14,7 +14,8 @@ inline const QString kDockBackupFile = QStringLiteral("~/dock_settings_backup.pl
 [[nodiscard]] QString checkBackupCommand();
 // Tiles in the preference file as the Dock last wrote it; "0" when it cannot be read.
 [[nodiscard]] QString countPreferenceFileTilesCommand();
-[[nodiscard]] QString copyPreferenceFileToBackupCommand();
+// The whole domain as the Dock holds it now, not as it last reached the disk.
+[[nodiscard]] QString exportSettingsToBackupCommand();
 [[nodiscard]] QString setMinimalFlagAndRestartCommand();
 // Without a usable backup the flag goes both through `defaults` and straight from the file.
 [[nodiscard]] QString dropMinimalFlagEverywhereCommand();

@@ -87,7 +87,7 @@ QCoro::Task<> HomeState::switchToMinimal()
                 co_await ActivityLog::write(warn);
             } else {
                 const QString copyTag = QStringLiteral("bk");
-                const QString copyCmd = copyPreferenceFileToBackupCommand();
+                const QString copyCmd = exportSettingsToBackupCommand();
                 co_await runCommand(copyTag, copyCmd);
                 const QString cleanTag = QStringLiteral("bk-c");
                 const QString cleanCmd = stripMinimalFlagCommand(kDockBackupFile);

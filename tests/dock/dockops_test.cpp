@@ -256,7 +256,7 @@ TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
         {"chk-bk", "test -s ~/dock_settings_backup.plist && echo ok"},
         {"bk-file-cnt", echoOf("plutil -p ~/Library/Preferences/com.apple.dock.plist 2>/dev/null | grep -o tile-type | "
                                "wc -l | tr -d \" \" || echo 0")},
-        {"bk", "cp ~/Library/Preferences/com.apple.dock.plist ~/dock_settings_backup.plist"},
+        {"bk", "defaults export com.apple.dock ~/dock_settings_backup.plist"},
         {"bk-c", "/usr/libexec/PlistBuddy -c \"Delete :static-only\" ~/dock_settings_backup.plist 2>/dev/null; true"},
         {"cnt-bk", "plutil -p ~/dock_settings_backup.plist 2>/dev/null|grep -c 'tile-type'||echo 0"},
         {"apply", "defaults write com.apple.dock static-only -bool true && killall Dock"},
