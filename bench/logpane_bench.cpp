@@ -75,7 +75,7 @@ void BM_logPane(benchmark::State& state, int entries)
     fillLog(entries);
     QCoreApplication::processEvents();
     for (auto _ : state) {
-        QObject* made = r.pane->createWithInitialProperties({{QStringLiteral("state"), QVariant::fromValue(&r.state)}});
+        QObject* made = r.pane->createWithInitialProperties({{QStringLiteral("home"), QVariant::fromValue(&r.state)}});
         auto* item = qobject_cast<QQuickItem*>(made);
         if (!item) {
             state.SkipWithError("the log pane could not be created");
