@@ -1,7 +1,6 @@
 #include "tests/support/isolation.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include "tests/support/docksimhome.h"
 
 #include <cstdio>
 
@@ -13,19 +12,8 @@ namespace {
 // would write the user's own Dock preferences.
 bool defaultsIsDocksim()
 {
-    const QString defaults = QStandardPaths::findExecutable(QStringLiteral("defaults"));
-    if (defaults.isEmpty())
-        return false;
-    QProcess probe;
-    probe.setStandardInputFile(QProcess::nullDevice());
-    probe.start(defaults, {QStringLiteral("--docksim-build-id")});
-    if (!probe.waitForStarted() || !probe.waitForFinished(10000)) {
-        probe.kill();
-        probe.waitForFinished();
-        return false;
-    }
-    return probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0 &&
-           !probe.readAllStandardOutput().trimmed().isEmpty();
+    const BashRun run = bash(QStringLiteral("defaults --docksim-build-id 2>/dev/null"), std::chrono::seconds(10));
+    return run.ok() && !run.out.trimmed().isEmpty();
 }
 
 } // namespace
