@@ -1,7 +1,7 @@
 #include "app/runner/text.h"
 
-#include <array>
-#include <charconv>
+#include <QLocale>
+
 #include <cmath>
 
 namespace baylo {
@@ -10,10 +10,9 @@ QString numText(double value)
 {
     if (!std::isfinite(value))
         return QString::number(value);
-    // Fixed notation keeps exponents out of command lines; 1e308 needs ~310 characters.
-    std::array<char, 512> buf{};
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
-    QString text = QString::fromLatin1(buf.data(), int(res.ptr - buf.data()));
+    // Fixed notation keeps exponents out of command lines; the shortest digits that read back as the
+    // same double. (Not std::to_chars: Apple's C++ library has it for doubles only from macOS 13.3.)
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
     if (!text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");
     return text;

@@ -1,0 +1,65 @@
+# `cmake --install` and `cpack`.
+#   macOS: a self-contained Baylo.app (Qt, its plug-ins and the QML modules the screens import inside
+#          the bundle, ad-hoc signed); `cpack` wraps it in a disk image to drag to Applications.
+#   Linux: bin/baylo with its two libraries in lib/baylo, a desktop entry and the icon; Qt is the
+#          system's. The autostart entry is written per user by the "Start at login" switch.
+include(GNUInstallDirs)
+
+if(APPLE)
+    set_target_properties(baylo PROPERTIES INSTALL_RPATH "@executable_path/../Frameworks")
+    set_target_properties(App baylo_engine PROPERTIES INSTALL_RPATH "@loader_path")
+    install(TARGETS baylo BUNDLE DESTINATION .)
+    install(TARGETS App baylo_engine LIBRARY DESTINATION Baylo.app/Contents/Frameworks)
+
+    set(qt_bin_hints "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/bin")
+    if(TARGET Qt6::qmake)
+        get_target_property(qmake Qt6::qmake IMPORTED_LOCATION)
+        get_filename_component(qmake_dir "${qmake}" DIRECTORY)
+        list(APPEND qt_bin_hints "${qmake_dir}")
+    endif()
+    find_program(BAYLO_MACDEPLOYQT macdeployqt HINTS ${qt_bin_hints})
+    if(NOT BAYLO_MACDEPLOYQT)
+        message(WARNING "macdeployqt was not found: `cmake --install` cannot make a self-contained Baylo.app")
+    endif()
+    # macdeployqt copies the frameworks, plug-ins and QML modules that the screens' imports name; the
+    # Baylo module itself is compiled into libApp. A bundle whose files changed after signing does not
+    # start, so the ad-hoc signature comes last.
+    install(CODE "
+        set(app \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/Baylo.app\")
+        if(NOT \"${BAYLO_MACDEPLOYQT}\" STREQUAL \"\" AND NOT \"${BAYLO_MACDEPLOYQT}\" MATCHES \"NOTFOUND\$\")
+            execute_process(COMMAND \"${BAYLO_MACDEPLOYQT}\" \"\${app}\"
+                \"-qmldir=${PROJECT_SOURCE_DIR}/app/screens\"
+                \"-qmlimport=${CMAKE_BINARY_DIR}/qml\"
+                \"-libpath=${QT6_INSTALL_PREFIX}/lib\"
+                -always-overwrite
+                COMMAND_ERROR_IS_FATAL ANY)
+        endif()
+        execute_process(COMMAND codesign --force --deep --sign - \"\${app}\" COMMAND_ERROR_IS_FATAL ANY)
+        execute_process(COMMAND codesign --verify --deep --strict \"\${app}\" COMMAND_ERROR_IS_FATAL ANY)
+    ")
+
+    set(CPACK_GENERATOR DragNDrop)
+    set(CPACK_DMG_VOLUME_NAME Baylo)
+else()
+    set_target_properties(baylo PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/baylo")
+    set_target_properties(App baylo_engine PROPERTIES INSTALL_RPATH "$ORIGIN")
+    install(TARGETS baylo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS App baylo_engine LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/baylo)
+    install(FILES icon/baylo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+    # The entry names the program where it is installed, which `--prefix` may change after configuring.
+    set(entry ${CMAKE_CURRENT_BINARY_DIR}/installed/baylo.desktop)
+    install(CODE "
+        set(BAYLO_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/baylo\")
+        configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/baylo.desktop.in\" \"${entry}\" @ONLY)
+    ")
+    install(FILES ${entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+    set(CPACK_GENERATOR TGZ)
+endif()
+
+set(CPACK_PACKAGE_NAME Baylo)
+set(CPACK_PACKAGE_VENDOR Baylo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME Baylo-${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Manage the macOS Dock from the menu bar")
+include(CPack)
