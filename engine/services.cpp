@@ -18,6 +18,8 @@ bool Services::has(const QString& pluginName) const
         return m_prefs != nullptr;
     if (pluginName == QLatin1String(plugin::windowManagement))
         return m_window != nullptr;
+    if (pluginName == QLatin1String(plugin::loginItem))
+        return m_loginItem != nullptr;
     return false;
 }
 

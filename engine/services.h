@@ -27,6 +27,7 @@ inline constexpr const char* fileLocations = "file_locations";
 inline constexpr const char* screenInfo = "screen_info";
 inline constexpr const char* keyValuePreferences = "key_value_preferences";
 inline constexpr const char* windowManagement = "window_management";
+inline constexpr const char* loginItem = "login_item";
 } // namespace plugin
 
 // The key-value preference store of the platform (QSettings in the host, a fake in tests).
@@ -58,6 +59,16 @@ public:
     virtual ~ScreenInfo() = default;
     [[nodiscard]] virtual QList<ScreenDescription> screens() const = 0;
     [[nodiscard]] virtual std::optional<ScreenDescription> primaryScreen() const = 0;
+};
+
+// Starting the program when the user logs in: a login item on macOS, an autostart entry elsewhere.
+// Off until the user turns it on; the system's own record is the truth, nothing is kept beside it.
+class LoginItem {
+public:
+    virtual ~LoginItem() = default;
+    [[nodiscard]] virtual bool isEnabled() const = 0;
+    // False when the system refused; the state is then what isEnabled says.
+    [[nodiscard]] virtual bool setEnabled(bool enabled) = 0;
 };
 
 enum class TitleBarStyle { Normal, Hidden };
@@ -140,6 +151,9 @@ public:
     void setWindowManager(std::shared_ptr<WindowManager> manager) { m_window = std::move(manager); }
     [[nodiscard]] std::shared_ptr<WindowManager> windowManager() const { return m_window; }
 
+    void setLoginItem(std::shared_ptr<LoginItem> item) { m_loginItem = std::move(item); }
+    [[nodiscard]] std::shared_ptr<LoginItem> loginItem() const { return m_loginItem; }
+
     void setSurface(std::shared_ptr<AppSurface> surface) { m_surface = std::move(surface); }
     [[nodiscard]] std::shared_ptr<AppSurface> surface() const { return m_surface; }
 
@@ -157,6 +171,7 @@ private:
     std::shared_ptr<FileLocations> m_locations;
     std::shared_ptr<ScreenInfo> m_screens;
     std::shared_ptr<WindowManager> m_window;
+    std::shared_ptr<LoginItem> m_loginItem;
     std::shared_ptr<AppSurface> m_surface;
     QPointer<BinaryMessenger> m_messenger;
 };

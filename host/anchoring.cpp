@@ -21,6 +21,15 @@ QPointF anchoredWindowOrigin(const QRectF& statusItem, const QRectF& visibleFram
     return {x, y};
 }
 
+FittedSize fitWindowSize(const QSizeF& wanted, const QSizeF& wantedMinimum, const QRectF& visibleFrame)
+{
+    using namespace anchoring;
+    const QSizeF room(std::max(0.0, visibleFrame.width() - 2 * kMargin),
+                      std::max(0.0, visibleFrame.height() - 2 * kMargin));
+    const QSizeF size = wanted.boundedTo(room);
+    return {size, wantedMinimum.boundedTo(size)};
+}
+
 std::optional<QRectF> visibleFrameForStatusItem(const QRectF& statusItem, const QList<ScreenFrames>& screens,
                                                 const std::optional<QRectF>& fallback)
 {

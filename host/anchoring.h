@@ -21,6 +21,14 @@ inline constexpr double kAnchorFactor = 0.5; // centred on the item
 // `visibleFrame`. When the window does not fit, the right and the top margin win.
 [[nodiscard]] QPointF anchoredWindowOrigin(const QRectF& statusItem, const QRectF& visibleFrame, const QSizeF& window);
 
+// The window's size and least size inside `visibleFrame`: what the app asked for, shrunk to leave
+// kMargin on every side, its least size never above what fits (the page scrolls inside).
+struct FittedSize {
+    QSizeF size;
+    QSizeF minimum;
+};
+[[nodiscard]] FittedSize fitWindowSize(const QSizeF& wanted, const QSizeF& wantedMinimum, const QRectF& visibleFrame);
+
 // The visible frame of the screen that holds the status item: the screen whose frame contains the
 // item's centre, else `fallback` (the primary screen's), else none.
 struct ScreenFrames {

@@ -208,6 +208,7 @@ void AppDelegate::showAnchored(QWindow* window)
     if (window->windowStates().testFlag(Qt::WindowMinimized))
         window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
     positionWindowUnderStatusItem(window);
+    showOnActiveSpace(window);
     window->show();
     window->raise();
     window->requestActivate();
@@ -216,22 +217,31 @@ void AppDelegate::showAnchored(QWindow* window)
 
 void AppDelegate::positionWindowUnderStatusItem(QWindow* window) const
 {
-    if (!window || !m_statusItem)
+    if (!window)
         return;
-    const QRectF item = m_statusItem->geometry();
+    const QRectF item = m_statusItem ? QRectF(m_statusItem->geometry()) : QRectF();
+
+    std::optional<QRectF> visible;
+    if (!item.isEmpty()) {
+        QList<ScreenFrames> screens;
+        for (const QScreen* s : QGuiApplication::screens())
+            screens.append({QRectF(s->geometry()), QRectF(s->availableGeometry())});
+        std::optional<QRectF> primary;
+        if (const QScreen* s = QGuiApplication::primaryScreen())
+            primary = QRectF(s->availableGeometry());
+        visible = visibleFrameForStatusItem(item, screens, primary);
+    } else if (const QScreen* s = window->screen()) {
+        visible = QRectF(s->availableGeometry());
+    }
+    if (!visible)
+        return;
+    // A screen shorter than the window (a 13-inch Mac with its Dock, a 768-pixel laptop) would leave
+    // its footer out of reach: the frameless window cannot be resized by hand.
+    if (auto* host = qobject_cast<MainHostWindow*>(window))
+        host->fitInto(visible->toRect());
     if (item.isEmpty()) // the platform does not say where the item is
         return;
 
-    QList<ScreenFrames> screens;
-    for (const QScreen* s : QGuiApplication::screens())
-        screens.append({QRectF(s->geometry()), QRectF(s->availableGeometry())});
-    std::optional<QRectF> primary;
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        primary = QRectF(s->availableGeometry());
-
-    const auto visible = visibleFrameForStatusItem(item, screens, primary);
-    if (!visible)
-        return;
     const QPointF origin = anchoredWindowOrigin(item, *visible, QSizeF(window->frameGeometry().size()));
     // The frame's origin, so that the window's top edge (decorations included) is where it belongs.
     const QPoint offset = window->geometry().topLeft() - window->frameGeometry().topLeft();

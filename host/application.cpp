@@ -37,6 +37,7 @@ void overrideStatusItemsAvailable(std::optional<bool> available) { trayOverride(
 #ifndef Q_OS_MACOS
 void useAccessoryActivationPolicy() {}
 void activateIgnoringOtherApps() {}
+void showOnActiveSpace(QWindow*) {}
 #endif
 
 } // namespace baylo::host

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QWindow;
+
 #include <optional>
 
 namespace baylo::host {
@@ -19,5 +21,7 @@ void overrideStatusItemsAvailable(std::optional<bool> available);
 void useAccessoryActivationPolicy();
 // Takes the focus even though the program has no Dock icon (macOS only).
 void activateIgnoringOtherApps();
+// Shows the window on the Space in front, a full-screen app's included (macOS only).
+void showOnActiveSpace(QWindow* window);
 
 } // namespace baylo::host

@@ -2,6 +2,7 @@
 
 #include "host/appdelegate.h"
 #include "host/application.h"
+#include "host/loginitem.h"
 #include "host/mainhostwindow.h"
 
 #include <QColor>
@@ -87,10 +88,7 @@ void WindowService::applyOptions(const engine::WindowOptions& o)
         return;
     if (o.titleBarStyle == engine::TitleBarStyle::Hidden && !o.windowButtonVisibility)
         m_window->setFlag(Qt::FramelessWindowHint, true);
-    if (o.size)
-        m_window->resize(*o.size);
-    if (o.minimumSize)
-        m_window->setMinimumSize(*o.minimumSize);
+    m_window->setWantedSizes(o.size, o.minimumSize);
     if (o.backgroundArgb)
         m_window->setColor(QColor::fromRgba(*o.backgroundArgb));
     if (o.title)
@@ -245,6 +243,9 @@ void registerPlatformServices(engine::PluginRegistry& registry, MainHostWindow* 
 
     (void)registry.registrarForPlugin(QLatin1String(engine::plugin::windowManagement));
     services.setWindowManager(std::make_shared<WindowService>(window, screens));
+
+    (void)registry.registrarForPlugin(QLatin1String(engine::plugin::loginItem));
+    services.setLoginItem(loginItemForThisProgram());
 
     services.setSurface(std::make_shared<ViewSurface>(window));
 }

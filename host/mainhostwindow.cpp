@@ -1,5 +1,6 @@
 #include "host/mainhostwindow.h"
 
+#include "host/anchoring.h"
 #include "host/appdelegate.h"
 #include "host/application.h"
 #include "host/hostservices.h"
@@ -26,6 +27,29 @@ MainHostWindow::~MainHostWindow()
     if (m_statusChannel)
         m_statusChannel->setMethodCallHandler({});
     unregisterPlatformServices(this);
+}
+
+void MainHostWindow::setWantedSizes(std::optional<QSize> size, std::optional<QSize> minimum)
+{
+    if (minimum) {
+        m_wantedMinimum = *minimum;
+        setMinimumSize(*minimum);
+    }
+    if (size) {
+        m_wantedSize = *size;
+        resize(*size);
+    }
+}
+
+void MainHostWindow::fitInto(const QRect& visibleFrame)
+{
+    const QSize wanted = m_wantedSize.isValid() ? m_wantedSize : size();
+    const FittedSize fitted = fitWindowSize(QSizeF(wanted), QSizeF(m_wantedMinimum), QRectF(visibleFrame));
+    const QSize size = fitted.size.toSize();
+    // The least size first: it would hold a shrinking window at the old one.
+    setMinimumSize(fitted.minimum.toSize());
+    if (this->size() != size)
+        resize(size);
 }
 
 void MainHostWindow::startEngine()

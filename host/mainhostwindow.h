@@ -24,6 +24,11 @@ public:
     [[nodiscard]] engine::Engine* engine() const { return m_engine.get(); }
     [[nodiscard]] const std::optional<engine::MethodChannel>& statusChannel() const { return m_statusChannel; }
 
+    // The size and least size the app library asked for; fitInto shrinks the window below them on a
+    // screen too small for them, and a later fit on a larger screen brings them back.
+    void setWantedSizes(std::optional<QSize> size, std::optional<QSize> minimum);
+    void fitInto(const QRect& visibleFrame);
+
     void setPreventClose(bool prevent) { m_preventClose = prevent; }
     [[nodiscard]] bool preventClose() const { return m_preventClose; }
 
@@ -43,6 +48,8 @@ private:
     std::unique_ptr<engine::Engine> m_engine;
     std::optional<engine::MethodChannel> m_statusChannel;
     bool m_preventClose = false;
+    QSize m_wantedSize;
+    QSize m_wantedMinimum{0, 0};
 };
 
 } // namespace baylo::host

@@ -65,3 +65,32 @@ TEST(Anchoring, UsesTheScreenThatHoldsTheItem)
     const QPointF atEdge = anchoredWindowOrigin(QRectF(3340, 2, 24, 24), second.visibleFrame, QSizeF(400, 860));
     EXPECT_DOUBLE_EQ(atEdge.x(), 3360 - 8 - 400);
 }
+
+TEST(Anchoring, FitsTheWindowIntoShortScreens)
+{
+    const QSizeF wanted(400, 860);
+    const QSizeF least(380, 760);
+    const struct {
+        const char* name;
+        QRectF visible;
+        QSizeF size;
+        QSizeF minimum;
+    } cases[] = {
+        {"roomy", QRectF(0, 24, 1440, 876), wanted, least},
+        // A 13-inch Mac: 900 points less the menu bar and a Dock along the bottom.
+        {"13-inch with Dock", QRectF(0, 37, 1470, 845), QSizeF(400, 829), least},
+        // A 1366 × 768 laptop with a panel: shorter than the least size too.
+        {"768 pixels", QRectF(0, 28, 1366, 740), QSizeF(400, 724), QSizeF(380, 724)},
+        {"narrow", QRectF(0, 0, 300, 900), QSizeF(284, 860), QSizeF(284, 760)},
+        {"no room", QRectF(0, 0, 10, 10), QSizeF(0, 0), QSizeF(0, 0)},
+    };
+    for (const auto& c : cases) {
+        const baylo::FittedSize fitted = baylo::fitWindowSize(wanted, least, c.visible);
+        EXPECT_EQ(fitted.size, c.size) << c.name;
+        EXPECT_EQ(fitted.minimum, c.minimum) << c.name;
+        // Placed under an item in the middle, the fitted window lies whole inside the frame.
+        const QRectF item(c.visible.center().x(), c.visible.top() - 24, 24, 24);
+        const QRectF placed(anchoredWindowOrigin(item, c.visible, fitted.size), fitted.size);
+        EXPECT_TRUE(c.visible.contains(placed) || fitted.size.isEmpty()) << c.name;
+    }
+}

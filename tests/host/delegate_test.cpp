@@ -59,6 +59,26 @@ TEST_F(Delegate, WithoutATrayLaunchShowsTheWindowAndHidingMinimisesIt)
     EXPECT_TRUE(minimised(*window));
 }
 
+TEST_F(Delegate, OpeningFitsTheWindowToAShortScreenAndARoomyOneBringsItBack)
+{
+    window->setWantedSizes(QSize(400, 860), QSize(380, 760));
+    const QRect screen = window->screen()->availableGeometry();
+    ASSERT_LT(screen.height(), 860 + 16) << "the test screen is meant to be shorter than the window";
+
+    delegate->showAnchored(window.get());
+    EXPECT_EQ(window->size(), QSize(400, screen.height() - 16));
+    EXPECT_EQ(window->minimumSize(), QSize(380, std::min(760, screen.height() - 16)));
+
+    // Shorter than the least size the app asked for: that gives way too.
+    window->fitInto(QRect(0, 28, 1366, 740));
+    EXPECT_EQ(window->size(), QSize(400, 724));
+    EXPECT_EQ(window->minimumSize(), QSize(380, 724));
+
+    window->fitInto(QRect(0, 24, 1440, 876));
+    EXPECT_EQ(window->size(), QSize(400, 860));
+    EXPECT_EQ(window->minimumSize(), QSize(380, 760));
+}
+
 TEST_F(Delegate, LeftClickTogglesFromEveryWindowState)
 {
     delegate->applicationDidFinishLaunching();

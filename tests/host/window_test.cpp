@@ -27,7 +27,8 @@ class Window : public HostFixture {};
 TEST_F(Window, PlugInsAreRegisteredInOrderAndReachableByName)
 {
     const QStringList expected{QStringLiteral("file_locations"), QStringLiteral("screen_info"),
-                               QStringLiteral("key_value_preferences"), QStringLiteral("window_management")};
+                               QStringLiteral("key_value_preferences"), QStringLiteral("window_management"),
+                               QStringLiteral("login_item")};
     EXPECT_EQ(window->engine()->registry().registeredPlugins(), expected);
     for (const QString& name : expected)
         EXPECT_TRUE(Services::instance().has(name)) << name.toStdString();
@@ -62,7 +63,12 @@ TEST_F(Window, ReadyToShowAppliesTheOptionsThenRunsTheCallbackOnce)
     EXPECT_EQ(window->minimumSize(), QSize(380, 760));
     EXPECT_EQ(window->color().alpha(), 0);
     EXPECT_EQ(window->title(), QStringLiteral("Baylo"));
+#ifdef Q_OS_MACOS
+    // The accessory activation policy keeps it out of the Dock and the switcher; the flags stay.
+    EXPECT_EQ(window->flags() & Qt::WindowType_Mask, Qt::Window);
+#else
     EXPECT_EQ(window->flags() & Qt::WindowType_Mask, Qt::Tool); // no task-bar entry
+#endif
     const QRect area = Services::instance().screenInfo()->primaryScreen()->visibleFrame;
     EXPECT_LE(std::abs(window->geometry().center().x() - area.center().x()), 1);
 

@@ -351,3 +351,56 @@ TEST(HomeScreen, RowsScrolledOutOfViewLeaveTheFooterAlone)
             other += shot.pixel(x, y) != background;
     EXPECT_EQ(other, 0);
 }
+
+namespace {
+
+// The system's login item: it remembers what it was told, or refuses.
+struct FakeLoginItem : engine::LoginItem {
+    bool on = false;
+    bool refuse = false;
+    bool isEnabled() const override { return on; }
+    bool setEnabled(bool enabled) override
+    {
+        if (refuse)
+            return false;
+        on = enabled;
+        return true;
+    }
+};
+
+struct RegisteredLoginItem {
+    explicit RegisteredLoginItem(std::shared_ptr<engine::LoginItem> item)
+    {
+        engine::Services::instance().setLoginItem(std::move(item));
+    }
+    ~RegisteredLoginItem() { engine::Services::instance().setLoginItem(nullptr); }
+};
+
+} // namespace
+
+TEST(HomeScreen, StartAtLoginIsOffUntilTurnedOnAndShowsWhatTheSystemHolds)
+{
+    test::TempHome home;
+    {
+        ScreenFixture f; // a system without login items shows no switch for them
+        EXPECT_FALSE(f.item("appCard")->isVisible());
+    }
+    auto item = std::make_shared<FakeLoginItem>();
+    RegisteredLoginItem registered(item);
+    ScreenFixture f;
+    ASSERT_TRUE(f.item("appCard")->isVisible());
+    QQuickItem* toggle = f.item("startAtLoginSwitch");
+    EXPECT_FALSE(toggle->property("checked").toBool());
+
+    f.click("startAtLoginSwitch");
+    EXPECT_TRUE(item->on);
+    EXPECT_TRUE(toggle->property("checked").toBool());
+
+    // Refused: the switch goes back to what the system holds and says why.
+    item->refuse = true;
+    f.click("startAtLoginSwitch");
+    EXPECT_TRUE(item->on);
+    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return toggle->property("checked").toBool(); }));
+    EXPECT_EQ(f.state()->toastMsg(), "Could not turn off Start at login");
+    EXPECT_TRUE(f.state()->toastErr());
+}

@@ -5,6 +5,7 @@
 #include "app/screens/entry.h"
 #include "app/screens/models/dialoghost.h"
 #include "app/screens/models/homescreen.h"
+#include "engine/services.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +18,17 @@
 #include <cstdio>
 
 namespace {
+
+// Shows the "Start at login" switch as on a system that has login items.
+struct ShownLoginItem : baylo::engine::LoginItem {
+    bool on = false;
+    bool isEnabled() const override { return on; }
+    bool setEnabled(bool enabled) override
+    {
+        on = enabled;
+        return true;
+    }
+};
 
 void settle(int ms)
 {
@@ -40,6 +52,7 @@ int main(int argc, char** argv)
     QTemporaryDir logDir;
     baylo::ActivityLog::setFilePath(logDir.filePath(QStringLiteral("baylo.log")));
 
+    baylo::engine::Services::instance().setLoginItem(std::make_shared<ShownLoginItem>());
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(baylo::appRootUrl());

@@ -89,6 +89,21 @@ Item {
                 home: page.home
                 cardName: "size"
             }
+            Item { width: 1; height: 24; visible: loginSwitch.available }
+
+            SectionLabel { text: "Baylo"; visible: loginSwitch.available }
+            Item { width: 1; height: 8; visible: loginSwitch.available }
+            Card {
+                objectName: "appCard"
+                width: parent.width
+                visible: loginSwitch.available
+
+                LoginSwitch {
+                    id: loginSwitch
+                    home: page.home
+                }
+                SwitchRow { width: parent.width; entry: loginSwitch; index: 0; rows: loginSwitch }
+            }
 
             Item { width: 1; height: 28 }
             ToastBanner {
