@@ -35,7 +35,7 @@ public:
     [[nodiscard]] bool value() const { return m_value; }
     [[nodiscard]] static QString name() { return QStringLiteral("startAtLoginSwitch"); }
     [[nodiscard]] static QString label() { return QStringLiteral("Start at login"); }
-    [[nodiscard]] static QString sublabel() { return QStringLiteral("Open Baylo in the menu bar when you sign in"); }
+    [[nodiscard]] static QString sublabel() { return QStringLiteral("Open Baylo in the menu bar at login"); }
     [[nodiscard]] static QString icon() { return QStringLiteral("power"); }
     [[nodiscard]] QColor iconColour() const;
 
