@@ -26,7 +26,10 @@ void LoginSwitch::setHome(HomeState* home)
 
 bool LoginSwitch::available() const { return engine::Services::instance().loginItem() != nullptr; }
 
-QColor LoginSwitch::iconColour() const { return QColor::fromRgba(tintColour(Tint::Green, m_home && m_home->minimal())); }
+QColor LoginSwitch::iconColour() const
+{
+    return QColor::fromRgba(tintColour(Tint::Green, m_home && m_home->minimal()));
+}
 
 void LoginSwitch::refresh()
 {
