@@ -95,8 +95,13 @@ QString stripMinimalFlagCommand(const QString& path) { return stripFlagLine(path
 
 QString copyPreferenceFileIntoCommand(const QString& path)
 {
-    return QStringLiteral("cp ") + kDockPreferenceFile + QLatin1Char(' ') + shellQuote(path) +
-           QStringLiteral(" 2>/dev/null; ") + stripFlagLine(path) + kOrTrue;
+    const QString temp = shellQuote(path + QStringLiteral(".copy.tmp"));
+    return QStringLiteral("cp ") + kDockPreferenceFile + QLatin1Char(' ') + temp +
+           QStringLiteral(" 2>/dev/null && { ") + stripFlagLine(path + QStringLiteral(".copy.tmp")) +
+           QStringLiteral("; mv -f ") + temp + QLatin1Char(' ') + shellQuote(path) + QStringLiteral("; } || { rm -f ") +
+           temp + QStringLiteral("; false; }");
 }
+
+QString checkPropertyListCommand(const QString& path) { return QStringLiteral("plutil -lint ") + shellQuote(path); }
 
 } // namespace baylo

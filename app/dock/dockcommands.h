@@ -33,7 +33,11 @@ inline const QString kDockBackupFile = QStringLiteral("~/dock_settings_backup.pl
 [[nodiscard]] QString importSettingsCommand(const QString& path);
 [[nodiscard]] QString exportSettingsCommand(const QString& path);
 [[nodiscard]] QString stripMinimalFlagCommand(const QString& path);
+// Copies to a temporary file beside `path` and renames it over: a copy cut short leaves the old file whole.
+// Fails when the copy or the rename did.
 [[nodiscard]] QString copyPreferenceFileIntoCommand(const QString& path);
+// Succeeds only when `path` is a property list.
+[[nodiscard]] QString checkPropertyListCommand(const QString& path);
 
 // The parts of a preset load around its setting writes, joined with "; " by the caller.
 [[nodiscard]] QString freezeDockLine();

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 namespace baylo {
@@ -213,9 +214,15 @@ public:
     [[nodiscard]] const QList<Preset>& presets() const { return m_presets; }
     [[nodiscard]] QVariantList presetItems() const;
     void setPresets(QList<Preset> presets);
-    QCoro::Task<> loadPresetList();
-    // Writes the whole list; a failure is logged and otherwise ignored.
-    QCoro::Task<> writePresetIndex();
+    // Reads the index into the list; at start-up it also moves left-over files aside.
+    QCoro::Task<> loadPresetList(bool tidy = false);
+    // A read-modify-write of the index under its lock: the index on disk (not the list on screen, which may
+    // be older, or not read yet) gets `change`, is written whole, and becomes the list. An unreadable index
+    // is set aside first. False, with a log line, when it could not be written: the list and the file are
+    // then as they were.
+    QCoro::Task<bool> updatePresetIndex(std::function<void(QList<Preset>&)> change);
+    // Writes the list as it is as the whole index.
+    QCoro::Task<bool> writePresetIndex();
     QCoro::Task<std::optional<QString>> askPresetName();
     QCoro::Task<> savePreset();
     QCoro::Task<> loadPreset(Preset preset);
@@ -229,6 +236,7 @@ public:
     Q_INVOKABLE void startEditPreset(const QString& id);
 
 signals:
+    void firstSyncEnded();
     void modeChanged();
     void busyChanged();
     void showLogsChanged();
@@ -288,7 +296,8 @@ private:
     void applyTweaks(const TweakValues& values);
     QList<Preset> m_presets;
     // The index could not be read at start; the first write moves it aside instead of replacing it.
-    bool m_indexUnreadable = false;
+    // Start-up's first sync is running: a save waits for it, or it would store the defaults as its tweaks.
+    bool m_firstSyncRunning = false;
 };
 
 using Mode = HomeState::Mode;

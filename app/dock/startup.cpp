@@ -86,11 +86,14 @@ QCoro::Task<> HomeState::startUp(QPointer<HomeState> self)
         if (!self)
             co_return;
     }
+    self->m_firstSyncRunning = true;
     auto sync = self->syncFromDock();
     co_await sync;
     if (!self)
         co_return;
-    auto presets = self->loadPresetList();
+    self->m_firstSyncRunning = false;
+    emit self->firstSyncEnded();
+    auto presets = self->loadPresetList(true);
     co_await presets;
 }
 

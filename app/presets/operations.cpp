@@ -9,6 +9,7 @@
 #include "app/runner/text.h"
 #include "app/runner/waiting.h"
 
+#include <QCoro/QCoroSignal>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -31,17 +32,19 @@ void makeFolder(const QString& dir)
         throw FileError("cannot create the folder " + QFile::encodeName(dir).toStdString());
 }
 
-QByteArray readWhole(const QString& path)
+QString nowStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")); }
+
+// A record whose id cannot name a file stays listed, but no operation touches a file for it.
+QCoro::Task<bool> refusedForItsId(QPointer<HomeState> self, const Preset& preset, const QString& operation)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError("cannot read " + QFile::encodeName(path).toStdString() + ": " +
-                        file.errorString().toStdString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError("cannot read " + QFile::encodeName(path).toStdString() + ": " +
-                        file.errorString().toStdString());
-    return bytes;
+    if (preset.namesFile())
+        co_return false;
+    const QString line = QStringLiteral("  ❌ ") + operation + QStringLiteral(": the preset id ") +
+                         inQuotes(preset.id()) + QStringLiteral(" does not name a file in the preset folder");
+    co_await ActivityLog::write(line);
+    if (self)
+        self->showToast(QStringLiteral("Invalid preset id"), true);
+    co_return true;
 }
 
 } // namespace
@@ -71,7 +74,7 @@ std::optional<Preset> HomeState::presetById(const QString& id) const
     return std::nullopt;
 }
 
-QCoro::Task<> HomeState::loadPresetList()
+QCoro::Task<> HomeState::loadPresetList(bool tidy)
 {
     QPointer<HomeState> self(this);
     const QString path = presetIndexFile();
@@ -82,45 +85,85 @@ QCoro::Task<> HomeState::loadPresetList()
     QString failure;
     QList<Preset> presets;
     try {
-        presets = decodeIndex(readWhole(path));
+        presets = decodeIndex(readIndexFile(path));
         sortNewestFirst(presets);
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
-    if (failure.isEmpty()) {
-        setPresets(std::move(presets));
+    if (!failure.isEmpty()) {
+        // The file stays as it is; the first write of the index moves it aside instead of overwriting it.
+        setPresets({});
+        const QString line = QStringLiteral("  ⚠️  load: ") + failure;
+        co_await ActivityLog::write(line);
         co_return;
     }
-    // The file stays as it is; the first write of the run moves it aside instead of overwriting it.
-    m_indexUnreadable = true;
-    setPresets({});
-    const QString line = QStringLiteral("  ⚠️  load: ") + failure;
-    co_await ActivityLog::write(line);
+    setPresets(presets);
+    if (!tidy)
+        co_return;
+
+    // Files a save, an edit or an index write that was cut short left behind: moved aside, never deleted.
+    QString tidied;
+    try {
+        const QString folder = presetFolder();
+        const IndexLock lock(folder);
+        const QStringList leftovers = presetLeftovers(folder, decodeIndex(readIndexFile(path)));
+        if (!leftovers.isEmpty())
+            tidied = QStringLiteral("  ⚠️  load: %1 left-over files moved to ").arg(leftovers.size()) +
+                     moveLeftoversAside(folder, leftovers, nowStamp());
+    } catch (const std::exception& e) {
+        tidied = QStringLiteral("  ⚠️  load: left-over files stay: ") + failureText(e);
+    }
+    if (!tidied.isEmpty())
+        co_await ActivityLog::write(tidied);
 }
 
-QCoro::Task<> HomeState::writePresetIndex()
+QCoro::Task<bool> HomeState::updatePresetIndex(std::function<void(QList<Preset>&)> change)
 {
     QString asideLine;
     QString failure;
+    QList<Preset> presets;
     try {
-        makeFolder(presetFolder());
+        const QString folder = presetFolder();
+        makeFolder(folder);
+        const IndexLock lock(folder);
         const QString path = presetIndexFile();
-        if (m_indexUnreadable && QFileInfo::exists(path)) {
-            const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-            const QString aside = setAside(path, stamp);
-            asideLine = QStringLiteral("  ⚠️  idx: the unreadable index was kept as ") + aside;
+        // Without an index on disk the list is all there is (a file removed behind Baylo's back).
+        presets = m_presets;
+        if (QFileInfo::exists(path)) {
+            try {
+                presets = decodeIndex(readIndexFile(path));
+            } catch (const PresetFormatError&) {
+                presets.clear();
+                asideLine =
+                    QStringLiteral("  ⚠️  idx: the unreadable index was kept as ") + setAside(path, nowStamp());
+            } catch (const nlohmann::json::exception&) {
+                presets.clear();
+                asideLine =
+                    QStringLiteral("  ⚠️  idx: the unreadable index was kept as ") + setAside(path, nowStamp());
+            }
         }
-        m_indexUnreadable = false;
-        replaceFileAtomically(path, encodeIndex(m_presets));
+        change(presets);
+        sortNewestFirst(presets);
+        replaceFileAtomically(path, encodeIndex(presets));
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
+    if (failure.isEmpty())
+        setPresets(presets);
     if (!asideLine.isEmpty())
         co_await ActivityLog::write(asideLine);
     if (!failure.isEmpty()) {
         const QString line = QStringLiteral("  ❌ idx: ") + failure;
         co_await ActivityLog::write(line);
     }
+    co_return failure.isEmpty();
+}
+
+QCoro::Task<bool> HomeState::writePresetIndex()
+{
+    auto update = updatePresetIndex([list = m_presets](QList<Preset>& presets) { presets = list; });
+    const bool written = co_await update;
+    co_return written;
 }
 
 QCoro::Task<std::optional<QString>> HomeState::askPresetName()
@@ -146,19 +189,21 @@ QCoro::Task<> HomeState::savePreset()
     const QString header = QStringLiteral("════ SAVE: ") + name + QStringLiteral(" ════");
     co_await ActivityLog::write(header);
 
+    QString failure;
+
     try {
         const QString dir = presetFolder();
         makeFolder(dir);
         const auto savedAt = std::chrono::system_clock::now();
-        const QString id =
-            QString::number(std::chrono::duration_cast<std::chrono::milliseconds>(savedAt.time_since_epoch()).count());
+        const QString id = reservePresetFile(
+            dir, std::chrono::duration_cast<std::chrono::milliseconds>(savedAt.time_since_epoch()).count());
         const QString path = dir + QLatin1Char('/') + id + QStringLiteral(".plist");
 
         const QString exportTag = QStringLiteral("p-exp");
         const QString exportCmd = exportSettingsCommand(path);
         const CommandResult exported = co_await runCommand(exportTag, exportCmd);
         if (!exported.ok) {
-            // Nothing will point at a half-written copy.
+            // The file is this save's own (reserved above): nothing will point at a half-written copy.
             QFile::remove(path);
             if (self)
                 self->showToast(QStringLiteral("Export failed"), true);
@@ -168,24 +213,34 @@ QCoro::Task<> HomeState::savePreset()
             co_await runCommand(cleanTag, cleanCmd);
             const QString countTag = QStringLiteral("p-sv");
             const int count = co_await countFileTiles(path, countTag);
+            // The tweaks are read from the screen: before start-up's first sync ends it shows the defaults.
+            while (self && self->m_firstSyncRunning)
+                co_await qCoro(self.data(), &HomeState::firstSyncEnded);
             if (!self)
                 co_return;
 
-            Preset preset(id, trimmed, presetDate(std::chrono::system_clock::now()), count, self->snapshotTweaks());
-            QList<Preset> presets{preset};
-            presets.append(self->m_presets);
-            self->setPresets(std::move(presets));
-            auto written = self->writePresetIndex();
-            co_await written;
-
-            const QString done = QStringLiteral("  ✅ ") + inQuotes(name) + QStringLiteral(" (") +
-                                 QString::number(count) + QStringLiteral(" apps)");
-            co_await ActivityLog::write(done);
-            if (self)
-                self->showToast(inQuotes(trimmed) + QStringLiteral(" saved — ") + QString::number(count) +
-                                QStringLiteral(" apps"));
+            const Preset preset(id, trimmed, presetDate(std::chrono::system_clock::now()), count,
+                                self->snapshotTweaks());
+            auto written = self->updatePresetIndex([&preset](QList<Preset>& presets) { presets.prepend(preset); });
+            if (co_await written) {
+                const QString done = QStringLiteral("  ✅ ") + inQuotes(name) + QStringLiteral(" (") +
+                                     QString::number(count) + QStringLiteral(" apps)");
+                co_await ActivityLog::write(done);
+                if (self)
+                    self->showToast(inQuotes(trimmed) + QStringLiteral(" saved — ") + QString::number(count) +
+                                    QStringLiteral(" apps"));
+            } else {
+                QFile::remove(path);
+                if (self)
+                    self->showToast(QStringLiteral("Save failed"), true);
+            }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!failure.isEmpty()) {
+        const QString line = QStringLiteral("  ❌ save: ") + failure;
+        co_await ActivityLog::write(line);
         if (self)
             self->showToast(QStringLiteral("Save failed"), true);
     }
@@ -202,6 +257,9 @@ QCoro::Task<> HomeState::loadPreset(Preset preset)
     auto question = confirm(title, body, QStringLiteral("Load"), ConfirmRole::Accent);
     const bool yes = co_await question;
     if (!yes || !self)
+        co_return;
+    auto refused = refusedForItsId(self, preset, QStringLiteral("load"));
+    if (co_await refused)
         co_return;
 
     self->setBusy(true);
@@ -221,6 +279,12 @@ QCoro::Task<> HomeState::loadPreset(Preset preset)
 
             const QString countTag = QStringLiteral("p-ld");
             const int count = co_await countFileTiles(plist, countTag);
+            // An import of a file that is not a property list fails with the Dock already stopped.
+            const QString checkTag = QStringLiteral("p-chk");
+            const QString checkCmd = checkPropertyListCommand(plist);
+            const CommandResult checked = co_await runCommand(checkTag, checkCmd);
+            if (!checked.ok)
+                throw PresetFormatError("the preset file is not a property list");
             const QString setupTag = QStringLiteral("p-setup");
             co_await runCommand(setupTag, setup);
             const QString upTag = QStringLiteral("p-dock-up");
@@ -275,15 +339,27 @@ QCoro::Task<> HomeState::deletePreset(Preset preset)
     const bool yes = co_await question;
     if (!yes || !self)
         co_return;
+    auto refused = refusedForItsId(self, preset, QStringLiteral("delete"));
+    if (co_await refused)
+        co_return;
 
-    QFile::remove(preset.plist());
-    QList<Preset> kept;
-    for (const Preset& p : self->m_presets)
-        if (p.id() != preset.id())
-            kept.append(p);
-    self->setPresets(std::move(kept));
-    auto written = self->writePresetIndex();
-    co_await written;
+    const QString header = QStringLiteral("════ DELETE: ") + preset.name() + QStringLiteral(" ════");
+    co_await ActivityLog::write(header);
+    // The record goes first: a file without a record is tidied away later, a record without its file is a
+    // preset that cannot load.
+    auto written = updatePresetIndex([id = preset.id()](QList<Preset>& presets) {
+        presets.removeIf([&](const Preset& p) { return p.id() == id; });
+    });
+    if (!co_await written) {
+        if (self)
+            self->showToast(QStringLiteral("Delete failed"), true);
+        co_return;
+    }
+    QString done = QStringLiteral("  ✅ Deleted ") + inQuotes(preset.name());
+    if (QFile file(preset.plist()); file.exists() && !file.remove())
+        done = QStringLiteral("  ⚠️  Deleted ") + inQuotes(preset.name()) +
+               QStringLiteral(" but its file stays: ") + file.errorString();
+    co_await ActivityLog::write(done);
     if (self)
         self->showToast(inQuotes(preset.name()) + QStringLiteral(" deleted"));
 }
@@ -303,25 +379,36 @@ QCoro::Task<std::optional<EditResult>> HomeState::askPresetEdits(Preset preset)
 QCoro::Task<> HomeState::editPreset(Preset preset)
 {
     QPointer<HomeState> self(this);
+    auto refused = refusedForItsId(self, preset, QStringLiteral("edit"));
+    if (co_await refused)
+        co_return;
     auto shown = askPresetEdits(preset);
     const std::optional<EditResult> edited = co_await shown;
     if (!edited || !self)
         co_return;
 
     const Preset updated(preset.id(), edited->name.trimmed(), preset.date(), preset.appCount(), edited->tweaks);
-    QList<Preset> presets = self->m_presets;
-    for (Preset& p : presets)
-        if (p.id() == preset.id())
-            p = updated;
-    self->setPresets(std::move(presets));
-    auto written = self->writePresetIndex();
-    co_await written;
+    auto written = self->updatePresetIndex([&updated](QList<Preset>& presets) {
+        for (Preset& p : presets)
+            if (p.id() == updated.id())
+                p = updated;
+    });
+    if (!co_await written) {
+        if (self)
+            self->showToast(QStringLiteral("Update failed"), true);
+        co_return;
+    }
 
     const auto flag = edited->tweaks.find("_settingsUpdated");
     if (flag != edited->tweaks.end() && *flag == true) {
         const QString tag = QStringLiteral("p-update-plist");
         const QString command = copyPreferenceFileIntoCommand(preset.plist());
-        co_await runCommand(tag, command);
+        const CommandResult copied = co_await runCommand(tag, command);
+        if (!copied.ok) {
+            if (self)
+                self->showToast(QStringLiteral("Update failed"), true);
+            co_return;
+        }
     }
     if (self)
         self->showToast(inQuotes(updated.name()) + QStringLiteral(" updated with current settings"));

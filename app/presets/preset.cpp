@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
 
@@ -53,7 +54,19 @@ Preset::Preset(QString id, QString name, QString date, int appCount, Tweaks twea
 {
 }
 
-QString Preset::plist() const { return presetFolder() + QLatin1Char('/') + m_id + QStringLiteral(".plist"); }
+QString Preset::plist() const
+{
+    if (!namesFile())
+        return {};
+    return presetFolder() + QLatin1Char('/') + m_id + QStringLiteral(".plist");
+}
+
+bool Preset::isPresetFileId(const QString& id)
+{
+    if (id.isEmpty() || id.size() > 19)
+        return false;
+    return std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
 
 nlohmann::ordered_json Preset::toJson() const
 {

@@ -40,8 +40,14 @@ public:
     [[nodiscard]] const QString& date() const { return m_date; }
     [[nodiscard]] int appCount() const { return m_appCount; }
     [[nodiscard]] const Tweaks& tweaks() const { return m_tweaks; }
-    // The preset's property-list file: presetFolder() + "/" + id + ".plist".
+    // Whether the id can name a file: only ids of digits do (an index copied from elsewhere may hold
+    // any text, "../Library/Preferences/com.apple.dock" included).
+    [[nodiscard]] bool namesFile() const { return isPresetFileId(m_id); }
+    // The preset's property-list file: presetFolder() + "/" + id + ".plist"; empty unless namesFile().
     [[nodiscard]] QString plist() const;
+
+    // 1 to 19 ASCII digits: what a save gives out, and all that may become part of a path.
+    [[nodiscard]] static bool isPresetFileId(const QString& id);
 
     // The five members "id", "name", "date", "appCount", "tweaks", in that order.
     [[nodiscard]] nlohmann::ordered_json toJson() const;

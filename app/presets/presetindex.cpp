@@ -2,8 +2,11 @@
 
 #include "app/runner/text.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,8 +87,16 @@ QByteArray encodeIndex(const QList<Preset>& presets)
 
 QList<Preset> decodeIndex(const QByteArray& bytes)
 {
-    // The parser checks UTF-8 inside strings and throws parse_error with a position.
-    const auto document = nlohmann::ordered_json::parse(bytes.begin(), bytes.end());
+    // The parser checks UTF-8 inside strings and throws parse_error with a position. Depth is checked as each
+    // array or object opens, before anything below it is built.
+    const auto limitDepth = [](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json&) {
+        if ((event == nlohmann::ordered_json::parse_event_t::array_start ||
+             event == nlohmann::ordered_json::parse_event_t::object_start) &&
+            depth >= kMaxIndexDepth)
+            throw PresetFormatError("the index nests deeper than " + std::to_string(kMaxIndexDepth) + " levels");
+        return true;
+    };
+    const auto document = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), limitDepth);
     if (!document.is_array())
         throw PresetFormatError(std::string("the index must hold an array, not ") + document.type_name());
     QList<Preset> presets;
@@ -92,6 +104,99 @@ QList<Preset> decodeIndex(const QByteArray& bytes)
     for (const auto& element : document)
         presets.append(Preset::fromJson(element));
     return presets;
+}
+
+QByteArray readIndexFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError("cannot read " + QFile::encodeName(path).toStdString() + ": " +
+                        file.errorString().toStdString());
+    // One byte past the limit tells a file that is too large without reading the rest of it.
+    QByteArray bytes = file.read(kMaxIndexBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw FileError("cannot read " + QFile::encodeName(path).toStdString() + ": " +
+                        file.errorString().toStdString());
+    if (bytes.size() > kMaxIndexBytes)
+        throw PresetFormatError("the index is larger than " + std::to_string(kMaxIndexBytes / (1024 * 1024)) + " MiB");
+    return bytes;
+}
+
+IndexLock::IndexLock(const QString& folder, std::chrono::milliseconds patience)
+{
+    // The folder itself is locked: no lock file of its own to leave behind or to be replaced.
+    const QString& path = folder;
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        throw FileError(errnoText("cannot open", path));
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+            const std::string message =
+                errno == EWOULDBLOCK ? "the preset index is held by another program" : errnoText("cannot lock", path);
+            ::close(m_fd);
+            throw FileError(message);
+        }
+        ::usleep(20'000);
+    }
+}
+
+IndexLock::~IndexLock()
+{
+    // Closing the descriptor releases the lock.
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QString reservePresetFile(const QString& folder, qint64 firstId)
+{
+    for (qint64 id = firstId; id < firstId + 1000; ++id) {
+        const QString path = folder + QLatin1Char('/') + QString::number(id) + QStringLiteral(".plist");
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return QString::number(id);
+        }
+        if (errno != EEXIST)
+            throw FileError(errnoText("cannot create", path));
+    }
+    throw FileError("no free preset file name in " + QFile::encodeName(folder).toStdString());
+}
+
+QStringList presetLeftovers(const QString& folder, const QList<Preset>& presets, std::chrono::seconds age)
+{
+    QSet<QString> named;
+    for (const Preset& preset : presets)
+        if (preset.namesFile())
+            named.insert(preset.id() + QStringLiteral(".plist"));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-qint64(age.count()));
+    QStringList found;
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        {QStringLiteral("index.json.*.tmp"), QStringLiteral("*.plist"), QStringLiteral("*.plist.*.tmp")},
+        QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (named.contains(name) || entry.lastModified() > before)
+            continue;
+        found.append(name);
+    }
+    return found;
+}
+
+QString moveLeftoversAside(const QString& folder, const QStringList& files, const QString& stamp)
+{
+    QString target = folder + QStringLiteral("/leftovers-") + stamp;
+    for (int n = 2; QFileInfo::exists(target) && n < 1000; ++n)
+        target = folder + QStringLiteral("/leftovers-") + stamp + QStringLiteral("-%1").arg(n);
+    if (!QDir().mkpath(target))
+        throw FileError("cannot create the folder " + QFile::encodeName(target).toStdString());
+    for (const QString& name : files) {
+        const QByteArray from = QFile::encodeName(folder + QLatin1Char('/') + name);
+        const QByteArray to = QFile::encodeName(target + QLatin1Char('/') + name);
+        if (::rename(from.constData(), to.constData()) != 0 && errno != ENOENT)
+            throw FileError(errnoText("cannot move", folder + QLatin1Char('/') + name));
+    }
+    return target;
 }
 
 void sortNewestFirst(QList<Preset>& presets)

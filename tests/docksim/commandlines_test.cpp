@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <functional>
 #include <gtest/gtest.h>
@@ -391,13 +392,15 @@ std::vector<Row> rows(const QString& presetPlist)
     r.push_back({"update the preset from the live file",
                  "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'",
                  "cp ~/Library/Preferences/com.apple.dock.plist " + presetPlist +
-                     " 2>/dev/null; /usr/libexec/PlistBuddy -c \"Delete :static-only\" " + presetPlist +
-                     " 2>/dev/null; true",
+                     ".copy.tmp 2>/dev/null && { /usr/libexec/PlistBuddy -c \"Delete :static-only\" " + presetPlist +
+                     ".copy.tmp 2>/dev/null; mv -f " + presetPlist + ".copy.tmp " + presetPlist + "; } || { rm -f " +
+                     presetPlist + ".copy.tmp; false; }",
                  0,
                  {},
                  false,
                  [presetPlist](const DockSimHome&) {
                      EXPECT_EQ(trimmedOut(fcLine(presetPlist)), "14");
+                     EXPECT_FALSE(QFileInfo::exists(presetPlist + ".copy.tmp"));
                      EXPECT_EQ(bash("defaults read " + presetPlist + " static-only").exitCode, 1);
                      EXPECT_EQ(bash("defaults read com.apple.dock static-only").out, "1\n");
                  }});

@@ -162,6 +162,65 @@ TEST(SavePresetOnDock, AFailedExportLeavesNoFileAndNoRecord)
     EXPECT_FALSE(logMessages().join("\n").contains("✅"));
 }
 
+TEST(SavePresetOnDock, ASaveBeforeTheListIsReadKeepsEveryOtherPreset)
+{
+    Rig rig;
+    const Preset a("1600000000000", "A", "2020-09-13T12:26:40.000", 5, Tweaks::object());
+    const Preset b("1600000000001", "B", "2020-09-13T12:26:41.000", 6, Tweaks::object());
+    QDir().mkpath(presetFolder());
+    test::writeAll(presetIndexFile(), encodeIndex({b, a}));
+    ASSERT_TRUE(rig.state.presets().isEmpty()); // start-up has not read it yet
+    rig.dialogs.names = {QString("New")};
+
+    await(rig.state.savePreset());
+
+    ASSERT_EQ(rig.state.presets().size(), 3);
+    EXPECT_EQ(rig.state.presets().front().name(), "New");
+    EXPECT_EQ(rig.state.presets().mid(1), (QList<Preset>{b, a}));
+    EXPECT_EQ(readAll(presetIndexFile()), encodeIndex(rig.state.presets()));
+}
+
+TEST(SavePresetOnDock, AnIndexThatCannotBeWrittenFailsTheSaveAndLeavesNoFile)
+{
+    Rig rig;
+    // A folder holding a file has taken the index's name: it can be neither read nor replaced.
+    QDir().mkpath(presetIndexFile());
+    test::writeAll(presetIndexFile() + "/x", "x");
+    rig.dialogs.names = {QString("New")};
+
+    await(rig.state.savePreset());
+
+    EXPECT_EQ(rig.state.toastMsg(), "Save failed");
+    EXPECT_TRUE(rig.state.toastErr());
+    EXPECT_FALSE(rig.state.busy());
+    EXPECT_TRUE(rig.state.presets().isEmpty());
+    EXPECT_TRUE(QDir(presetFolder()).entryList({"*.plist"}, QDir::Files).isEmpty());
+    const QStringList log = logMessages();
+    EXPECT_TRUE(log.last().startsWith("  ❌ idx: ")) << log.last().toStdString();
+    EXPECT_FALSE(log.join('\n').contains("✅"));
+}
+
+TEST(LoadPresetOnDock, AFileThatIsNotAPropertyListFailsAndLeavesTheDockAlone)
+{
+    Rig rig;
+    const qint64 dock = rig.home.waitForDock();
+    ASSERT_NE(dock, 0);
+    ASSERT_TRUE(rig.home.write("tilesize", "-int", "52"));
+    const Preset junk("1600000000000", "Junk", "2020-09-13T12:26:40.000", 3, Tweaks::parse(R"({"size":30})"));
+    QDir().mkpath(presetFolder());
+    test::writeAll(junk.plist(), "this is not a property list");
+    rig.dialogs.confirmAnswers = {true};
+
+    await(rig.state.loadPreset(junk));
+
+    EXPECT_EQ(rig.state.toastMsg(), "Load failed");
+    EXPECT_TRUE(rig.state.toastErr());
+    EXPECT_EQ(logMessages().last(), "  ❌ load error: the preset file is not a property list");
+    EXPECT_EQ(rig.home.dockPid(), dock); // never stopped nor killed
+    EXPECT_EQ(rig.home.read("tilesize"), "52");
+    EXPECT_FALSE(rig.state.lastRestore().isValid());
+}
+
 TEST(LoadPresetOnDock, AMinimalPresetTurnsTheDockMinimalButStoresNormal)
 {
     Rig rig;

@@ -10,10 +10,17 @@
 #include "tests/support/scripteddialogs.h"
 #include "tests/support/temphome.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace baylo;
 using baylo::test::await;
@@ -173,7 +180,8 @@ TEST(DelPreset, RemovesTheRecordAndItsFileIfAny)
     EXPECT_EQ(dialogs.asked[1].body, "This preset will be permanently removed.");
     EXPECT_EQ(dialogs.asked[1].confirmLabel, "Delete");
     EXPECT_EQ(dialogs.asked[1].role, ConfirmRole::Destructive);
-    EXPECT_TRUE(ActivityLog::lines().isEmpty());
+    EXPECT_EQ(logMessages(), (QStringList{"════ DELETE: B ════", "  ✅ Deleted \"B\"", "════ DELETE: A \"quoted\" ════",
+                                          "  ✅ Deleted \"A \"quoted\"\""}));
 
     dialogs.confirmAnswers = {true};
     await(state.deletePreset(c));
@@ -254,4 +262,154 @@ TEST(LoadPreset, RefusedBeforeAnyCommand)
         EXPECT_EQ(prefs->writes, 0);
         EXPECT_FALSE(state.lastRestore().isValid());
     }
+}
+
+TEST(PresetIndexWrites, GoToTheIndexOnDiskNotAListNotYetRead)
+{
+    test::TempHome home;
+    const Preset a = preset("1", "A", "2024-01-01T00:00:00.000");
+    const Preset b = preset("2", "B", "2024-01-02T00:00:00.000");
+    writeAll(presetIndexFile(), encodeIndex({b, a}));
+    HomeState state; // start-up has not read the list yet
+    ASSERT_TRUE(state.presets().isEmpty());
+    const Preset c = preset("3", "C", "2024-01-03T00:00:00.000");
+    EXPECT_TRUE(await(state.updatePresetIndex([&](QList<Preset>& presets) { presets.prepend(c); })));
+    EXPECT_EQ(readAll(presetIndexFile()), encodeIndex({c, b, a}));
+    EXPECT_EQ(namesOf(state.presets()), (QStringList{"C", "B", "A"}));
+    EXPECT_TRUE(ActivityLog::lines().isEmpty());
+}
+
+TEST(PresetIndexWrites, AFailedWriteLeavesTheListTheIndexAndTheFiles)
+{
+    test::TempHome home;
+    test::ScriptedDialogs dialogs;
+    HomeState state;
+    state.setDialogs(&dialogs);
+    const Preset a = preset("1", "A", "2024-01-01T00:00:00.000");
+    const Preset b = preset("2", "B", "2024-01-02T00:00:00.000");
+    state.setPresets({b, a});
+    ASSERT_TRUE(await(state.writePresetIndex()));
+    writeAll(a.plist(), "a's file");
+    // The index cannot be replaced: a folder holding a file has taken its name.
+    const QByteArray index = readAll(presetIndexFile());
+    QFile::rename(presetIndexFile(), presetFolder() + "/saved-index");
+    QDir().mkpath(presetIndexFile());
+    writeAll(presetIndexFile() + "/x", "x");
+
+    dialogs.confirmAnswers = {true};
+    await(state.deletePreset(a));
+    EXPECT_EQ(state.toastMsg(), "Delete failed");
+    EXPECT_TRUE(state.toastErr());
+    EXPECT_EQ(readAll(a.plist()), "a's file");
+    EXPECT_EQ(state.presets(), (QList<Preset>{b, a}));
+    EXPECT_TRUE(logMessages().last().startsWith("  ❌ idx: ")) << logMessages().last().toStdString();
+
+    dialogs.edits = {[](EditPresetModel& m) {
+        m.setName("Renamed");
+        return true;
+    }};
+    await(state.editPreset(a));
+    EXPECT_EQ(state.toastMsg(), "Update failed");
+    EXPECT_EQ(state.presets(), (QList<Preset>{b, a}));
+    EXPECT_EQ(readAll(a.plist()), "a's file");
+    EXPECT_EQ(readAll(presetFolder() + "/saved-index"), index);
+}
+
+TEST(PresetIndexWrites, ARecordWhoseIdIsNoFileNameIsShownButNeverActedOn)
+{
+    test::TempHome home;
+    // An index copied from elsewhere: its id would reach the Dock's own preference file.
+    const QString target = home.file("Library/Preferences/com.apple.dock.plist");
+    writeAll(target, "the Dock's settings");
+    const Preset odd = preset("../Library/Preferences/com.apple.dock", "Odd", "2024-01-01T00:00:00.000");
+    writeAll(presetIndexFile(), encodeIndex({odd}));
+    const QByteArray index = readAll(presetIndexFile());
+
+    test::ScriptedDialogs dialogs;
+    dialogs.confirmAnswers = {true, true};
+    dialogs.edits = {[](EditPresetModel&) { return true; }};
+    HomeState state;
+    state.setDialogs(&dialogs);
+    await(state.loadPresetList());
+    ASSERT_EQ(state.presets(), QList<Preset>{odd});
+
+    const struct {
+        const char* operation;
+        std::function<QCoro::Task<>()> run;
+    } operations[] = {
+        {"load", [&] { return state.loadPreset(odd); }},
+        {"delete", [&] { return state.deletePreset(odd); }},
+        {"edit", [&] { return state.editPreset(odd); }},
+    };
+    for (const auto& op : operations) {
+        await(ActivityLog::clear());
+        await(op.run());
+        EXPECT_EQ(state.toastMsg(), "Invalid preset id") << op.operation;
+        EXPECT_TRUE(state.toastErr());
+        EXPECT_EQ(logMessages(),
+                  QStringList{QStringLiteral("  ❌ %1: the preset id \"../Library/Preferences/com.apple.dock\" does not "
+                                             "name a file in the preset folder")
+                                  .arg(op.operation)})
+            << op.operation;
+        EXPECT_EQ(readAll(target), "the Dock's settings") << op.operation;
+        EXPECT_EQ(readAll(presetIndexFile()), index) << op.operation;
+        EXPECT_EQ(state.presets(), QList<Preset>{odd}) << op.operation;
+        EXPECT_FALSE(state.busy());
+    }
+    EXPECT_EQ(dialogs.editRequests, 0);
+}
+
+TEST(LoadPresets, StartUpMovesLeftoversAsideWithOneLine)
+{
+    test::TempHome home;
+    const Preset a = preset("1", "A", "2024-01-01T00:00:00.000");
+    writeAll(presetIndexFile(), encodeIndex({a}));
+    writeAll(a.plist(), "a");
+    writeAll(presetFolder() + "/2.plist", "orphan");
+    QFile orphan(presetFolder() + "/2.plist");
+    ASSERT_TRUE(orphan.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(orphan.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    orphan.close();
+
+    HomeState state;
+    await(state.loadPresetList()); // an ordinary re-read leaves files alone
+    EXPECT_TRUE(QFileInfo::exists(orphan.fileName()));
+    await(state.loadPresetList(true));
+    EXPECT_FALSE(QFileInfo::exists(orphan.fileName()));
+    EXPECT_EQ(readAll(a.plist()), "a");
+    const QStringList aside = QDir(presetFolder()).entryList({"leftovers-*"}, QDir::Dirs);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readAll(presetFolder() + "/" + aside.front() + "/2.plist"), "orphan");
+    EXPECT_EQ(logMessages(),
+              QStringList{"  ⚠️  load: 1 left-over files moved to " + presetFolder() + "/" + aside.front()});
+    EXPECT_EQ(state.presets(), QList<Preset>{a});
+}
+
+TEST(PresetIndexWrites, ProgramsSavingAtOnceLoseNoPreset)
+{
+    test::TempHome home;
+    const Preset first = preset("1", "first", "2024-01-01T00:00:00.000");
+    writeAll(presetIndexFile(), encodeIndex({first}));
+    constexpr int kWriters = 4;
+    constexpr int kEach = 25;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        auto writer = std::make_unique<QProcess>();
+        writer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer->start(QStringLiteral(BAYLO_INDEX_WRITER), {QString::number(1000 * (w + 1)), QString::number(kEach)});
+        writers.push_back(std::move(writer));
+    }
+    for (auto& writer : writers) {
+        ASSERT_TRUE(writer->waitForFinished(60'000));
+        EXPECT_EQ(writer->exitCode(), 0);
+    }
+    const QList<Preset> presets = decodeIndex(readAll(presetIndexFile()));
+    QSet<QString> ids;
+    for (const Preset& p : presets)
+        ids.insert(p.id());
+    EXPECT_EQ(ids.size(), kWriters * kEach + 1);
+    EXPECT_TRUE(ids.contains("1"));
+    for (int w = 1; w <= kWriters; ++w)
+        for (int i = 0; i < kEach; ++i)
+            EXPECT_TRUE(ids.contains(QString::number(1000 * w + i))) << 1000 * w + i;
 }

@@ -3,8 +3,10 @@
 #include "tests/support/helpers.h"
 #include "tests/support/temphome.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -110,6 +112,12 @@ TEST(PresetIndex, UnreadableIndexesAreRejectedWithAReason)
         {"an element that is not an object", "[" + good + ",3]", "must be an object"},
         {"invalid UTF-8", "[{\"id\":\"1\",\"name\":\"\xC3\x28\",\"date\":\"d\",\"appCount\":1,\"tweaks\":{}}]",
          "UTF-8"},
+        // Once crashed the program at start, its stack spent on the nesting.
+        {"nested 100,000 arrays deep", QByteArray(100'000, '[') + QByteArray(100'000, ']'), "nests deeper"},
+        {"a tweak nested past the limit",
+         "[{\"id\":\"1\",\"name\":\"a\",\"date\":\"d\",\"appCount\":1,\"tweaks\":{\"x\":" + QByteArray(20, '[') +
+             QByteArray(20, ']') + "}}]",
+         "nests deeper"},
     };
     for (const auto& c : cases) {
         try {
@@ -121,6 +129,102 @@ TEST(PresetIndex, UnreadableIndexesAreRejectedWithAReason)
     }
     EXPECT_TRUE(decodeIndex("[]").isEmpty());
     EXPECT_EQ(decodeIndex("[" + good + "," + good + "]").size(), 2);
+}
+
+TEST(PresetIndex, AFileLargerThanTheLimitIsRefusedUnread)
+{
+    test::TempHome home;
+    const QString path = home.file("index.json");
+    // Valid JSON all the way: the size alone refuses it.
+    QByteArray big = "[";
+    const QByteArray record = "{\"id\":\"1\",\"name\":\"a\",\"date\":\"d\",\"appCount\":1,\"tweaks\":{}},";
+    while (big.size() <= kMaxIndexBytes)
+        big += record;
+    big.chop(1);
+    big += "]";
+    writeAll(path, big);
+    EXPECT_THROW((void)readIndexFile(path), PresetFormatError);
+    writeAll(path, big.left(kMaxIndexBytes - 2) + "]");
+    EXPECT_EQ(readIndexFile(path).size(), kMaxIndexBytes - 1);
+    EXPECT_THROW((void)readIndexFile(home.file("none.json")), FileError);
+}
+
+TEST(PresetId, OnlyDigitsNameAFile)
+{
+    test::TempHome home;
+    for (const char* id : {"1", "1700000000000", "9223372036854775807"})
+        EXPECT_EQ(Preset(id, "n", "d", 0, Tweaks::object()).plist(), presetFolder() + "/" + id + ".plist") << id;
+    for (const char* id :
+         {"", "../Library/Preferences/com.apple.dock", "12/34", "1a", " 1", "12345678901234567890", "\u0661", "-1"}) {
+        const Preset preset(QString::fromUtf8(id), "n", "d", 0, Tweaks::object());
+        EXPECT_FALSE(preset.namesFile()) << id;
+        EXPECT_TRUE(preset.plist().isEmpty()) << id;
+    }
+}
+
+TEST(PresetFiles, ANewPresetNeverTakesAnotherOnesFile)
+{
+    test::TempHome home;
+    const QString folder = home.file("presets");
+    QDir().mkpath(folder);
+    writeAll(folder + "/100.plist", "first");
+    writeAll(folder + "/101.plist", "second");
+    EXPECT_EQ(reservePresetFile(folder, 100), "102");
+    EXPECT_EQ(readAll(folder + "/100.plist"), "first");
+    EXPECT_EQ(readAll(folder + "/101.plist"), "second");
+    EXPECT_TRUE(QFileInfo::exists(folder + "/102.plist"));
+    EXPECT_EQ(reservePresetFile(folder, 100), "103"); // reserved files count as taken
+    EXPECT_THROW((void)reservePresetFile(home.file("no such folder"), 1), FileError);
+}
+
+TEST(PresetFiles, TheIndexLockKeepsASecondHolderOut)
+{
+    test::TempHome home;
+    const QString folder = home.file("presets");
+    QDir().mkpath(folder);
+    {
+        const IndexLock held(folder);
+        // A second open description of the folder is what another program would hold.
+        EXPECT_THROW(IndexLock(folder, std::chrono::milliseconds(100)), FileError);
+    }
+    EXPECT_NO_THROW(IndexLock(folder, std::chrono::milliseconds(100)));
+    EXPECT_THROW(IndexLock(home.file("missing"), std::chrono::milliseconds(100)), FileError);
+}
+
+TEST(PresetFiles, LeftoversAreOldUnnamedFilesOnlyAndAreMovedNotDeleted)
+{
+    test::TempHome home;
+    const QString folder = home.file("presets");
+    QDir().mkpath(folder);
+    const QList<Preset> presets{Preset("100", "named", "d", 0, Tweaks::object())};
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const auto make = [&](const QString& name, bool aged) {
+        writeAll(folder + "/" + name, name.toUtf8());
+        if (aged) {
+            QFile file(folder + "/" + name);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    };
+    make("100.plist", true);             // named by a record
+    make("200.plist", true);             // a save killed before its record was written
+    make("index.json.4242.0.tmp", true); // an index write killed before its rename
+    make("100.plist.copy.tmp", true);    // an edit's copy killed before its rename
+    make("300.plist", false);            // another program's save in progress
+    make("index.json", true);
+    make("notes.txt", true); // not Baylo's
+    const QStringList found = presetLeftovers(folder, presets);
+    EXPECT_EQ(found, (QStringList{"100.plist.copy.tmp", "200.plist", "index.json.4242.0.tmp"}));
+
+    const QString aside = moveLeftoversAside(folder, found, "20260101-000000");
+    EXPECT_EQ(aside, folder + "/leftovers-20260101-000000");
+    for (const QString& name : found) {
+        EXPECT_FALSE(QFileInfo::exists(folder + "/" + name)) << name.toStdString();
+        EXPECT_EQ(readAll(aside + "/" + name), name.toUtf8()) << name.toStdString();
+    }
+    for (const char* kept : {"100.plist", "300.plist", "index.json", "notes.txt"})
+        EXPECT_TRUE(QFileInfo::exists(folder + "/" + kept)) << kept;
+    EXPECT_TRUE(presetLeftovers(folder, presets).isEmpty());
 }
 
 TEST(PresetIndex, NewestFirstAcrossYears)
