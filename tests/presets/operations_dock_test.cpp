@@ -200,6 +200,36 @@ TEST(SavePresetOnDock, AnIndexThatCannotBeWrittenFailsTheSaveAndLeavesNoFile)
     EXPECT_FALSE(log.join('\n').contains("✅"));
 }
 
+TEST(SavePresetOnDock, ASaveDuringTheFirstSyncStoresTheDocksSettingsNotTheDefaults)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.home.write("magnification", "-bool", "true"));
+    ASSERT_TRUE(rig.home.write("tilesize", "-int", "64"));
+    // A slow `defaults read`: start-up's sync is still reading when the save has its file.
+    QTemporaryDir bin;
+    const QString realDefaults = QStandardPaths::findExecutable("defaults");
+    ASSERT_FALSE(realDefaults.isEmpty());
+    {
+        QFile script(bin.filePath("defaults"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/bash\nif [ \"$1\" = read ]; then sleep 1.5; fi\nexec " +
+                     QFile::encodeName(shellQuote(realDefaults)) + " \"$@\"\n");
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+    rig.dialogs.names = {QString("Early")};
+
+    rig.state.initState();
+    await(rig.state.savePreset());
+    qputenv("PATH", oldPath);
+
+    ASSERT_EQ(rig.state.presets().size(), 1);
+    EXPECT_EQ(rig.state.presets().front().tweaks()["magnification"], true);
+    EXPECT_EQ(rig.state.presets().front().tweaks()["size"], 64);
+    rig.state.dispose();
+}
+
 TEST(LoadPresetOnDock, AFileThatIsNotAPropertyListFailsAndLeavesTheDockAlone)
 {
     Rig rig;
