@@ -1,0 +1,67 @@
+// Works the presets without end, the way a busy user would, until it is killed: saves, edits (the
+// preset's file refreshed from the live Dock), deletes and loads, picked by a seeded generator. It says
+// on standard output what it finished, so that whoever kills it knows what must have survived:
+//   saved ID        the save's record is in the index
+//   deleting ID     a delete of ID starts (ID may or may not survive it)
+//   deleted ID      the delete is done
+// Usage: fault_driver SEED
+#include "app/dock/homestate.h"
+#include "app/presets/editpresetmodel.h"
+#include "tests/support/async.h"
+#include "tests/support/scripteddialogs.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+void say(const char* what, const QString& id)
+{
+    std::printf("%s %s\n", what, qPrintable(id));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fault_driver SEED\n");
+        return 2;
+    }
+    std::mt19937 random(unsigned(QByteArray(argv[1]).toULong()));
+    baylo::test::ScriptedDialogs dialogs;
+    baylo::HomeState state;
+    state.setDialogs(&dialogs);
+    baylo::test::await(state.loadPresetList());
+
+    for (int round = 0;; ++round) {
+        const QList<baylo::Preset> presets = state.presets();
+        const int pick = int(random() % 10);
+        const baylo::Preset* some = presets.isEmpty() ? nullptr : &presets[int(random() % presets.size())];
+        if (!some || pick < 4 || (pick < 6 && presets.size() < 3)) {
+            dialogs.names = {QStringLiteral("round %1").arg(round)};
+            baylo::test::await(state.savePreset());
+            if (!state.presets().isEmpty() && state.presets().front().name() == QStringLiteral("round %1").arg(round))
+                say("saved", state.presets().front().id());
+        } else if (pick < 6 || presets.size() > 8) {
+            dialogs.confirmAnswers = {true};
+            say("deleting", some->id());
+            baylo::test::await(state.deletePreset(*some));
+            say("deleted", some->id());
+        } else if (pick < 8) {
+            dialogs.edits = {[round](baylo::EditPresetModel& model) {
+                model.setName(QStringLiteral("edited %1").arg(round));
+                model.fillFromDock();
+                return true;
+            }};
+            baylo::test::await(state.editPreset(*some));
+        } else {
+            dialogs.confirmAnswers = {true};
+            baylo::test::await(state.loadPreset(*some), std::chrono::seconds(30));
+        }
+    }
+}
