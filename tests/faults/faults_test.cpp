@@ -74,8 +74,8 @@ TEST(Faults, KilledAtAnyMomentNoSavedPresetIsLost)
     const unsigned seed = faultSeed();
     std::mt19937 random(seed);
     DockSimHome home;
-    QSet<QString> mustStay;   // saved and never offered for deletion
-    QSet<QString> mayVanish;  // a delete had started
+    QSet<QString> mustStay;  // saved and never offered for deletion
+    QSet<QString> mayVanish; // a delete had started
     int saves = 0;
     int lost = 0;
     int broken = 0;
@@ -112,7 +112,8 @@ TEST(Faults, KilledAtAnyMomentNoSavedPresetIsLost)
             driver.waitForReadyRead(int(std::max<qint64>(1, lifetime - running.elapsed())));
             readLines();
         }
-        ASSERT_EQ(driver.state(), QProcess::Running) << "the driver ended by itself: " << driver.readAllStandardError().toStdString();
+        ASSERT_EQ(driver.state(), QProcess::Running)
+            << "the driver ended by itself: " << driver.readAllStandardError().toStdString();
         ::kill(-pid_t(driver.processId()), SIGKILL);
         driver.waitForFinished();
         readLines();
@@ -168,21 +169,27 @@ TEST(Faults, AFullDiskFailsClearlyAndKeepsWhatWasThere)
         const char* toast;
     };
     const Step steps[] = {
-        {"save", [&] {
+        {"save",
+         [&] {
              dialogs.names = {QString("During")};
              return state.savePreset();
-         }, "Export failed"},
-        {"edit", [&] {
+         },
+         "Export failed"},
+        {"edit",
+         [&] {
              dialogs.edits = {[](EditPresetModel& m) {
                  m.setName("A much longer name than the index has room for");
                  return true;
              }};
              return state.editPreset(before);
-         }, "Update failed"},
-        {"delete", [&] {
+         },
+         "Update failed"},
+        {"delete",
+         [&] {
              dialogs.confirmAnswers = {true};
              return state.deletePreset(before);
-         }, nullptr},
+         },
+         nullptr},
     };
     int faults = 0;
     for (const Step& step : steps) {
