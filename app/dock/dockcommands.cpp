@@ -81,6 +81,13 @@ QString factoryResetCommand()
 
 QString removeBackupCommand() { return QStringLiteral("rm -f ") + kDockBackupFile; }
 
+QString resumeStoppedDockCommand()
+{
+    // `ps` state T: stopped by a signal. Both macOS and procps print it first in the state column.
+    return QStringLiteral("pgrep -x Dock | while read -r p; do ps -o stat= -p \"$p\"; done | grep -q T && killall "
+                          "-CONT Dock && echo resumed; true");
+}
+
 QString importSettingsCommand(const QString& path)
 {
     return QStringLiteral("defaults import com.apple.dock ") + shellQuote(path);

@@ -28,6 +28,8 @@ inline const QString kDockBackupFile = QStringLiteral("~/dock_settings_backup.pl
 [[nodiscard]] QString addSpacerCommand();
 [[nodiscard]] QString factoryResetCommand();
 [[nodiscard]] QString removeBackupCommand();
+// Lets every stopped Dock run again; prints "resumed" when one was stopped.
+[[nodiscard]] QString resumeStoppedDockCommand();
 
 // `path` is quoted here in each of these.
 [[nodiscard]] QString importSettingsCommand(const QString& path);

@@ -222,7 +222,10 @@ QCoro::Task<> HomeState::loadPreset(Preset preset)
             const QString countTag = QStringLiteral("p-ld");
             const int count = co_await countFileTiles(plist, countTag);
             const QString setupTag = QStringLiteral("p-setup");
-            co_await runCommand(setupTag, setup);
+            // The line stops the Dock and only its end starts it again: it must run to that end even if
+            // Baylo is killed meanwhile, or the Dock stays frozen.
+            auto setupRun = runCommand(setupTag, setup, ChildSession::own);
+            co_await setupRun;
             const QString upTag = QStringLiteral("p-dock-up");
             const QString upCmd = waitForDockCommand();
             co_await runCommand(upTag, upCmd);

@@ -14,11 +14,17 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 
 using namespace baylo;
 using baylo::test::await;
@@ -325,3 +331,56 @@ TEST(PresetsOnDock, AHomeWithSpacesAndShellSyntaxWorksAndRunsNothing)
         EXPECT_FALSE(it.hasNext()) << it.next().toStdString();
     }
 }
+
+namespace {
+
+// A preset of icon size 40 whose file holds 40, while the Dock and the backup hold 20.
+Preset fortyOverTwenty(Rig& rig)
+{
+    EXPECT_TRUE(rig.home.write("tilesize", "-int", "40"));
+    const Preset preset = rig.presetOfDomain("1700000000003", "Forty", R"({"size":40})");
+    EXPECT_TRUE(rig.home.write("tilesize", "-int", "20"));
+    EXPECT_TRUE(bash("defaults export com.apple.dock ~/dock_settings_backup.plist").ok());
+    return preset;
+}
+
+} // namespace
+
+#ifdef BAYLO_LOAD_CHILD
+// Baylo killed, process group and all, while its load has the Dock stopped: the load's line runs on
+// without it and the Dock comes back with the preset.
+TEST(LoadPresetOnDock, KillingBayloWhileTheDockIsStoppedStillBringsTheDockBack)
+{
+    Rig rig;
+    const Preset preset = fortyOverTwenty(rig);
+    const qint64 before = rig.home.waitForDock();
+    ASSERT_NE(before, 0);
+    // The import waits, so the Dock stays stopped long enough to be caught so.
+    const test::SlowDefaults slowImport(QStringLiteral("import"), std::chrono::milliseconds(1500));
+    QTemporaryDir logDir;
+    QProcess baylo;
+    baylo.setProgram(QStringLiteral(BAYLO_LOAD_CHILD));
+    baylo.setArguments({preset.id(), logDir.filePath("baylo.log"), QString::fromStdString(preset.tweaks().dump())});
+    baylo.setProcessChannelMode(QProcess::ForwardedChannels);
+    // A group of its own, as an app started from the Dock or a terminal has.
+    baylo.setChildProcessModifier([] { ::setpgid(0, 0); });
+    baylo.start();
+    ASSERT_TRUE(baylo.waitForStarted());
+    const qint64 group = baylo.processId();
+
+    const auto stopped = [&] { return DockSimHome::processState(before) == 'T'; };
+    for (int i = 0; i < 5000 && !stopped() && baylo.state() == QProcess::Running; ++i)
+        QThread::msleep(2);
+    ASSERT_TRUE(stopped()) << "the load never stopped the Dock";
+    ASSERT_EQ(::kill(pid_t(-group), SIGKILL), 0);
+    baylo.waitForFinished();
+
+    const qint64 after = rig.home.waitForNewDock(before, std::chrono::seconds(10));
+    ASSERT_NE(after, 0) << "the Dock was left stopped";
+    EXPECT_NE(DockSimHome::processState(after), 'T');
+    EXPECT_EQ(rig.home.read("tilesize"), "40");
+    EXPECT_TRUE(
+        rig.home.waitForState([](const QJsonObject& s) { return s["settings"].toObject()["tilesize"].toInt() == 40; })
+            .size() > 0);
+}
+#endif
