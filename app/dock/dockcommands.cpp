@@ -106,4 +106,11 @@ QString copyPreferenceFileIntoCommand(const QString& path)
            QStringLiteral(" 2>/dev/null; ") + stripFlagLine(path) + kOrTrue;
 }
 
+QString copyIntoBackupCommand(const QString& path)
+{
+    return QStringLiteral("cp ") + shellQuote(path) + QLatin1Char(' ') + kDockBackupTempFile +
+           QStringLiteral(" && mv -f ") + kDockBackupTempFile + QLatin1Char(' ') + kDockBackupFile +
+           QStringLiteral(" || { rm -f ") + kDockBackupTempFile + QStringLiteral("; false; }");
+}
+
 } // namespace baylo

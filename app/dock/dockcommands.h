@@ -9,6 +9,8 @@ namespace baylo {
 
 inline const QString kDockPreferenceFile = QStringLiteral("~/Library/Preferences/com.apple.dock.plist");
 inline const QString kDockBackupFile = QStringLiteral("~/dock_settings_backup.plist");
+// Beside the backup, so that the rename that replaces it stays on one file system.
+inline const QString kDockBackupTempFile = QStringLiteral("~/dock_settings_backup.plist.tmp");
 
 // Prints "ok" when the backup exists and is not empty.
 [[nodiscard]] QString checkBackupCommand();
@@ -36,6 +38,9 @@ inline const QString kDockBackupFile = QStringLiteral("~/dock_settings_backup.pl
 [[nodiscard]] QString exportSettingsCommand(const QString& path);
 [[nodiscard]] QString stripMinimalFlagCommand(const QString& path);
 [[nodiscard]] QString copyPreferenceFileIntoCommand(const QString& path);
+// Makes `path` the backup: copied beside it first, then renamed over it, so a copy that fails halfway
+// leaves the old backup whole.
+[[nodiscard]] QString copyIntoBackupCommand(const QString& path);
 
 // The parts of a preset load around its setting writes, joined with "; " by the caller.
 [[nodiscard]] QString freezeDockLine();

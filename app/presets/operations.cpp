@@ -234,11 +234,19 @@ QCoro::Task<> HomeState::loadPreset(Preset preset)
 
             if (self) {
                 self->applyTweaks(values);
-                self->setLastRestore(QDateTime::currentDateTime());
                 self->startStabilizing();
             }
             auto stored = storeMode(Mode::normal);
             co_await stored;
+
+            // A switch to Minimal soon after keeps the backup rather than export a Dock that may still be
+            // restarting, so the backup must be this preset from now on. Should the copy fail, no restore
+            // time is kept either, and that switch exports a new backup instead of keeping the old one.
+            const QString backupTag = QStringLiteral("p-bk");
+            const QString backupCmd = copyIntoBackupCommand(plist);
+            const CommandResult backedUp = co_await runCommand(backupTag, backupCmd);
+            if (self)
+                self->setLastRestore(backedUp.ok ? QDateTime::currentDateTime() : QDateTime());
 
             const QString done = QStringLiteral("  ✅ Loaded ") + inQuotes(preset.name()) + QStringLiteral(" | apps=") +
                                  QString::number(count);

@@ -22,6 +22,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -334,6 +335,8 @@ TEST(PresetsOnDock, AHomeWithSpacesAndShellSyntaxWorksAndRunsNothing)
 
 namespace {
 
+QString backupFile() { return QDir::home().filePath("dock_settings_backup.plist"); }
+
 // A preset of icon size 40 whose file holds 40, while the Dock and the backup hold 20.
 Preset fortyOverTwenty(Rig& rig)
 {
@@ -345,6 +348,60 @@ Preset fortyOverTwenty(Rig& rig)
 }
 
 } // namespace
+
+// Minimal right after a load keeps the backup (the Dock may still be restarting), so the backup must
+// be the loaded Dock: Normal then brings back the preset, not the Dock from before it.
+TEST(LoadPresetOnDock, MinimalAndBackSoonAfterALoadKeepTheLoadedDock)
+{
+    Rig rig;
+    const Preset preset = fortyOverTwenty(rig);
+    rig.load(preset);
+    EXPECT_EQ(readAll(backupFile()), readAll(preset.plist()));
+    EXPECT_TRUE(logMessages().contains(
+        "  CMD[p-bk]: " +
+        echoOf("cp " + preset.plist() +
+               " ~/dock_settings_backup.plist.tmp && mv -f ~/dock_settings_backup.plist.tmp "
+               "~/dock_settings_backup.plist || { rm -f ~/dock_settings_backup.plist.tmp; false; }")));
+    EXPECT_TRUE(rig.state.lastRestore().isValid());
+
+    ActivityLog::resetMemory();
+    await(rig.state.switchToMinimal());
+    const QStringList toMin = logMessages();
+    EXPECT_TRUE(std::any_of(toMin.begin(), toMin.end(), [](const QString& l) {
+        return l.startsWith("  ✅ Keeping existing backup");
+    })) << toMin.join('\n').toStdString();
+    await(rig.state.switchToNormal());
+    EXPECT_EQ(rig.home.read("tilesize"), "40");
+    EXPECT_EQ(rig.state.size(), 40.0);
+}
+
+// A copy that fails halfway never leaves a cut backup, and the next Minimal takes a new one.
+TEST(LoadPresetOnDock, AFailedBackupCopyKeepsTheOldBackupWhole)
+{
+    Rig rig;
+    const Preset preset = fortyOverTwenty(rig);
+    const QByteArray before = readAll(backupFile());
+    QTemporaryDir bin;
+    {
+        QFile script(bin.filePath("cp"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/bash\nprintf half > \"${@: -1}\"; exit 1\n");
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+    rig.load(preset);
+    qputenv("PATH", oldPath);
+
+    EXPECT_EQ(readAll(backupFile()), before);
+    EXPECT_FALSE(QFileInfo::exists(backupFile() + ".tmp"));
+    EXPECT_EQ(rig.state.toastMsg(), QString("\"Forty\" loaded (%1 apps)").arg(tilesIn(preset.plist())));
+    EXPECT_FALSE(rig.state.lastRestore().isValid()) << "the old backup must not be kept as if it were the preset";
+
+    await(rig.state.switchToMinimal());
+    EXPECT_TRUE(logMessages().contains("  msSinceRestore=999999 recentRestore=false"));
+    EXPECT_EQ(keyIn(backupFile(), "tilesize"), "40");
+}
 
 #ifdef BAYLO_LOAD_CHILD
 // Baylo killed, process group and all, while its load has the Dock stopped: the load's line runs on
