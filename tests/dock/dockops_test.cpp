@@ -287,9 +287,11 @@ TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
         {"dock-up", "for i in $(seq 1 30); do sleep 0.2; pgrep -x Dock > /dev/null && break; done"},
         {"vfy", "defaults read com.apple.dock static-only 2>/dev/null||echo 'NOT_SET'"},
     };
-    EXPECT_EQ(commands(), toNrm);
+    EXPECT_EQ(commands().mid(0, toNrm.size()), toNrm);
+    EXPECT_EQ(tags().mid(toNrm.size()), syncTags()) << "a sync ends the switch";
     EXPECT_EQ(message(ActivityLog::lines().first()), "════ → NORMAL ════");
-    EXPECT_EQ(message(ActivityLog::lines().last()), "  ✅ NORMAL");
+    EXPECT_TRUE(logged("  ✅ NORMAL"));
+    EXPECT_EQ(message(ActivityLog::lines().last()), "  mode:NRM apps:12");
     EXPECT_EQ(state.mode(), Mode::normal);
     EXPECT_FALSE(state.busy());
     EXPECT_TRUE(state.stabilizing());
@@ -314,11 +316,11 @@ TEST_F(DockOps, AFlagThatSurvivesTheRestoreIsRemovedByForceOnce)
     ActivityLog::resetMemory();
     await(state.switchToNormal());
     QObject::disconnect(revive);
-    EXPECT_EQ(tags().mid(tags().indexOf("vfy")), QStringList({"vfy", "frc"})) << "no second check";
+    EXPECT_EQ(tags().mid(tags().indexOf("vfy")), QStringList({"vfy", "frc"}) + syncTags()) << "no second check";
     EXPECT_EQ(commandOf("frc"),
               "defaults delete com.apple.dock static-only 2>/dev/null; kill -9 $(pgrep -x Dock) 2>/dev/null; true");
     EXPECT_TRUE(logged("  ⚠️  static-only still set — force remove"));
-    EXPECT_EQ(message(ActivityLog::lines().last()), "  ✅ NORMAL");
+    EXPECT_TRUE(logged("  ✅ NORMAL"));
     EXPECT_EQ(home.read("static-only"), std::nullopt);
     EXPECT_EQ(state.mode(), Mode::normal);
     EXPECT_EQ(shownApps(dockWith(false)).size(), 12);
@@ -545,4 +547,26 @@ TEST_F(DockOps, DestroyingTheStateMidOperation)
     await(std::move(spacer));
     await(std::move(writer));
     EXPECT_EQ(home.read("magnification"), "1");
+}
+
+// What was changed while Minimal is not in the backup: after the restore the screen shows the Dock it
+// brought back, and a preset saved next would describe that Dock.
+TEST_F(DockOps, ToNormalShowsTheSettingsTheRestoredDockHas)
+{
+    await(state.syncFromDock());
+    await(state.switchToMinimal());
+    await(state.toggleMagnification(true));
+    state.setSize(30);
+    await(state.writeIconSize(30));
+    ASSERT_EQ(home.read("tilesize"), "30");
+
+    ActivityLog::resetMemory();
+    await(state.switchToNormal());
+    EXPECT_EQ(state.mode(), Mode::normal);
+    EXPECT_FALSE(state.magnification());
+    EXPECT_EQ(state.size(), 48.0);
+    HomeState fresh;
+    await(fresh.syncFromDock());
+    EXPECT_EQ(state.snapshotTweaks(), fresh.snapshotTweaks());
+    EXPECT_EQ(state.switchProgress(), 0.0);
 }
