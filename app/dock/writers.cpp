@@ -13,12 +13,19 @@ QCoro::Task<> HomeState::writeDockSetting(QString tag, QString args)
 // Optimistic: the screen shows the new value before the command starts, and nothing is read back.
 QCoro::Task<> HomeState::writeSetting(const DockKey& k, QVariant value)
 {
+    QPointer<HomeState> self(this);
     const QVariant written = writtenValue(k, value);
     if (k.writerSetsField)
         setSetting(k, written);
+    const auto i = std::size_t(k.id);
+    ++m_writesRunning[i];
     const QString tag = QLatin1String(k.writerTag);
     const QString args = writeArgs(k, written);
     co_await writeDockSetting(tag, args);
+    if (self) {
+        --self->m_writesRunning[i];
+        self->noteChange(k);
+    }
 }
 
 QCoro::Task<> HomeState::toggleShowHidden(bool v) { return writeSetting(dockKey(DockSetting::showHidden), v); }
@@ -43,13 +50,18 @@ QCoro::Task<> HomeState::resetSetting(const DockKey& k)
 {
     QPointer<HomeState> self(this);
     setSetting(k, fieldValue(k, QString::fromLatin1(k.defaultText)));
+    const auto i = std::size_t(k.id);
+    ++m_writesRunning[i];
     const QString tagText = QLatin1String(k.resetTag);
     const QString command =
         QStringLiteral("defaults delete com.apple.dock ") + QLatin1String(k.key) + QStringLiteral(" && killall Dock");
     const QString toast = QString::fromUtf8(k.resetToast);
     co_await runCommand(tagText, command);
-    if (self)
+    if (self) {
+        --self->m_writesRunning[i];
+        self->noteChange(k);
         self->showToast(toast);
+    }
 }
 
 QCoro::Task<> HomeState::resetAutoHideSpeed() { return resetSetting(dockKey(DockSetting::ahSpeed)); }

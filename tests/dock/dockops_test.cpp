@@ -570,3 +570,36 @@ TEST_F(DockOps, ToNormalShowsTheSettingsTheRestoredDockHas)
     EXPECT_EQ(state.snapshotTweaks(), fresh.snapshotTweaks());
     EXPECT_EQ(state.switchProgress(), 0.0);
 }
+
+// A sync reports the Dock as its reads found it; whatever an operation changed since they began is newer.
+TEST_F(DockOps, ASyncNeverUndoesWhatChangedWhileItRead)
+{
+    {
+        SCOPED_TRACE("a switch and a write that land while the reads wait");
+        const test::SlowDefaults slowReads(QStringLiteral("read"), 2500ms);
+        auto sync = state.syncFromDock();
+        await(state.switchToMinimal());
+        await(state.toggleShowHidden(true));
+        await(std::move(sync));
+        EXPECT_EQ(state.mode(), Mode::minimal);
+        EXPECT_TRUE(state.showHidden());
+        spin(600ms);
+        EXPECT_EQ(state.switchProgress(), 1.0);
+    }
+    {
+        SCOPED_TRACE("a write started before the sync that lands after its reads");
+        const test::SlowDefaults slowWrites(QStringLiteral("write"), 2500ms);
+        auto write = state.toggleMagnification(true);
+        await(state.syncFromDock());
+        EXPECT_TRUE(state.magnification());
+        await(std::move(write));
+        EXPECT_EQ(home.read("magnification"), "1");
+    }
+    // A sync that begins after every change has landed takes what it reads.
+    ASSERT_TRUE(home.write("magnification", "-bool", "false"));
+    ASSERT_TRUE(home.write("showhidden", "-bool", "false"));
+    await(state.syncFromDock());
+    EXPECT_FALSE(state.magnification());
+    EXPECT_FALSE(state.showHidden());
+    EXPECT_EQ(state.mode(), Mode::minimal);
+}
