@@ -36,7 +36,14 @@ void HomeState::setMode(Mode v)
     assign(this, m_mode, v, &HomeState::modeChanged);
 }
 
-void HomeState::setBusy(bool v) { assign(this, m_busy, v, &HomeState::busyChanged); }
+void HomeState::setBusy(bool v)
+{
+    if (m_busy == v)
+        return;
+    assign(this, m_busy, v, &HomeState::busyChanged);
+    if (!m_busy && !m_heldWrites.empty())
+        writeHeld(QPointer<HomeState>(this));
+}
 void HomeState::setShowLogs(bool v) { assign(this, m_showLogs, v, &HomeState::showLogsChanged); }
 void HomeState::setDark(bool v) { assign(this, m_dark, v, &HomeState::darkChanged); }
 void HomeState::setShowHidden(bool v) { setSetting(dockKey(DockSetting::showHidden), v); }

@@ -15,6 +15,7 @@
 #include <QVariantList>
 
 #include <array>
+#include <map>
 #include <optional>
 
 namespace baylo {
@@ -155,6 +156,8 @@ public:
     [[nodiscard]] Tweaks snapshotTweaks() const;
 
     // --- setting writers (writers.cpp) ---
+    // While `busy`, nothing is written to the Dock: the writers and resets below change the field and
+    // hold the write, the last one of each setting only, until the operation ends; then it runs.
     QCoro::Task<> writeDockSetting(QString tag, QString args);
     // The row's writer: optional field change, then writeDockSetting with the row's argument text.
     QCoro::Task<> writeSetting(const DockKey& k, QVariant value);
@@ -267,6 +270,8 @@ private:
     bool takeSynced(const DockKey& k, const QVariant& value, quint64 syncStart);
     void storeSetting(const DockKey& k, const QVariant& value);
     void noteChange(const DockKey& k) { m_changedAt[std::size_t(k.id)] = ++m_changeClock; }
+    // Runs the writes held while busy, each with the value it was given.
+    static QCoro::Task<> writeHeld(QPointer<HomeState> self);
     void assignToast(const QString& message, bool err);
     static QCoro::Task<> startUp(QPointer<HomeState> self);
 
@@ -282,6 +287,8 @@ private:
     quint64 m_changeClock = 0;
     std::array<quint64, kDockSettingCount> m_changedAt{};
     std::array<int, kDockSettingCount> m_writesRunning{};
+    // Writes made while busy, by setting: the value, or nothing for a reset.
+    std::map<DockSetting, std::optional<QVariant>> m_heldWrites;
 
     QDateTime m_lastRestore; // invalid: never restored
     bool m_stabilizing = false;

@@ -15,8 +15,13 @@ QCoro::Task<> HomeState::writeSetting(const DockKey& k, QVariant value)
 {
     QPointer<HomeState> self(this);
     const QVariant written = writtenValue(k, value);
-    if (k.writerSetsField)
+    if (k.writerSetsField || m_busy)
         setSetting(k, written);
+    if (m_busy) {
+        // A `killall Dock` now would land in the middle of an import or a restart.
+        m_heldWrites[k.id] = written;
+        co_return;
+    }
     const auto i = std::size_t(k.id);
     ++m_writesRunning[i];
     const QString tag = QLatin1String(k.writerTag);
@@ -50,6 +55,10 @@ QCoro::Task<> HomeState::resetSetting(const DockKey& k)
 {
     QPointer<HomeState> self(this);
     setSetting(k, fieldValue(k, QString::fromLatin1(k.defaultText)));
+    if (m_busy) {
+        m_heldWrites[k.id] = std::nullopt;
+        co_return;
+    }
     const auto i = std::size_t(k.id);
     ++m_writesRunning[i];
     const QString tagText = QLatin1String(k.resetTag);
@@ -67,5 +76,25 @@ QCoro::Task<> HomeState::resetSetting(const DockKey& k)
 QCoro::Task<> HomeState::resetAutoHideSpeed() { return resetSetting(dockKey(DockSetting::ahSpeed)); }
 
 QCoro::Task<> HomeState::resetAutoHideDelay() { return resetSetting(dockKey(DockSetting::ahDelay)); }
+
+// One at a time, in table order; an operation that starts meanwhile holds the rest again.
+QCoro::Task<> HomeState::writeHeld(QPointer<HomeState> self)
+{
+    while (self && !self->m_busy && !self->m_heldWrites.empty()) {
+        const auto next = self->m_heldWrites.begin();
+        const DockKey& k = dockKey(next->first);
+        const std::optional<QVariant> value = next->second;
+        self->m_heldWrites.erase(next);
+        if (value) {
+            // The operation may have shown its own value since; the user's came later.
+            self->setSetting(k, *value);
+            auto write = self->writeSetting(k, *value);
+            co_await write;
+        } else {
+            auto reset = self->resetSetting(k);
+            co_await reset;
+        }
+    }
+}
 
 } // namespace baylo

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace baylo;
 using namespace std::chrono_literals;
 using baylo::test::await;
@@ -549,6 +551,18 @@ TEST_F(DockOps, DestroyingTheStateMidOperation)
     EXPECT_EQ(home.read("magnification"), "1");
 }
 
+namespace {
+
+// Spins until `done` holds or about ten seconds have passed; whether it holds.
+bool eventually(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 200 && !done(); ++i)
+        spin(50ms);
+    return done();
+}
+
+} // namespace
+
 // What was changed while Minimal is not in the backup: after the restore the screen shows the Dock it
 // brought back, and a preset saved next would describe that Dock.
 TEST_F(DockOps, ToNormalShowsTheSettingsTheRestoredDockHas)
@@ -602,4 +616,34 @@ TEST_F(DockOps, ASyncNeverUndoesWhatChangedWhileItRead)
     EXPECT_FALSE(state.magnification());
     EXPECT_FALSE(state.showHidden());
     EXPECT_EQ(state.mode(), Mode::minimal);
+}
+
+// While an operation runs nothing is written to the Dock: the screen keeps the new values, and each
+// is written once, the last one only, when the operation ends.
+TEST_F(DockOps, WritesMadeWhileBusyWaitForTheOperationToEnd)
+{
+    state.setAhDelay(0.5);
+    state.setBusy(true);
+    state.setSize(40);
+    await(state.writeIconSize(40));
+    state.setSize(44);
+    await(state.writeIconSize(44));
+    await(state.toggleMagnification(true));
+    await(state.resetAutoHideDelay());
+    spin(300ms);
+    EXPECT_TRUE(commands().isEmpty()) << ActivityLog::lines().join('\n').toStdString();
+    EXPECT_EQ(state.size(), 44.0);
+    EXPECT_TRUE(state.magnification());
+    EXPECT_EQ(state.ahDelay(), 0.2);
+
+    state.setBusy(false);
+    ASSERT_TRUE(eventually([] { return tags().size() == 3; })) << tags().join(' ').toStdString();
+    EXPECT_EQ(commandOf("sz"), "defaults write com.apple.dock tilesize -int 44 && killall Dock");
+    EXPECT_EQ(commandOf("mag"), "defaults write com.apple.dock magnification -bool true && killall Dock");
+    EXPECT_EQ(commandOf("rAHD"), "defaults delete com.apple.dock autohide-delay && killall Dock");
+    ASSERT_TRUE(eventually([&] { return state.toastMsg() == "Delay reset"; }));
+    EXPECT_EQ(home.read("tilesize"), "44");
+    EXPECT_EQ(home.read("magnification"), "1");
+    spin(300ms);
+    EXPECT_EQ(tags().size(), 3) << "each held write runs once";
 }

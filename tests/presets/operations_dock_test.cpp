@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -337,6 +338,14 @@ namespace {
 
 QString backupFile() { return QDir::home().filePath("dock_settings_backup.plist"); }
 
+// Spins until `done` holds or about ten seconds have passed; whether it holds.
+bool eventually(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 200 && !done(); ++i)
+        test::spin(std::chrono::milliseconds(50));
+    return done();
+}
+
 // A preset of icon size 40 whose file holds 40, while the Dock and the backup hold 20.
 Preset fortyOverTwenty(Rig& rig)
 {
@@ -401,6 +410,31 @@ TEST(LoadPresetOnDock, AFailedBackupCopyKeepsTheOldBackupWhole)
     await(rig.state.switchToMinimal());
     EXPECT_TRUE(logMessages().contains("  msSinceRestore=999999 recentRestore=false"));
     EXPECT_EQ(keyIn(backupFile(), "tilesize"), "40");
+}
+
+// A slider moved while a load runs is not written into the middle of it, but right after it.
+TEST(LoadPresetOnDock, ASizeChosenDuringALoadIsWrittenAfterIt)
+{
+    Rig rig;
+    const Preset preset = fortyOverTwenty(rig);
+    rig.dialogs.confirmAnswers = {true};
+    auto load = rig.state.loadPreset(preset);
+    ASSERT_TRUE(eventually([&] { return rig.state.busy(); }));
+    rig.state.setSize(30);
+    await(rig.state.writeIconSize(30));
+    await(std::move(load));
+    ASSERT_TRUE(eventually([] {
+        return logMessages().contains("  CMD[sz]: " + echoOf("defaults write com.apple.dock "
+                                                             "tilesize -int 30 && killall Dock"));
+    }));
+    const QStringList log = logMessages();
+    const auto loaded =
+        std::find_if(log.begin(), log.end(), [](const QString& l) { return l.startsWith("  ✅ Loaded"); });
+    const auto written =
+        std::find_if(log.begin(), log.end(), [](const QString& l) { return l.startsWith("  CMD[sz]"); });
+    EXPECT_LT(loaded - log.begin(), written - log.begin()) << log.join('\n').toStdString();
+    EXPECT_EQ(rig.state.size(), 30.0);
+    ASSERT_TRUE(eventually([&] { return rig.home.read("tilesize") == "30"; }));
 }
 
 #ifdef BAYLO_LOAD_CHILD
