@@ -81,6 +81,13 @@ QString factoryResetCommand()
 
 QString removeBackupCommand() { return QStringLiteral("rm -f ") + kDockBackupFile; }
 
+QString resumeStoppedDockCommand()
+{
+    // `ps` state T: stopped by a signal. Both macOS and procps print it first in the state column.
+    return QStringLiteral("pgrep -x Dock | while read -r p; do ps -o stat= -p \"$p\"; done | grep -q T && killall "
+                          "-CONT Dock && echo resumed; true");
+}
+
 QString importSettingsCommand(const QString& path)
 {
     return QStringLiteral("defaults import com.apple.dock ") + shellQuote(path);
@@ -103,5 +110,11 @@ QString copyPreferenceFileIntoCommand(const QString& path)
 }
 
 QString checkPropertyListCommand(const QString& path) { return QStringLiteral("plutil -lint ") + shellQuote(path); }
+QString copyIntoBackupCommand(const QString& path)
+{
+    return QStringLiteral("cp ") + shellQuote(path) + QLatin1Char(' ') + kDockBackupTempFile +
+           QStringLiteral(" && mv -f ") + kDockBackupTempFile + QLatin1Char(' ') + kDockBackupFile +
+           QStringLiteral(" || { rm -f ") + kDockBackupTempFile + QStringLiteral("; false; }");
+}
 
 } // namespace baylo

@@ -9,6 +9,8 @@ namespace baylo {
 
 inline const QString kDockPreferenceFile = QStringLiteral("~/Library/Preferences/com.apple.dock.plist");
 inline const QString kDockBackupFile = QStringLiteral("~/dock_settings_backup.plist");
+// Beside the backup, so that the rename that replaces it stays on one file system.
+inline const QString kDockBackupTempFile = QStringLiteral("~/dock_settings_backup.plist.tmp");
 
 // Prints "ok" when the backup exists and is not empty.
 [[nodiscard]] QString checkBackupCommand();
@@ -28,6 +30,8 @@ inline const QString kDockBackupFile = QStringLiteral("~/dock_settings_backup.pl
 [[nodiscard]] QString addSpacerCommand();
 [[nodiscard]] QString factoryResetCommand();
 [[nodiscard]] QString removeBackupCommand();
+// Lets every stopped Dock run again; prints "resumed" when one was stopped.
+[[nodiscard]] QString resumeStoppedDockCommand();
 
 // `path` is quoted here in each of these.
 [[nodiscard]] QString importSettingsCommand(const QString& path);
@@ -38,6 +42,9 @@ inline const QString kDockBackupFile = QStringLiteral("~/dock_settings_backup.pl
 [[nodiscard]] QString copyPreferenceFileIntoCommand(const QString& path);
 // Succeeds only when `path` is a property list.
 [[nodiscard]] QString checkPropertyListCommand(const QString& path);
+// Makes `path` the backup: copied beside it first, then renamed over it, so a copy that fails halfway
+// leaves the old backup whole.
+[[nodiscard]] QString copyIntoBackupCommand(const QString& path);
 
 // The parts of a preset load around its setting writes, joined with "; " by the caller.
 [[nodiscard]] QString freezeDockLine();

@@ -30,8 +30,20 @@ HomeState::HomeState(QObject* parent)
 
 HomeState::~HomeState() = default;
 
-void HomeState::setMode(Mode v) { assign(this, m_mode, v, &HomeState::modeChanged); }
-void HomeState::setBusy(bool v) { assign(this, m_busy, v, &HomeState::busyChanged); }
+void HomeState::setMode(Mode v)
+{
+    noteChange(dockKey(DockSetting::mode));
+    assign(this, m_mode, v, &HomeState::modeChanged);
+}
+
+void HomeState::setBusy(bool v)
+{
+    if (m_busy == v)
+        return;
+    assign(this, m_busy, v, &HomeState::busyChanged);
+    if (!m_busy && !m_heldWrites.empty())
+        writeHeld(QPointer<HomeState>(this));
+}
 void HomeState::setShowLogs(bool v) { assign(this, m_showLogs, v, &HomeState::showLogsChanged); }
 void HomeState::setDark(bool v) { assign(this, m_dark, v, &HomeState::darkChanged); }
 void HomeState::setShowHidden(bool v) { setSetting(dockKey(DockSetting::showHidden), v); }
@@ -61,10 +73,28 @@ QVariant HomeState::setting(const DockKey& k) const
 
 void HomeState::setSetting(const DockKey& k, const QVariant& value)
 {
+    noteChange(k);
+    storeSetting(k, value);
+}
+
+void HomeState::storeSetting(const DockKey& k, const QVariant& value)
+{
     if (k.rule == ReadRule::mode)
-        setMode(value.value<Mode>());
+        assign(this, m_mode, value.value<Mode>(), &HomeState::modeChanged);
     else if (setSettingValue(m_settings, k, value))
         emit(this->*k.changed)();
+}
+
+bool HomeState::takeSynced(const DockKey& k, const QVariant& value, quint64 syncStart)
+{
+    const auto i = std::size_t(k.id);
+    if (m_writesRunning[i] > 0 || m_changedAt[i] > syncStart)
+        return false;
+    // Stamped with the sync's start, so that a sync begun earlier, ending later, does not go back to its
+    // older reading.
+    m_changedAt[i] = syncStart;
+    storeSetting(k, value);
+    return true;
 }
 
 QString modeText(Mode mode) { return mode == Mode::minimal ? QStringLiteral("minimal") : QStringLiteral("normal"); }

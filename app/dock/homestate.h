@@ -14,7 +14,9 @@
 #include <QString>
 #include <QVariantList>
 
+#include <array>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace baylo {
@@ -144,7 +146,8 @@ public:
     [[nodiscard]] double switchProgress() const { return m_switch->value(); }
     [[nodiscard]] double easedSwitchProgress() const { return m_easedSwitch->value(); }
 
-    // The sixteen settings by their table row; the mode row reads and takes a Mode.
+    // The sixteen settings by their table row; the mode row reads and takes a Mode. Every call counts as a
+    // change the Dock will have, which a sync whose reads began earlier then leaves alone.
     [[nodiscard]] const DockSettings& settings() const { return m_settings; }
     [[nodiscard]] QVariant setting(const DockKey& k) const;
     void setSetting(const DockKey& k, const QVariant& value);
@@ -154,6 +157,8 @@ public:
     [[nodiscard]] Tweaks snapshotTweaks() const;
 
     // --- setting writers (writers.cpp) ---
+    // While `busy`, nothing is written to the Dock: the writers and resets below change the field and
+    // hold the write, the last one of each setting only, until the operation ends; then it runs.
     QCoro::Task<> writeDockSetting(QString tag, QString args);
     // The row's writer: optional field change, then writeDockSetting with the row's argument text.
     QCoro::Task<> writeSetting(const DockKey& k, QVariant value);
@@ -268,6 +273,13 @@ signals:
 private:
     // The sync's body, usable after the object is gone (it then only runs and logs).
     static QCoro::Task<> syncInto(QPointer<HomeState> self);
+    // A sync's value for a field, unless an operation changed the field after the sync began or still
+    // writes it: that value is newer than the reading. Whether the reading was taken.
+    bool takeSynced(const DockKey& k, const QVariant& value, quint64 syncStart);
+    void storeSetting(const DockKey& k, const QVariant& value);
+    void noteChange(const DockKey& k) { m_changedAt[std::size_t(k.id)] = ++m_changeClock; }
+    // Runs the writes held while busy, each with the value it was given.
+    static QCoro::Task<> writeHeld(QPointer<HomeState> self);
     void assignToast(const QString& message, bool err);
     static QCoro::Task<> startUp(QPointer<HomeState> self);
 
@@ -279,6 +291,12 @@ private:
     bool m_toastErr = false;
 
     DockSettings m_settings;
+    // When each setting last changed other than by a sync, and how many of its writes still run.
+    quint64 m_changeClock = 0;
+    std::array<quint64, kDockSettingCount> m_changedAt{};
+    std::array<int, kDockSettingCount> m_writesRunning{};
+    // Writes made while busy, by setting: the value, or nothing for a reset.
+    std::map<DockSetting, std::optional<QVariant>> m_heldWrites;
 
     QDateTime m_lastRestore; // invalid: never restored
     bool m_stabilizing = false;

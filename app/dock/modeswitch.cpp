@@ -202,6 +202,10 @@ QCoro::Task<> HomeState::switchToNormal()
                 self->startStabilizing();
                 self->showToast(QStringLiteral("Normal mode restored"));
             }
+            // The backup brought back settings of its own; what was changed while Minimal is gone.
+            // `busy` stays set through the sync, so the controls come back with the Dock's values.
+            auto sync = syncInto(self);
+            co_await sync;
         }
     } catch (...) {
         failure = std::current_exception();

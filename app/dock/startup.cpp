@@ -1,8 +1,10 @@
 #include "app/dock/startup.h"
 
+#include "app/dock/dockcommands.h"
 #include "app/dock/homestate.h"
 #include "app/runner/debugprint.h"
 #include "app/runner/log.h"
+#include "app/runner/runner.h"
 #include "app/runner/waiting.h"
 #include "engine/methodchannel.h"
 
@@ -50,6 +52,17 @@ QCoro::Task<> ensureStatusItemVisible()
     }
 }
 
+QCoro::Task<> resumeStoppedDock()
+{
+    const QString tag = QStringLiteral("cont");
+    const QString command = resumeStoppedDockCommand();
+    const CommandResult result = co_await runCommand(tag, command);
+    if (result.out == QLatin1String("resumed")) {
+        const QString line = QStringLiteral("  ⚠️  Dock was left stopped — resumed");
+        co_await ActivityLog::write(line);
+    }
+}
+
 void HomeState::initState()
 {
     if (m_initialised)
@@ -86,6 +99,8 @@ QCoro::Task<> HomeState::startUp(QPointer<HomeState> self)
         if (!self)
             co_return;
     }
+    // Beside the sync, not before it: its reads need no running Dock.
+    resumeStoppedDock();
     self->m_firstSyncRunning = true;
     auto sync = self->syncFromDock();
     co_await sync;

@@ -15,4 +15,8 @@ inline constexpr std::chrono::milliseconds kStatusItemRetryDelay{350};
 // after the last the window is left as it is. Never fails outwards.
 QCoro::Task<> ensureStatusItemVisible();
 
+// A Baylo killed while a command line had the Dock stopped leaves it stopped: lets it run again, and logs
+// a line when it did.
+QCoro::Task<> resumeStoppedDock();
+
 } // namespace baylo

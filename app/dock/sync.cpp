@@ -10,6 +10,8 @@ QCoro::Task<> HomeState::syncFromDock() { return syncInto(QPointer<HomeState>(th
 
 QCoro::Task<> HomeState::syncInto(QPointer<HomeState> self)
 {
+    // Whatever changes from here on is newer than what the reads below will find.
+    const quint64 start = self ? ++self->m_changeClock : 0;
     const QString header = QStringLiteral("════ SYNC ════");
     co_await ActivityLog::write(header);
 
@@ -33,9 +35,14 @@ QCoro::Task<> HomeState::syncInto(QPointer<HomeState> self)
 
     const bool minimal = outs[0] == QLatin1String("1");
     if (self) {
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            self->setSetting(keys[i], fieldValue(keys[i], outs[i]));
-        self->switchAnimation().setValue(minimal ? 1.0 : 0.0);
+        bool modeTaken = false;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const bool taken = self->takeSynced(keys[i], fieldValue(keys[i], outs[i]), start);
+            if (taken && keys[i].rule == ReadRule::mode)
+                modeTaken = true;
+        }
+        if (modeTaken)
+            self->switchAnimation().setValue(minimal ? 1.0 : 0.0);
     }
 
     const QString summary = QStringLiteral("  mode:") + (minimal ? QStringLiteral("MIN") : QStringLiteral("NRM")) +

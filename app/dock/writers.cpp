@@ -13,12 +13,24 @@ QCoro::Task<> HomeState::writeDockSetting(QString tag, QString args)
 // Optimistic: the screen shows the new value before the command starts, and nothing is read back.
 QCoro::Task<> HomeState::writeSetting(const DockKey& k, QVariant value)
 {
+    QPointer<HomeState> self(this);
     const QVariant written = writtenValue(k, value);
-    if (k.writerSetsField)
+    if (k.writerSetsField || m_busy)
         setSetting(k, written);
+    if (m_busy) {
+        // A `killall Dock` now would land in the middle of an import or a restart.
+        m_heldWrites[k.id] = written;
+        co_return;
+    }
+    const auto i = std::size_t(k.id);
+    ++m_writesRunning[i];
     const QString tag = QLatin1String(k.writerTag);
     const QString args = writeArgs(k, written);
     co_await writeDockSetting(tag, args);
+    if (self) {
+        --self->m_writesRunning[i];
+        self->noteChange(k);
+    }
 }
 
 QCoro::Task<> HomeState::toggleShowHidden(bool v) { return writeSetting(dockKey(DockSetting::showHidden), v); }
@@ -43,17 +55,46 @@ QCoro::Task<> HomeState::resetSetting(const DockKey& k)
 {
     QPointer<HomeState> self(this);
     setSetting(k, fieldValue(k, QString::fromLatin1(k.defaultText)));
+    if (m_busy) {
+        m_heldWrites[k.id] = std::nullopt;
+        co_return;
+    }
+    const auto i = std::size_t(k.id);
+    ++m_writesRunning[i];
     const QString tagText = QLatin1String(k.resetTag);
     const QString command =
         QStringLiteral("defaults delete com.apple.dock ") + QLatin1String(k.key) + QStringLiteral(" && killall Dock");
     const QString toast = QString::fromUtf8(k.resetToast);
     co_await runCommand(tagText, command);
-    if (self)
+    if (self) {
+        --self->m_writesRunning[i];
+        self->noteChange(k);
         self->showToast(toast);
+    }
 }
 
 QCoro::Task<> HomeState::resetAutoHideSpeed() { return resetSetting(dockKey(DockSetting::ahSpeed)); }
 
 QCoro::Task<> HomeState::resetAutoHideDelay() { return resetSetting(dockKey(DockSetting::ahDelay)); }
+
+// One at a time, in table order; an operation that starts meanwhile holds the rest again.
+QCoro::Task<> HomeState::writeHeld(QPointer<HomeState> self)
+{
+    while (self && !self->m_busy && !self->m_heldWrites.empty()) {
+        const auto next = self->m_heldWrites.begin();
+        const DockKey& k = dockKey(next->first);
+        const std::optional<QVariant> value = next->second;
+        self->m_heldWrites.erase(next);
+        if (value) {
+            // The operation may have shown its own value since; the user's came later.
+            self->setSetting(k, *value);
+            auto write = self->writeSetting(k, *value);
+            co_await write;
+        } else {
+            auto reset = self->resetSetting(k);
+            co_await reset;
+        }
+    }
+}
 
 } // namespace baylo

@@ -286,7 +286,10 @@ QCoro::Task<> HomeState::loadPreset(Preset preset)
             if (!checked.ok)
                 throw PresetFormatError("the preset file is not a property list");
             const QString setupTag = QStringLiteral("p-setup");
-            co_await runCommand(setupTag, setup);
+            // The line stops the Dock and only its end starts it again: it must run to that end even if
+            // Baylo is killed meanwhile, or the Dock stays frozen.
+            auto setupRun = runCommand(setupTag, setup, ChildSession::own);
+            co_await setupRun;
             const QString upTag = QStringLiteral("p-dock-up");
             const QString upCmd = waitForDockCommand();
             co_await runCommand(upTag, upCmd);
@@ -295,11 +298,19 @@ QCoro::Task<> HomeState::loadPreset(Preset preset)
 
             if (self) {
                 self->applyTweaks(values);
-                self->setLastRestore(QDateTime::currentDateTime());
                 self->startStabilizing();
             }
             auto stored = storeMode(Mode::normal);
             co_await stored;
+
+            // A switch to Minimal soon after keeps the backup rather than export a Dock that may still be
+            // restarting, so the backup must be this preset from now on. Should the copy fail, no restore
+            // time is kept either, and that switch exports a new backup instead of keeping the old one.
+            const QString backupTag = QStringLiteral("p-bk");
+            const QString backupCmd = copyIntoBackupCommand(plist);
+            const CommandResult backedUp = co_await runCommand(backupTag, backupCmd);
+            if (self)
+                self->setLastRestore(backedUp.ok ? QDateTime::currentDateTime() : QDateTime());
 
             const QString done = QStringLiteral("  ✅ Loaded ") + inQuotes(preset.name()) + QStringLiteral(" | apps=") +
                                  QString::number(count);

@@ -8,6 +8,11 @@
 #include <QProcess>
 #include <QStringDecoder>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <unistd.h>
+#endif
+
 namespace baylo {
 
 namespace {
@@ -37,13 +42,26 @@ void setCommandShell(const QString& program) { shellProgram() = program; }
 
 QString commandShell() { return shellProgram(); }
 
-QCoro::Task<ProcessOutcome> runProcess(QString program, QStringList arguments)
+QCoro::Task<ProcessOutcome> runProcess(QString program, QStringList arguments, ChildSession session)
 {
     ProcessOutcome outcome;
     QProcess proc;
     proc.setProgram(program);
     proc.setArguments(arguments);
     proc.setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_UNIX
+    if (session == ChildSession::own) {
+        // Runs in the child between fork and exec. A new session leaves the signals sent to Baylo's
+        // group behind; once Baylo is gone its pipes have no reader, and a write to them must fail
+        // rather than end the command line halfway.
+        proc.setChildProcessModifier([] {
+            ::setsid();
+            ::signal(SIGPIPE, SIG_IGN);
+        });
+    }
+#else
+    Q_UNUSED(session);
+#endif
     proc.start();
     // A program that cannot start leaves "Starting" without ever sending started(), so follow the
     // state rather than wait for that signal.
@@ -65,7 +83,7 @@ QCoro::Task<ProcessOutcome> runProcess(QString program, QStringList arguments)
     co_return outcome;
 }
 
-QCoro::Task<CommandResult> runCommand(QString tag, QString commandLine)
+QCoro::Task<CommandResult> runCommand(QString tag, QString commandLine, ChildSession session)
 {
     // The CMD line reaches memory before this coroutine first suspends, so concurrent calls log in call order.
     const QString cmdLine = QStringLiteral("  CMD[") + tag + QStringLiteral("]: ") + echoOf(commandLine);
@@ -73,7 +91,7 @@ QCoro::Task<CommandResult> runCommand(QString tag, QString commandLine)
 
     // g++ 12 mishandles temporaries inside a co_await expression, so every awaited task and every
     // argument of one is named first, here and everywhere else; do not fold them back inline.
-    auto run = runProcess(commandShell(), {QStringLiteral("-c"), commandLine});
+    auto run = runProcess(commandShell(), {QStringLiteral("-c"), commandLine}, session);
     const ProcessOutcome outcome = co_await run;
     QString failure = outcome.failure;
     const int exitCode = outcome.exitCode;

@@ -18,8 +18,13 @@ struct ProcessOutcome {
     QByteArray err;
 };
 
+// Where a child runs. `own`: in a session (and process group) of its own, with SIGPIPE ignored, so that
+// it runs to its end even when Baylo, or Baylo's whole process group, is killed meanwhile.
+enum class ChildSession { shared, own };
+
 // Starts `program` with `arguments` directly, no shell between, standard input empty, and waits for it.
-QCoro::Task<ProcessOutcome> runProcess(QString program, QStringList arguments);
+QCoro::Task<ProcessOutcome> runProcess(QString program, QStringList arguments,
+                                       ChildSession session = ChildSession::shared);
 
 // The shell runCommand starts; tests point it elsewhere to see a shell that cannot start.
 void setCommandShell(const QString& program);
@@ -32,7 +37,7 @@ struct CommandResult {
 };
 
 // Runs one command line through commandShell() -c (/bin/bash), logging CMD before and OUT (or ERR) after. Never throws.
-QCoro::Task<CommandResult> runCommand(QString tag, QString commandLine);
+QCoro::Task<CommandResult> runCommand(QString tag, QString commandLine, ChildSession session = ChildSession::shared);
 
 // Runs the command under "cnt-" + tag and reads the first line of its output as an integer (0 if not).
 QCoro::Task<int> countFromCommand(QString tag, QString commandLine);

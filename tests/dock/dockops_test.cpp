@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace baylo;
 using namespace std::chrono_literals;
 using baylo::test::await;
@@ -287,9 +289,11 @@ TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
         {"dock-up", "for i in $(seq 1 30); do sleep 0.2; pgrep -x Dock > /dev/null && break; done"},
         {"vfy", "defaults read com.apple.dock static-only 2>/dev/null||echo 'NOT_SET'"},
     };
-    EXPECT_EQ(commands(), toNrm);
+    EXPECT_EQ(commands().mid(0, toNrm.size()), toNrm);
+    EXPECT_EQ(tags().mid(toNrm.size()), syncTags()) << "a sync ends the switch";
     EXPECT_EQ(message(ActivityLog::lines().first()), "════ → NORMAL ════");
-    EXPECT_EQ(message(ActivityLog::lines().last()), "  ✅ NORMAL");
+    EXPECT_TRUE(logged("  ✅ NORMAL"));
+    EXPECT_EQ(message(ActivityLog::lines().last()), "  mode:NRM apps:12");
     EXPECT_EQ(state.mode(), Mode::normal);
     EXPECT_FALSE(state.busy());
     EXPECT_TRUE(state.stabilizing());
@@ -314,11 +318,11 @@ TEST_F(DockOps, AFlagThatSurvivesTheRestoreIsRemovedByForceOnce)
     ActivityLog::resetMemory();
     await(state.switchToNormal());
     QObject::disconnect(revive);
-    EXPECT_EQ(tags().mid(tags().indexOf("vfy")), QStringList({"vfy", "frc"})) << "no second check";
+    EXPECT_EQ(tags().mid(tags().indexOf("vfy")), QStringList({"vfy", "frc"}) + syncTags()) << "no second check";
     EXPECT_EQ(commandOf("frc"),
               "defaults delete com.apple.dock static-only 2>/dev/null; kill -9 $(pgrep -x Dock) 2>/dev/null; true");
     EXPECT_TRUE(logged("  ⚠️  static-only still set — force remove"));
-    EXPECT_EQ(message(ActivityLog::lines().last()), "  ✅ NORMAL");
+    EXPECT_TRUE(logged("  ✅ NORMAL"));
     EXPECT_EQ(home.read("static-only"), std::nullopt);
     EXPECT_EQ(state.mode(), Mode::normal);
     EXPECT_EQ(shownApps(dockWith(false)).size(), 12);
@@ -545,4 +549,101 @@ TEST_F(DockOps, DestroyingTheStateMidOperation)
     await(std::move(spacer));
     await(std::move(writer));
     EXPECT_EQ(home.read("magnification"), "1");
+}
+
+namespace {
+
+// Spins until `done` holds or about ten seconds have passed; whether it holds.
+bool eventually(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 200 && !done(); ++i)
+        spin(50ms);
+    return done();
+}
+
+} // namespace
+
+// What was changed while Minimal is not in the backup: after the restore the screen shows the Dock it
+// brought back, and a preset saved next would describe that Dock.
+TEST_F(DockOps, ToNormalShowsTheSettingsTheRestoredDockHas)
+{
+    await(state.syncFromDock());
+    await(state.switchToMinimal());
+    await(state.toggleMagnification(true));
+    state.setSize(30);
+    await(state.writeIconSize(30));
+    ASSERT_EQ(home.read("tilesize"), "30");
+
+    ActivityLog::resetMemory();
+    await(state.switchToNormal());
+    EXPECT_EQ(state.mode(), Mode::normal);
+    EXPECT_FALSE(state.magnification());
+    EXPECT_EQ(state.size(), 48.0);
+    HomeState fresh;
+    await(fresh.syncFromDock());
+    EXPECT_EQ(state.snapshotTweaks(), fresh.snapshotTweaks());
+    EXPECT_EQ(state.switchProgress(), 0.0);
+}
+
+// A sync reports the Dock as its reads found it; whatever an operation changed since they began is newer.
+TEST_F(DockOps, ASyncNeverUndoesWhatChangedWhileItRead)
+{
+    {
+        SCOPED_TRACE("a switch and a write that land while the reads wait");
+        const test::SlowDefaults slowReads(QStringLiteral("read"), 2500ms);
+        auto sync = state.syncFromDock();
+        await(state.switchToMinimal());
+        await(state.toggleShowHidden(true));
+        await(std::move(sync));
+        EXPECT_EQ(state.mode(), Mode::minimal);
+        EXPECT_TRUE(state.showHidden());
+        spin(600ms);
+        EXPECT_EQ(state.switchProgress(), 1.0);
+    }
+    {
+        SCOPED_TRACE("a write started before the sync that lands after its reads");
+        const test::SlowDefaults slowWrites(QStringLiteral("write"), 2500ms);
+        auto write = state.toggleMagnification(true);
+        await(state.syncFromDock());
+        EXPECT_TRUE(state.magnification());
+        await(std::move(write));
+        EXPECT_EQ(home.read("magnification"), "1");
+    }
+    // A sync that begins after every change has landed takes what it reads.
+    ASSERT_TRUE(home.write("magnification", "-bool", "false"));
+    ASSERT_TRUE(home.write("showhidden", "-bool", "false"));
+    await(state.syncFromDock());
+    EXPECT_FALSE(state.magnification());
+    EXPECT_FALSE(state.showHidden());
+    EXPECT_EQ(state.mode(), Mode::minimal);
+}
+
+// While an operation runs nothing is written to the Dock: the screen keeps the new values, and each
+// is written once, the last one only, when the operation ends.
+TEST_F(DockOps, WritesMadeWhileBusyWaitForTheOperationToEnd)
+{
+    state.setAhDelay(0.5);
+    state.setBusy(true);
+    state.setSize(40);
+    await(state.writeIconSize(40));
+    state.setSize(44);
+    await(state.writeIconSize(44));
+    await(state.toggleMagnification(true));
+    await(state.resetAutoHideDelay());
+    spin(300ms);
+    EXPECT_TRUE(commands().isEmpty()) << ActivityLog::lines().join('\n').toStdString();
+    EXPECT_EQ(state.size(), 44.0);
+    EXPECT_TRUE(state.magnification());
+    EXPECT_EQ(state.ahDelay(), 0.2);
+
+    state.setBusy(false);
+    ASSERT_TRUE(eventually([] { return tags().size() == 3; })) << tags().join(' ').toStdString();
+    EXPECT_EQ(commandOf("sz"), "defaults write com.apple.dock tilesize -int 44 && killall Dock");
+    EXPECT_EQ(commandOf("mag"), "defaults write com.apple.dock magnification -bool true && killall Dock");
+    EXPECT_EQ(commandOf("rAHD"), "defaults delete com.apple.dock autohide-delay && killall Dock");
+    ASSERT_TRUE(eventually([&] { return state.toastMsg() == "Delay reset"; }));
+    EXPECT_EQ(home.read("tilesize"), "44");
+    EXPECT_EQ(home.read("magnification"), "1");
+    spin(300ms);
+    EXPECT_EQ(tags().size(), 3) << "each held write runs once";
 }

@@ -195,8 +195,9 @@ TEST(Faults, AFullDiskFailsClearlyAndKeepsWhatWasThere)
     for (const Step& step : steps) {
         await(step.run());
         ++faults;
-        if (step.toast)
+        if (step.toast) {
             EXPECT_EQ(state.toastMsg(), step.toast) << step.what;
+        }
         EXPECT_TRUE(state.toastErr() || !step.toast) << step.what;
         EXPECT_FALSE(state.busy()) << step.what;
         if (step.toast) {

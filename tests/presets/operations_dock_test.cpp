@@ -14,11 +14,19 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <sys/types.h>
+#include <unistd.h>
 
 using namespace baylo;
 using baylo::test::await;
@@ -414,3 +422,145 @@ TEST(PresetsOnDock, AHomeWithSpacesAndShellSyntaxWorksAndRunsNothing)
         EXPECT_FALSE(it.hasNext()) << it.next().toStdString();
     }
 }
+
+namespace {
+
+QString backupFile() { return QDir::home().filePath("dock_settings_backup.plist"); }
+
+// Spins until `done` holds or about ten seconds have passed; whether it holds.
+bool eventually(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 200 && !done(); ++i)
+        test::spin(std::chrono::milliseconds(50));
+    return done();
+}
+
+// A preset of icon size 40 whose file holds 40, while the Dock and the backup hold 20.
+Preset fortyOverTwenty(Rig& rig)
+{
+    EXPECT_TRUE(rig.home.write("tilesize", "-int", "40"));
+    const Preset preset = rig.presetOfDomain("1700000000003", "Forty", R"({"size":40})");
+    EXPECT_TRUE(rig.home.write("tilesize", "-int", "20"));
+    EXPECT_TRUE(bash("defaults export com.apple.dock ~/dock_settings_backup.plist").ok());
+    return preset;
+}
+
+} // namespace
+
+// Minimal right after a load keeps the backup (the Dock may still be restarting), so the backup must
+// be the loaded Dock: Normal then brings back the preset, not the Dock from before it.
+TEST(LoadPresetOnDock, MinimalAndBackSoonAfterALoadKeepTheLoadedDock)
+{
+    Rig rig;
+    const Preset preset = fortyOverTwenty(rig);
+    rig.load(preset);
+    EXPECT_EQ(readAll(backupFile()), readAll(preset.plist()));
+    EXPECT_TRUE(logMessages().contains(
+        "  CMD[p-bk]: " +
+        echoOf("cp " + preset.plist() +
+               " ~/dock_settings_backup.plist.tmp && mv -f ~/dock_settings_backup.plist.tmp "
+               "~/dock_settings_backup.plist || { rm -f ~/dock_settings_backup.plist.tmp; false; }")));
+    EXPECT_TRUE(rig.state.lastRestore().isValid());
+
+    ActivityLog::resetMemory();
+    await(rig.state.switchToMinimal());
+    const QStringList toMin = logMessages();
+    EXPECT_TRUE(std::any_of(toMin.begin(), toMin.end(), [](const QString& l) {
+        return l.startsWith("  ✅ Keeping existing backup");
+    })) << toMin.join('\n').toStdString();
+    await(rig.state.switchToNormal());
+    EXPECT_EQ(rig.home.read("tilesize"), "40");
+    EXPECT_EQ(rig.state.size(), 40.0);
+}
+
+// A copy that fails halfway never leaves a cut backup, and the next Minimal takes a new one.
+TEST(LoadPresetOnDock, AFailedBackupCopyKeepsTheOldBackupWhole)
+{
+    Rig rig;
+    const Preset preset = fortyOverTwenty(rig);
+    const QByteArray before = readAll(backupFile());
+    QTemporaryDir bin;
+    {
+        QFile script(bin.filePath("cp"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/bash\nprintf half > \"${@: -1}\"; exit 1\n");
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+    rig.load(preset);
+    qputenv("PATH", oldPath);
+
+    EXPECT_EQ(readAll(backupFile()), before);
+    EXPECT_FALSE(QFileInfo::exists(backupFile() + ".tmp"));
+    EXPECT_EQ(rig.state.toastMsg(), QString("\"Forty\" loaded (%1 apps)").arg(tilesIn(preset.plist())));
+    EXPECT_FALSE(rig.state.lastRestore().isValid()) << "the old backup must not be kept as if it were the preset";
+
+    await(rig.state.switchToMinimal());
+    EXPECT_TRUE(logMessages().contains("  msSinceRestore=999999 recentRestore=false"));
+    EXPECT_EQ(keyIn(backupFile(), "tilesize"), "40");
+}
+
+// A slider moved while a load runs is not written into the middle of it, but right after it.
+TEST(LoadPresetOnDock, ASizeChosenDuringALoadIsWrittenAfterIt)
+{
+    Rig rig;
+    const Preset preset = fortyOverTwenty(rig);
+    rig.dialogs.confirmAnswers = {true};
+    auto load = rig.state.loadPreset(preset);
+    ASSERT_TRUE(eventually([&] { return rig.state.busy(); }));
+    rig.state.setSize(30);
+    await(rig.state.writeIconSize(30));
+    await(std::move(load));
+    ASSERT_TRUE(eventually([] {
+        return logMessages().contains("  CMD[sz]: " + echoOf("defaults write com.apple.dock "
+                                                             "tilesize -int 30 && killall Dock"));
+    }));
+    const QStringList log = logMessages();
+    const auto loaded =
+        std::find_if(log.begin(), log.end(), [](const QString& l) { return l.startsWith("  ✅ Loaded"); });
+    const auto written =
+        std::find_if(log.begin(), log.end(), [](const QString& l) { return l.startsWith("  CMD[sz]"); });
+    EXPECT_LT(loaded - log.begin(), written - log.begin()) << log.join('\n').toStdString();
+    EXPECT_EQ(rig.state.size(), 30.0);
+    ASSERT_TRUE(eventually([&] { return rig.home.read("tilesize") == "30"; }));
+}
+
+#ifdef BAYLO_LOAD_CHILD
+// Baylo killed, process group and all, while its load has the Dock stopped: the load's line runs on
+// without it and the Dock comes back with the preset.
+TEST(LoadPresetOnDock, KillingBayloWhileTheDockIsStoppedStillBringsTheDockBack)
+{
+    Rig rig;
+    const Preset preset = fortyOverTwenty(rig);
+    const qint64 before = rig.home.waitForDock();
+    ASSERT_NE(before, 0);
+    // The import waits, so the Dock stays stopped long enough to be caught so.
+    const test::SlowDefaults slowImport(QStringLiteral("import"), std::chrono::milliseconds(1500));
+    QTemporaryDir logDir;
+    QProcess baylo;
+    baylo.setProgram(QStringLiteral(BAYLO_LOAD_CHILD));
+    baylo.setArguments({preset.id(), logDir.filePath("baylo.log"), QString::fromStdString(preset.tweaks().dump())});
+    baylo.setProcessChannelMode(QProcess::ForwardedChannels);
+    // A group of its own, as an app started from the Dock or a terminal has.
+    baylo.setChildProcessModifier([] { ::setpgid(0, 0); });
+    baylo.start();
+    ASSERT_TRUE(baylo.waitForStarted());
+    const qint64 group = baylo.processId();
+
+    const auto stopped = [&] { return DockSimHome::processState(before) == 'T'; };
+    for (int i = 0; i < 5000 && !stopped() && baylo.state() == QProcess::Running; ++i)
+        QThread::msleep(2);
+    ASSERT_TRUE(stopped()) << "the load never stopped the Dock";
+    ASSERT_EQ(::kill(pid_t(-group), SIGKILL), 0);
+    baylo.waitForFinished();
+
+    const qint64 after = rig.home.waitForNewDock(before, std::chrono::seconds(10));
+    ASSERT_NE(after, 0) << "the Dock was left stopped";
+    EXPECT_NE(DockSimHome::processState(after), 'T');
+    EXPECT_EQ(rig.home.read("tilesize"), "40");
+    EXPECT_TRUE(
+        rig.home.waitForState([](const QJsonObject& s) { return s["settings"].toObject()["tilesize"].toInt() == 40; })
+            .size() > 0);
+}
+#endif

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <unistd.h>
+
 using namespace baylo;
 using namespace std::chrono_literals;
 using baylo::test::await;
@@ -134,6 +137,36 @@ TEST(Sh, InheritsEnvironmentAndWorkingDirectory)
     const CommandResult r = await(runCommand("env", "echo \"$BAYLO_RUNNER_PROBE|$HOME\""));
     EXPECT_EQ(r.out, "probe value|" + home.path());
     qunsetenv("BAYLO_RUNNER_PROBE");
+}
+
+// A command line in a session of its own is out of reach of signals sent to Baylo's process group, and
+// outlives Baylo's pipes; any other shares Baylo's group, as a child normally does.
+TEST(Sh, ACommandInASessionOfItsOwnLeavesBaylosGroup)
+{
+    test::TempHome home;
+    const QString probe =
+        QStringLiteral("echo $$ $(ps -o sid= -o pgid= -p $$); grep ^SigIgn: /proc/$$/status | cut -f2");
+    const struct {
+        ChildSession session;
+        bool own;
+    } cases[] = {{ChildSession::shared, false}, {ChildSession::own, true}};
+    for (const auto& c : cases) {
+        const CommandResult r = await(runCommand("grp", probe, c.session));
+        const QStringList lines = r.out.split('\n');
+        ASSERT_EQ(lines.size(), 2) << r.out.toStdString();
+        const QStringList ids = lines[0].simplified().split(' ');
+        ASSERT_EQ(ids.size(), 3) << r.out.toStdString();
+        const qint64 shell = ids[0].toLongLong();
+        if (c.own) {
+            EXPECT_EQ(ids[1].toLongLong(), shell) << "the shell leads a new session";
+            EXPECT_EQ(ids[2].toLongLong(), shell) << "and a new process group";
+        } else {
+            EXPECT_EQ(ids[1].toLongLong(), qint64(::getsid(0)));
+            EXPECT_EQ(ids[2].toLongLong(), qint64(::getpgrp()));
+        }
+        const quint64 ignored = lines[1].trimmed().toULongLong(nullptr, 16);
+        EXPECT_EQ((ignored >> (SIGPIPE - 1)) & 1u, c.own ? 1u : 0u) << "SIGPIPE ignored only on its own";
+    }
 }
 
 // CMD lines enter the log in call order; OUT lines in the order the commands finish.

@@ -69,17 +69,54 @@ TEST_F(Settings, BusyLeavesOnlyIconSizeAndTheHeaderWorking)
     EXPECT_EQ(state()->magSize(), 128.0);
     EXPECT_NEAR(f.item("resetButton")->opacity(), 0.3, 0.01);
 
+    // Icon size still moves, but what it chose reaches the Dock only once the operation has ended.
     QQuickItem* size = f.item("iconSizeSlider");
     f.drag(sliderPoint(f, size, 48), sliderPoint(f, size, 40), 4);
-    ASSERT_TRUE(ScreenFixture::waitForCommands("sz", 1));
-    EXPECT_EQ(ScreenFixture::commands("sz"),
-              QStringList{"defaults write com.apple.dock tilesize -int 40 && killall Dock"});
-    EXPECT_EQ(home.read("tilesize"), "40");
+    ScreenFixture::settle();
+    EXPECT_EQ(f.item("iconSizeSliderValue")->property("text").toString(), "40 px");
+    EXPECT_EQ(commandCount(), 0);
+    EXPECT_EQ(home.read("tilesize"), std::nullopt);
 
     f.click("schemeToggle");
     f.click("logsPill");
     EXPECT_FALSE(state()->dark());
     EXPECT_TRUE(state()->showLogs());
+
+    state()->setBusy(false);
+    ASSERT_TRUE(ScreenFixture::waitForCommands("sz", 1));
+    ScreenFixture::settle(300ms);
+    EXPECT_EQ(ScreenFixture::commands("sz"),
+              QStringList{"defaults write com.apple.dock tilesize -int 40 && killall Dock"});
+    EXPECT_EQ(home.read("tilesize"), "40");
+    EXPECT_EQ(commandCount(), 1);
+}
+
+// A slider let go just as an operation begins (a disabled control drops its press) keeps its value on
+// screen, and the Dock gets it once the operation ends.
+TEST_F(Settings, ASliderReleasedAsAnOperationBeginsIsWrittenAfterIt)
+{
+    state()->setMagnification(true);
+    ScreenFixture::settle();
+    QQuickItem* slider = f.item("magnifiedSizeSlider");
+    double chosen = 0;
+    int moves = 0;
+    f.drag(sliderPoint(f, slider, 128), sliderPoint(f, slider, 200), 4, [&] {
+        if (++moves < 4)
+            return;
+        chosen = state()->magSize();
+        state()->setBusy(true);
+    });
+    ScreenFixture::settle();
+    EXPECT_GT(chosen, 128.0);
+    EXPECT_EQ(commandCount(), 0);
+    EXPECT_EQ(state()->magSize(), chosen);
+
+    state()->setBusy(false);
+    ASSERT_TRUE(ScreenFixture::waitForCommands("mgsz", 1));
+    EXPECT_EQ(
+        ScreenFixture::commands("mgsz"),
+        QStringList{QString("defaults write com.apple.dock largesize -int %1 && killall Dock").arg(qint64(chosen))});
+    EXPECT_EQ(state()->magSize(), chosen);
 }
 
 TEST_F(Settings, SliderDragShowsEveryStepAndWritesOnceAtTheEnd)

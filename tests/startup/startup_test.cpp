@@ -8,6 +8,7 @@
 #include "engine/methodchannel.h"
 #include "engine/services.h"
 #include "tests/support/async.h"
+#include "tests/support/docksimhome.h"
 #include "tests/support/fakewindow.h"
 #include "tests/support/statusreply.h"
 #include "tests/support/temphome.h"
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <sys/types.h>
 
 using namespace baylo;
 using namespace std::chrono_literals;
@@ -293,4 +296,37 @@ TEST_F(Startup, AHiddenWindowHasNoFrameToWaitFor)
     EXPECT_TRUE(syncStarted()); // at once, before initState returns
     EXPECT_EQ(window->frameRequests, 0);
     ASSERT_TRUE(waitForSync());
+}
+
+// A Baylo that died while its Dock was stopped leaves it so: the next start lets it run again, and
+// says so in the log once.
+TEST_F(Startup, AStoppedDockRunsAgainAtStart)
+{
+    const QString resumed = QStringLiteral("  ⚠️  Dock was left stopped — resumed");
+    const auto resumedLines = [&] {
+        return std::count_if(ActivityLog::lines().begin(), ActivityLog::lines().end(),
+                             [&](const QString& l) { return l.mid(15) == resumed; });
+    };
+    test::DockSimHome home;
+    const qint64 dock = home.waitForDock();
+    ASSERT_NE(dock, 0);
+    ASSERT_EQ(::kill(pid_t(dock), SIGSTOP), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::DockSimHome::processState(dock) == 'T'; }, 2000));
+    window->visible = false;
+    {
+        HomeState state;
+        state.initState();
+        ASSERT_TRUE(waitForSync());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return test::DockSimHome::processState(dock) != 'T'; }, 5000));
+        EXPECT_EQ(home.dockPid(), dock) << "the same Dock runs on";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return resumedLines() == 1; }, 5000));
+    }
+    // A Dock that runs is left alone, and nothing is said of it.
+    ActivityLog::resetMemory();
+    HomeState again;
+    again.initState();
+    ASSERT_TRUE(waitForSync());
+    spin(500ms);
+    EXPECT_EQ(resumedLines(), 1) << "only the line of the first start, read back from the file";
+    EXPECT_EQ(home.dockPid(), dock);
 }

@@ -53,21 +53,27 @@ BashRun runProgram(const QString& program, const QStringList& args, const QProce
     return run;
 }
 
-// Whether pid is a live process named exactly Dock.
-bool isLiveDock(qint64 pid)
+// The name and state letter of a process, from /proc; an empty name when there is none.
+std::pair<QByteArray, char> nameAndState(qint64 pid)
 {
     if (pid <= 0)
-        return false;
+        return {};
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return false;
+        return {};
     const QByteArray text = stat.readAll();
     const qsizetype open = text.indexOf('(');
     const qsizetype close = text.lastIndexOf(')');
-    if (open < 0 || close < 0 || close + 2 >= text.size() || text.mid(open + 1, close - open - 1) != "Dock")
-        return false;
-    const char state = text.at(close + 2);
-    return state != 'Z' && state != 'X';
+    if (open < 0 || close < 0 || close + 2 >= text.size())
+        return {};
+    return {text.mid(open + 1, close - open - 1), text.at(close + 2)};
+}
+
+// Whether pid is a live process named exactly Dock.
+bool isLiveDock(qint64 pid)
+{
+    const auto [name, state] = nameAndState(pid);
+    return name == "Dock" && state != 'Z' && state != 'X';
 }
 
 // Tries until `attempt` succeeds or the time is up; whether it succeeded.
@@ -162,6 +168,8 @@ DockSimHome::~DockSimHome()
 
 bool DockSimHome::isDock(qint64 pid) { return isLiveDock(pid); }
 
+char DockSimHome::processState(qint64 pid) { return nameAndState(pid).second; }
+
 bool DockSimHome::killallMissedKilledDock(const BashRun& run, qint64 before)
 {
     return run.exitCode == 1 && run.err.contains(QStringLiteral("Dock: no process found")) && !isLiveDock(before);
@@ -246,5 +254,32 @@ bool DockSimHome::write(const QString& key, const QString& type, const QString& 
                       environmentFor(path()), std::chrono::seconds(10))
         .ok();
 }
+
+SlowDefaults::SlowDefaults(const QString& verb, std::chrono::milliseconds delay)
+    : m_oldPath(qgetenv("PATH"))
+{
+    const QString real = QStandardPaths::findExecutable(QStringLiteral("defaults"));
+    if (real.isEmpty())
+        throw std::runtime_error("no defaults on PATH");
+    QFile script(m_bin.filePath(QStringLiteral("defaults")));
+    if (!script.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the slow defaults");
+    const QString text =
+        QStringLiteral("#!/bin/bash\n"
+                       "if [ \"$1\" = read ] && [ read = %1 ]; then\n"
+                       "  out=$(%3 \"$@\"); rc=$?; sleep %2; [ -n \"$out\" ] && echo \"$out\"; exit $rc\n"
+                       "fi\n"
+                       "if [ \"$1\" = %1 ]; then sleep %2; fi\n"
+                       "exec %3 \"$@\"\n")
+            .arg(verb)
+            .arg(double(delay.count()) / 1000.0)
+            .arg(real);
+    script.write(text.toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(m_bin.path()) + ":" + m_oldPath);
+}
+
+SlowDefaults::~SlowDefaults() { qputenv("PATH", m_oldPath); }
 
 } // namespace baylo::test

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -48,6 +49,8 @@ public:
 
     // Whether `pid` is a live process named exactly Dock (a stopped one counts).
     [[nodiscard]] static bool isDock(qint64 pid);
+    // The state letter of process `pid` as the kernel shows it ('R', 'S', 'T' for stopped, …), or 0.
+    [[nodiscard]] static char processState(qint64 pid);
     // A line ending in `killall Dock` that failed only because this HOME's Dock `before` had been
     // killed from outside meanwhile (other test runs kill every Dock on the machine) and no Dock
     // ran at that moment; the line's own work is then done and a new Dock comes up anyway.
@@ -77,6 +80,21 @@ public:
 
 private:
     bool m_started = false;
+};
+
+// While this lives, `defaults VERB …` takes `delay` longer, for this process and the children it starts
+// from now on (a wrapper first on PATH): a read answers late with what it found at once; any other verb
+// waits before it acts.
+class SlowDefaults {
+public:
+    SlowDefaults(const QString& verb, std::chrono::milliseconds delay);
+    ~SlowDefaults();
+    SlowDefaults(const SlowDefaults&) = delete;
+    SlowDefaults& operator=(const SlowDefaults&) = delete;
+
+private:
+    QTemporaryDir m_bin;
+    QByteArray m_oldPath;
 };
 
 } // namespace baylo::test

@@ -313,12 +313,18 @@ void SettingRowsModel::live(int row, double value)
 void SettingRowsModel::commit(int row, const QVariant& value)
 {
     const SettingRow* r = at(row);
-    if (!r || !takesInput(*r))
+    if (!r || !m_state)
         return;
     if (!r->setting) {
-        m_state->addSpacer();
+        if (takesInput(*r))
+            m_state->addSpacer();
         return;
     }
+    // Busy plays no part here: a slider let go as an operation begins still reaches its writer, which
+    // holds the write until the operation ends, so the value it shows is the one the Dock gets. A
+    // dimmed row is one whose own switch is off.
+    if (rowLocked(*r, *m_state) || rowDimmed(*r, *m_state))
+        return;
     QVariant typed = value;
     switch (r->kind) {
     case RowKind::Switch:
