@@ -170,7 +170,7 @@ bool readAt(int fd, char* to, qint64 size, qint64 offset)
     return true;
 }
 
-constexpr qint64 kTailBlock = 64 * 1024;
+constexpr qint64 kFirstTailBlock = 16 * 1024;
 // Entries carry whole command outputs, but 400 of them never come near this; a file of one endless line
 // stops here instead of being read whole.
 constexpr qint64 kMaxTailBytes = 8 * 1024 * 1024;
@@ -182,24 +182,34 @@ std::optional<QByteArray> readTail(const LogFile& file)
     QByteArray tail;
     qint64 start = file.size;
     int lines = 0; // non-empty lines that begin inside `tail` after a newline
+    qint64 block = kFirstTailBlock;
     while (start > 0 && lines < ActivityLog::kMaxLines && tail.size() < kMaxTailBytes) {
-        const qint64 n = std::min(kTailBlock, start);
-        QByteArray block(n, Qt::Uninitialized);
-        if (!readAt(file.fd, block.data(), n, start - n))
+        // Doubling the block keeps the copying of prepend in proportion to what is read.
+        const qint64 n = std::min({block, start, kMaxTailBytes - tail.size()});
+        block *= 2;
+        QByteArray piece(n, Qt::Uninitialized);
+        if (!readAt(file.fd, piece.data(), n, start - n))
             return std::nullopt;
         start -= n;
-        tail.prepend(block);
-        for (qint64 i = 0; i < n; ++i) {
-            if (tail[i] == '\n' && i + 1 < tail.size() && tail[i + 1] != '\n')
+        tail.prepend(piece);
+        const char* bytes = tail.constData();
+        for (const char* at = bytes; (at = static_cast<const char*>(std::memchr(at, '\n', bytes + n - at)));) {
+            ++at;
+            if (at < bytes + tail.size() && *at != '\n')
                 ++lines;
         }
     }
-    // Where the reading stopped inside the file, the first piece is the end of a line cut in two.
-    if (start > 0) {
-        const qsizetype firstBreak = tail.indexOf('\n');
-        tail = firstBreak < 0 ? QByteArray() : tail.mid(firstBreak + 1);
+    // Only whole lines, and no more than are kept: where the reading stopped inside the file, the first piece
+    // is the end of a line cut in two. Cutting before decoding keeps the cost that of 400 entries.
+    int kept = 0;
+    const char* bytes = tail.constData();
+    for (qsizetype i = tail.size() - 1; i >= 0; --i) {
+        const bool startsLine = i > 0 ? bytes[i - 1] == '\n' : start == 0;
+        if (startsLine && bytes[i] != '\n' && ++kept == ActivityLog::kMaxLines)
+            return tail.mid(i);
     }
-    return tail;
+    const qsizetype firstBreak = start == 0 ? -1 : tail.indexOf('\n');
+    return start == 0 ? tail : firstBreak < 0 ? QByteArray() : tail.mid(firstBreak + 1);
 }
 
 } // namespace
