@@ -187,8 +187,11 @@ TEST(SingleInstance, AnotherUsersInstanceIsNeitherToldNorObeyed)
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
     const auto theirs = startProbe(dir.path(), 2500, 65534);
     ASSERT_TRUE(theirs->waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return theirs->readAllStandardOutput().contains("listening") ||
-                                             theirs->state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return theirs->readAllStandardOutput().contains("listening") || theirs->state() == QProcess::NotRunning;
+        },
+        10000));
     ASSERT_EQ(theirs->state(), QProcess::Running) << theirs->readAllStandardError().constData();
 
     SingleInstance mine(dir.path());
