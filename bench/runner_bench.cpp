@@ -1,6 +1,10 @@
-// What runCommand adds to a command: the bare start and wait of the same bash is the floor.
+// What runCommand adds to a command: the bare start and wait of the same bash is the floor. And what
+// start-up pays to bring back the log: a huge file should cost what one holding just 400 entries does.
+#include "app/runner/log.h"
 #include "app/runner/runner.h"
 #include "tests/support/temphome.h"
+
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -43,5 +47,36 @@ void BM_bashSpawn(benchmark::State& state)
     }
 }
 BENCHMARK(BM_bashSpawn)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A log file of about `bytes` (at least one entry's worth), made of entries like the sync's.
+void writeLog(const QString& path, qint64 bytes)
+{
+    const QByteArray entry = "[12:00:00.000]   OUT[sz]: exit=0 | \"48\" | err=\"\xe2\x80\x94\"\n";
+    QByteArray chunk;
+    while (chunk.size() < 1024 * 1024)
+        chunk += entry;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    for (qint64 done = 0; done + chunk.size() <= bytes; done += chunk.size())
+        file.write(chunk);
+    const qint64 rest = bytes % chunk.size();
+    file.write(chunk.left(std::max<qint64>(entry.size(), rest - rest % entry.size())));
+}
+
+// Argument: the file's size in bytes.
+void BM_logLoad(benchmark::State& state)
+{
+    const baylo::test::TempHome home;
+    writeLog(baylo::ActivityLog::filePath(), state.range(0));
+    for (auto _ : state) {
+        baylo::ActivityLog::resetMemory();
+        QCoro::waitFor(baylo::ActivityLog::load());
+        if (baylo::ActivityLog::lines().isEmpty())
+            state.SkipWithError("nothing loaded");
+    }
+}
+// 400 entries of the shape above, and 100 MB.
+BENCHMARK(BM_logLoad)->Arg(400 * 52)->Arg(100 * 1024 * 1024)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

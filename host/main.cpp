@@ -55,7 +55,11 @@ int main(int argc, char** argv)
         return selfTest();
 
     using namespace baylo::host;
-    SingleInstance instance(SingleInstance::defaultName());
+    QString problem;
+    const QString runtimeDir = privateRuntimeDir(&problem);
+    if (runtimeDir.isEmpty())
+        std::fprintf(stderr, "baylo: %s; other launches of Baylo are not detected\n", qPrintable(problem));
+    SingleInstance instance(runtimeDir);
     if (instance.notifyRunningInstance())
         return 0;
 

@@ -1,65 +1,172 @@
 #include "host/singleinstance.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 
-#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace baylo::host {
 
 namespace {
+
 constexpr int kWaitMs = 1000;
+// How long a launch waits for one that holds the lock but is still starting (building its window).
+constexpr int kStartingMs = 10000;
 const QByteArray kReopen = QByteArrayLiteral("reopen\n");
+
+// Empty when `path` is a folder (not a link to one) that only this user can enter.
+QString privacyProblem(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return path + QStringLiteral(" cannot be examined");
+    if (!S_ISDIR(st.st_mode))
+        return path + QStringLiteral(" is not a folder");
+    if (st.st_uid != ::geteuid())
+        return path + QStringLiteral(" belongs to another user");
+    if ((st.st_mode & 077) != 0)
+        return path + QStringLiteral(" is open to other users");
+    return {};
+}
+
+// Whether the other end of a connected local socket runs as this user. The folder's mode keeps others out
+// already; this holds even when someone got in anyway (root, a folder that was opened up later).
+bool peerIsThisUser(qintptr fd)
+{
+#if defined(Q_OS_LINUX)
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    return ::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == ::geteuid();
+#else
+    uid_t uid = 0;
+    gid_t gid = 0;
+    return ::getpeereid(int(fd), &uid, &gid) == 0 && uid == ::geteuid();
+#endif
+}
+
+enum class Knock { Told, NoAnswer, Stranger };
+
+Knock knock(const QString& path)
+{
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(kWaitMs))
+        return Knock::NoAnswer;
+    if (!peerIsThisUser(socket.socketDescriptor())) {
+        socket.abort();
+        return Knock::Stranger;
+    }
+    socket.write(kReopen);
+    socket.waitForBytesWritten(kWaitMs);
+    socket.disconnectFromServer();
+    return Knock::Told;
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(QString name, QObject* parent)
+QString privateRuntimeDir(QString* problem)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && privacyProblem(runtime).isEmpty())
+        return runtime;
+    const QString dir = QDir::tempPath() + QStringLiteral("/baylo-") + QString::number(::geteuid());
+    // An existing folder is fine only if the check below passes; mkdir never changes one.
+    ::mkdir(QFile::encodeName(dir).constData(), 0700);
+    QString why = privacyProblem(dir);
+    if (!why.isEmpty()) {
+        if (problem)
+            *problem = std::move(why);
+        return {};
+    }
+    return dir;
+}
+
+SingleInstance::SingleInstance(QString dir, QObject* parent)
     : QObject(parent)
-    , m_name(std::move(name))
+    , m_dir(std::move(dir))
 {
 }
 
-QString SingleInstance::defaultName()
+SingleInstance::~SingleInstance()
 {
-#ifdef Q_OS_UNIX
-    return QStringLiteral("baylo-%1").arg(::getuid());
-#else
-    return QStringLiteral("baylo-") + qEnvironmentVariable("USERNAME");
-#endif
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
+
+QString SingleInstance::socketPath() const
+{
+    return m_dir.isEmpty() ? QString() : m_dir + QStringLiteral("/baylo.sock");
 }
 
 bool SingleInstance::notifyRunningInstance()
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_name);
-    if (!socket.waitForConnected(kWaitMs))
+    if (m_dir.isEmpty())
         return false;
-    socket.write(kReopen);
-    socket.waitForBytesWritten(kWaitMs);
-    socket.disconnectFromServer();
-    return true;
+    const QString path = socketPath();
+    m_lock = ::open(QFile::encodeName(m_dir + QStringLiteral("/baylo.lock")).constData(),
+                    O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_lock < 0)
+        return knock(path) == Knock::Told;
+    // The kernel drops the lock with its holder, so a crashed run never leaves it taken.
+    const auto takeLock = [this] { return m_holdsLock = ::flock(m_lock, LOCK_EX | LOCK_NB) == 0; };
+    if (takeLock())
+        return false;
+    // Another launch holds the lock; it may still be on its way to listening.
+    const QDeadlineTimer starting(kStartingMs);
+    for (;;) {
+        switch (knock(path)) {
+        case Knock::Told:
+            return true;
+        case Knock::Stranger:
+            return false;
+        case Knock::NoAnswer:
+            break;
+        }
+        if (takeLock())
+            return false;
+        if (starting.hasExpired())
+            return true; // it runs, even if it does not answer: a second Baylo would fight it over the Dock
+        QThread::msleep(100);
+    }
 }
 
 bool SingleInstance::listen(std::function<void()> onReopen)
 {
+    if (m_dir.isEmpty())
+        return false;
+    const QString path = socketPath();
     m_server = new QLocalServer(this);
     // Only this user may knock.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_name)) {
-        // A server left behind by a crashed run: nobody answered notifyRunningInstance.
-        QLocalServer::removeServer(m_name);
-        if (!m_server->listen(m_name))
+    // Holding the lock, any socket file still there was left by a run that ended without removing it.
+    if (m_holdsLock)
+        QLocalServer::removeServer(path);
+    if (!m_server->listen(path)) {
+        QLocalServer::removeServer(path);
+        if (!m_server->listen(path))
             return false;
     }
     connect(m_server, &QLocalServer::newConnection, this, [this, onReopen = std::move(onReopen)] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            if (!peerIsThisUser(socket->socketDescriptor())) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             connect(socket, &QLocalSocket::readyRead, socket, [socket, onReopen] {
                 if (socket->readAll().contains(kReopen) && onReopen)
                     onReopen();
                 socket->disconnectFromServer();
             });
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
     return true;

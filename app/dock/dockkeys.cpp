@@ -200,8 +200,10 @@ QVariant fieldValue(const DockKey& k, const QString& out)
     case ReadRule::number: {
         bool ok = false;
         const double v = out.toDouble(&ok);
-        // "nan" and "inf" parse, but no Dock setting can hold them.
-        return ok && std::isfinite(v) ? v : QString::fromLatin1(k.defaultText).toDouble();
+        // "nan", "inf" and 1e300 parse, but no Dock setting holds them, and the sizes become 64-bit whole
+        // numbers (snapshot, writers), where a value past ±2^63 has no defined conversion.
+        const bool usable = ok && std::isfinite(v) && std::fabs(v) < 9223372036854775808.0;
+        return usable ? v : QString::fromLatin1(k.defaultText).toDouble();
     }
     case ReadRule::effect:
         return choice(out, {"genie", "scale", "suck"});

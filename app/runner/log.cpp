@@ -5,8 +5,13 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,37 +23,124 @@ struct LogData {
     QStringList lines;
     QString path;
     LogSignals notifier;
+    // Set once the file has failed us: from then on the log lives in memory alone.
+    bool memoryOnly = false;
 };
+
+QString defaultLogPath()
+{
+#ifdef BAYLO_TEST_HOOKS
+    // Test and benchmark runs keep their log away from the user's.
+    const QByteArray env = qgetenv("BAYLO_LOG_FILE");
+    if (!env.isEmpty())
+        return QFile::decodeName(env);
+#endif
+    return QStringLiteral("/tmp/baylo.log");
+}
 
 LogData& data()
 {
     static LogData d;
-    static const bool pathSet = [] {
-        const QByteArray env = qgetenv("BAYLO_LOG_FILE");
-        d.path = env.isEmpty() ? QStringLiteral("/tmp/baylo.log") : QString::fromLocal8Bit(env);
+    static const bool started = [] {
+        d.path = defaultLogPath();
+        // Past a file-size limit the kernel's default answer is to kill the writer; a write that fails with
+        // EFBIG is enough. Process-wide, so the preset index's writes are covered too.
+        std::signal(SIGXFSZ, SIG_IGN);
         return true;
     }();
-    Q_UNUSED(pathSet);
+    Q_UNUSED(started);
     return d;
 }
 
-// /tmp is shared: never follow a planted link, never use a file someone else owns,
-// and create ours readable by us alone.
-int openOwnLogFile(int flags)
+// Newlines would let a message (a preset name, a command's output) pose as lines of its own when the file
+// is read back, and other controls can rewrite a terminal showing the file.
+QString escapeControls(const QString& message)
 {
-    const QByteArray path = QFile::encodeName(data().path);
-    const int fd = ::open(path.constData(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-        ::close(fd);
-        return -1;
+    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; };
+    if (std::none_of(message.begin(), message.end(), isControl))
+        return message;
+    QString out;
+    out.reserve(message.size() + 8);
+    for (const QChar c : message) {
+        if (!isControl(c))
+            out += c;
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
     }
-    return fd;
+    return out;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
+void remember(const QString& line)
+{
+    auto& d = data();
+    d.lines.append(line);
+    if (d.lines.size() > ActivityLog::kMaxLines)
+        d.lines.remove(0, d.lines.size() - ActivityLog::kMaxLines);
+    emit d.notifier.changed();
+}
+
+// Said once, where the user can see it: in the pane and on standard error.
+void keepInMemoryOnly(const QString& reason)
+{
+    auto& d = data();
+    if (d.memoryOnly)
+        return;
+    d.memoryOnly = true;
+    const QString text = escapeControls(d.path + QStringLiteral(" is not used (") + reason +
+                                        QStringLiteral("); the log is kept in memory only"));
+    std::fprintf(stderr, "baylo: %s\n", text.toLocal8Bit().constData());
+    remember(ActivityLog::stamp(QStringLiteral("  ⚠️  log: ") + text));
+}
+
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+struct LogFile {
+    int fd = -1;
+    qint64 size = 0;
+    int error = 0;   // errno of a failed open
+    QString problem; // why it cannot be used; empty when fd is ours
+};
+
+// /tmp is shared: never follow a planted link, never use a file someone else owns or one that is also
+// another file of the user's (a hard link), and create ours readable by us alone.
+LogFile openOwnLogFile(int flags)
+{
+    const QByteArray path = QFile::encodeName(data().path);
+    // Without O_NONBLOCK a FIFO at the name would hold the open, and Baylo, until someone opened its other end.
+    const int fd = ::open(path.constData(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            return {.error = error, .problem = QStringLiteral("it is a symbolic link")};
+        if (error == ENXIO) // a FIFO opened for writing with nobody reading
+            return {.error = error, .problem = QStringLiteral("it is not a regular file")};
+        return {.error = error, .problem = errnoText(error)};
+    }
+    struct stat st {};
+    QString problem;
+    if (::fstat(fd, &st) != 0)
+        problem = errnoText(errno);
+    else if (!S_ISREG(st.st_mode))
+        problem = QStringLiteral("it is not a regular file");
+    else if (st.st_nlink != 1)
+        problem = QStringLiteral("it has more than one name");
+    else if (st.st_uid != ::geteuid())
+        problem = QStringLiteral("it belongs to another user");
+    if (!problem.isEmpty()) {
+        ::close(fd);
+        return {.problem = problem};
+    }
+    return {.fd = fd, .size = qint64(st.st_size), .error = 0, .problem = {}};
+}
+
+// 0 when every byte went out, else the errno of the failure.
+int writeAll(int fd, const QByteArray& bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -56,17 +148,68 @@ bool writeAll(int fd, const QByteArray& bytes)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return errno;
         }
         done += n;
+    }
+    return 0;
+}
+
+bool readAt(int fd, char* to, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, to, size_t(size), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        to += n;
+        size -= n;
+        offset += n;
     }
     return true;
 }
 
-void trimFront(QStringList& lines)
+constexpr qint64 kFirstTailBlock = 16 * 1024;
+// Entries carry whole command outputs, but 400 of them never come near this; a file of one endless line
+// stops here instead of being read whole.
+constexpr qint64 kMaxTailBytes = 8 * 1024 * 1024;
+
+// The file's last kMaxLines non-empty lines (or all it has), read backwards from its end so that a large
+// file costs no more than a small one. Null when it cannot be read.
+std::optional<QByteArray> readTail(const LogFile& file)
 {
-    if (lines.size() > ActivityLog::kMaxLines)
-        lines.remove(0, lines.size() - ActivityLog::kMaxLines);
+    QByteArray tail;
+    qint64 start = file.size;
+    int lines = 0; // non-empty lines that begin inside `tail` after a newline
+    qint64 block = kFirstTailBlock;
+    while (start > 0 && lines < ActivityLog::kMaxLines && tail.size() < kMaxTailBytes) {
+        // Doubling the block keeps the copying of prepend in proportion to what is read.
+        const qint64 n = std::min({block, start, kMaxTailBytes - tail.size()});
+        block *= 2;
+        QByteArray piece(n, Qt::Uninitialized);
+        if (!readAt(file.fd, piece.data(), n, start - n))
+            return std::nullopt;
+        start -= n;
+        tail.prepend(piece);
+        const char* bytes = tail.constData();
+        for (const char* at = bytes; (at = static_cast<const char*>(std::memchr(at, '\n', bytes + n - at)));) {
+            ++at;
+            if (at < bytes + tail.size() && *at != '\n')
+                ++lines;
+        }
+    }
+    // Only whole lines, and no more than are kept: where the reading stopped inside the file, the first piece
+    // is the end of a line cut in two. Cutting before decoding keeps the cost that of 400 entries.
+    int kept = 0;
+    const char* bytes = tail.constData();
+    for (qsizetype i = tail.size() - 1; i >= 0; --i) {
+        const bool startsLine = i > 0 ? bytes[i - 1] == '\n' : start == 0;
+        if (startsLine && bytes[i] != '\n' && ++kept == ActivityLog::kMaxLines)
+            return tail.mid(i);
+    }
+    const qsizetype firstBreak = start == 0 ? -1 : tail.indexOf('\n');
+    return start == 0 ? tail : firstBreak < 0 ? QByteArray() : tail.mid(firstBreak + 1);
 }
 
 } // namespace
@@ -74,7 +217,13 @@ void trimFront(QStringList& lines)
 const QStringList& ActivityLog::lines() { return data().lines; }
 LogSignals* ActivityLog::notifier() { return &data().notifier; }
 QString ActivityLog::filePath() { return data().path; }
-void ActivityLog::setFilePath(const QString& path) { data().path = path; }
+
+void ActivityLog::setFilePath(const QString& path)
+{
+    auto& d = data();
+    d.path = path;
+    d.memoryOnly = false;
+}
 
 void ActivityLog::resetMemory()
 {
@@ -90,48 +239,48 @@ QString ActivityLog::stamp(const QString& message)
 
 QCoro::Task<> ActivityLog::write(QString message)
 {
-    const QString line = stamp(message);
-    auto& d = data();
-    d.lines.append(line);
-    trimFront(d.lines);
-    emit d.notifier.changed();
+    const QString line = stamp(escapeControls(message));
+    remember(line);
+    if (data().memoryOnly)
+        co_return;
 
     // Each write goes straight to the kernel, so the file is complete up to the last call.
-    const int fd = openOwnLogFile(O_WRONLY | O_APPEND | O_CREAT);
-    if (fd >= 0) {
-        writeAll(fd, (line + QLatin1Char('\n')).toUtf8());
-        ::close(fd);
+    const LogFile file = openOwnLogFile(O_WRONLY | O_APPEND | O_CREAT);
+    if (file.fd < 0) {
+        keepInMemoryOnly(file.problem);
+        co_return;
     }
+    const int error = writeAll(file.fd, (line + QLatin1Char('\n')).toUtf8());
+    ::close(file.fd);
+    if (error != 0)
+        keepInMemoryOnly(errnoText(error));
     co_return;
 }
 
 QCoro::Task<> ActivityLog::load()
 {
-    const int fd = openOwnLogFile(O_RDONLY);
-    if (fd < 0)
+    if (data().memoryOnly)
         co_return;
-    QByteArray bytes;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            if (n < 0)
-                co_return;
-            break;
-        }
-        bytes.append(buf, n);
+    const LogFile file = openOwnLogFile(O_RDONLY);
+    if (file.fd < 0) {
+        // No file yet is the first run, not a fault.
+        if (file.error != ENOENT)
+            keepInMemoryOnly(file.problem);
+        co_return;
     }
+    const std::optional<QByteArray> bytes = readTail(file);
+    ::close(file.fd);
+    if (!bytes)
+        co_return;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
+    const QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         co_return;
     auto& d = data();
     const auto pieces = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     d.lines.append(pieces);
-    trimFront(d.lines);
+    if (d.lines.size() > kMaxLines)
+        d.lines.remove(0, d.lines.size() - kMaxLines);
     emit d.notifier.changed();
     co_return;
 }
@@ -141,11 +290,18 @@ QCoro::Task<> ActivityLog::clear()
     auto& d = data();
     d.lines.clear();
     emit d.notifier.changed();
-    const int fd = openOwnLogFile(O_WRONLY | O_CREAT);
-    if (fd >= 0) {
-        [[maybe_unused]] const int rc = ::ftruncate(fd, 0);
-        ::close(fd);
+    if (d.memoryOnly)
+        co_return;
+    const LogFile file = openOwnLogFile(O_WRONLY | O_CREAT);
+    if (file.fd < 0) {
+        keepInMemoryOnly(file.problem);
+        co_return;
     }
+    const int rc = ::ftruncate(file.fd, 0);
+    const int error = rc == 0 ? 0 : errno;
+    ::close(file.fd);
+    if (error != 0)
+        keepInMemoryOnly(errnoText(error));
     co_return;
 }
 

@@ -15,23 +15,25 @@ signals:
 };
 
 // The activity log: the last 400 lines in memory, every line appended to /tmp/baylo.log.
-// Process-wide, static members only. Never reports a failure.
+// Process-wide, static members only. When the file cannot be used (not a private regular file of ours,
+// a failed write) it says so once, in the log and on standard error, and goes on in memory alone.
 class ActivityLog {
 public:
     static constexpr int kMaxLines = 400;
 
     [[nodiscard]] static const QStringList& lines();
 
-    // Adds "[HH:MM:SS.mmm] message" to memory at once, then appends it to the file.
+    // Adds "[HH:MM:SS.mmm] message" to memory at once, then appends it to the file. Control characters in
+    // the message are written escaped (\n, \x1b…), so one call is always one line.
     static QCoro::Task<> write(QString message);
-    // Appends the file's non-empty lines to memory, keeping the last 400.
+    // Appends the file's last 400 non-empty lines to memory, keeping the last 400.
     static QCoro::Task<> load();
     // Empties memory and the file.
     static QCoro::Task<> clear();
 
     [[nodiscard]] static LogSignals* notifier();
 
-    // The log file. Defaults to BAYLO_LOG_FILE when set, else /tmp/baylo.log; tests point it elsewhere.
+    // The log file: /tmp/baylo.log (in test builds BAYLO_LOG_FILE when set); tests point it elsewhere.
     [[nodiscard]] static QString filePath();
     static void setFilePath(const QString& path);
     // Drops the in-memory lines without touching the file (tests start from a clean slate).

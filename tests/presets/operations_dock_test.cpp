@@ -135,6 +135,26 @@ TEST(SavePresetOnDock, MinimalModeStoresMinimalAndAFileWithoutTheFlag)
     EXPECT_EQ(readAll(presetIndexFile()), encodeIndex(rig.state.presets()));
 }
 
+// The name is the user's and stays as typed; only its line in the log shows the newline escaped, so it
+// cannot pass for an entry of its own when the log is read back.
+TEST(SavePresetOnDock, ANameWithANewlineIsKeptAsTypedAndLoggedOnOneLine)
+{
+    Rig rig;
+    const QString name = "Work\n[09:00:00.000]   ✅ forged";
+    rig.dialogs.names = {name};
+
+    await(rig.state.savePreset());
+
+    ASSERT_EQ(rig.state.presets().size(), 1);
+    EXPECT_EQ(rig.state.presets().front().name(), name);
+    ASSERT_EQ(decodeIndex(readAll(presetIndexFile())).size(), 1);
+    EXPECT_EQ(decodeIndex(readAll(presetIndexFile())).front().name(), name);
+    const QStringList log = logMessages();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.front(), "════ SAVE: Work\\n[09:00:00.000]   ✅ forged ════");
+    EXPECT_EQ(readAll(rig.home.logFile()).count('\n'), ActivityLog::lines().size());
+}
+
 TEST(SavePresetOnDock, AFailedExportLeavesNoFileAndNoRecord)
 {
     Rig rig;

@@ -92,7 +92,8 @@ TEST(Sh, MultiLineOutputIsOneEntry)
     const CommandResult r = await(runCommand("ml", "printf 'a\\nb\\n'"));
     EXPECT_EQ(r.out, "a\nb");
     EXPECT_EQ(ActivityLog::lines().size(), 2);
-    EXPECT_EQ(entry(1), "  OUT[ml]: exit=0 | \"a\nb\" | err=\"—\"");
+    // One entry, one line: the newline inside is shown escaped.
+    EXPECT_EQ(entry(1), "  OUT[ml]: exit=0 | \"a\\nb\" | err=\"—\"");
 }
 
 TEST(Sh, UndecodableOutputIsAFailureWithAnErrLine)

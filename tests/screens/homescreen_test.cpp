@@ -136,7 +136,8 @@ TEST(LogPane, CopiesFourHundredEntriesAndKeepsTheNewestInView)
     const QString copied = QGuiApplication::clipboard()->text();
     EXPECT_EQ(copied, ActivityLog::lines().join('\n'));
     EXPECT_EQ(ActivityLog::lines().size(), 400);
-    EXPECT_EQ(copied.count('\n'), 399 + 1) << "399 separators plus the entry that holds a line break";
+    EXPECT_EQ(copied.count('\n'), 399) << "one line per entry: the line break inside one is shown escaped";
+    EXPECT_TRUE(copied.contains("  OUT[x]: two\\nlines\n"));
     EXPECT_FALSE(copied.endsWith('\n'));
     EXPECT_TRUE(f.item("logPaneToast")->isVisible());
 }

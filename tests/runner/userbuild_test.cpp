@@ -1,0 +1,10 @@
+// The log as a user's build has it: compiled without the test hooks, so the environment cannot move it.
+#include "app/runner/log.h"
+
+#include <gtest/gtest.h>
+
+TEST(UserBuildLog, IgnoresBaylo_LOG_FILE)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("BAYLO_LOG_FILE"));
+    EXPECT_EQ(baylo::ActivityLog::filePath(), QStringLiteral("/tmp/baylo.log"));
+}
