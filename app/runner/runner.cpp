@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QStringDecoder>
 
+#include <memory>
+
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <unistd.h>
@@ -30,6 +32,12 @@ QString quoted(const QString& text, QChar emptyMark)
     return QLatin1Char('"') + (text.isEmpty() ? QString(emptyMark) : text) + QLatin1Char('"');
 }
 
+std::chrono::milliseconds& timeLimit()
+{
+    static std::chrono::milliseconds limit = kCommandTimeLimit;
+    return limit;
+}
+
 QString& shellProgram()
 {
     static QString program = QStringLiteral("/bin/bash");
@@ -42,44 +50,69 @@ void setCommandShell(const QString& program) { shellProgram() = program; }
 
 QString commandShell() { return shellProgram(); }
 
+void setCommandTimeLimit(std::chrono::milliseconds limit) { timeLimit() = limit; }
+
+std::chrono::milliseconds commandTimeLimit() { return timeLimit(); }
+
 QCoro::Task<ProcessOutcome> runProcess(QString program, QStringList arguments, ChildSession session)
 {
     ProcessOutcome outcome;
-    QProcess proc;
-    proc.setProgram(program);
-    proc.setArguments(arguments);
-    proc.setStandardInputFile(QProcess::nullDevice());
+    // On the heap: a child that must finish on its own outlives this coroutine when it takes too long.
+    auto proc = std::make_unique<QProcess>();
+    proc->setProgram(program);
+    proc->setArguments(arguments);
+    proc->setStandardInputFile(QProcess::nullDevice());
 #ifdef Q_OS_UNIX
     if (session == ChildSession::own) {
         // Runs in the child between fork and exec. A new session leaves the signals sent to Baylo's
         // group behind; once Baylo is gone its pipes have no reader, and a write to them must fail
         // rather than end the command line halfway.
-        proc.setChildProcessModifier([] {
+        proc->setChildProcessModifier([] {
             ::setsid();
             ::signal(SIGPIPE, SIG_IGN);
         });
+    } else {
+        // A group of its own, so that a command that hangs can be stopped with whatever it started.
+        proc->setChildProcessModifier([] { ::setpgid(0, 0); });
     }
 #else
     Q_UNUSED(session);
 #endif
-    proc.start();
+    proc->start();
     // A program that cannot start leaves "Starting" without ever sending started(), so follow the
     // state rather than wait for that signal.
-    while (proc.state() == QProcess::Starting)
-        co_await qCoro(&proc, &QProcess::stateChanged);
-    if (proc.error() == QProcess::FailedToStart) {
-        outcome.failure = proc.errorString();
+    while (proc->state() == QProcess::Starting)
+        co_await qCoro(proc.get(), &QProcess::stateChanged);
+    if (proc->error() == QProcess::FailedToStart) {
+        outcome.failure = proc->errorString();
         co_return outcome;
     }
     outcome.started = true;
-    co_await qCoro(proc).waitForFinished(-1);
-    if (proc.exitStatus() == QProcess::CrashExit) {
-        outcome.failure = QStringLiteral("crashed: ") + proc.errorString();
+    const auto limit = commandTimeLimit();
+    const bool finished = co_await qCoro(*proc).waitForFinished(limit);
+    if (!finished && proc->state() != QProcess::NotRunning) {
+        const QString waited = QStringLiteral("no answer within %1 s").arg(double(limit.count()) / 1000.0);
+#ifdef Q_OS_UNIX
+        if (session == ChildSession::own) {
+            QProcess* running = proc.release();
+            QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
+            outcome.failure = waited + QStringLiteral("; left to finish");
+            co_return outcome;
+        }
+        ::kill(-pid_t(proc->processId()), SIGKILL);
+#endif
+        proc->kill();
+        co_await qCoro(*proc).waitForFinished(std::chrono::seconds(5));
+        outcome.failure = waited + QStringLiteral("; stopped");
         co_return outcome;
     }
-    outcome.exitCode = proc.exitCode();
-    outcome.out = proc.readAllStandardOutput();
-    outcome.err = proc.readAllStandardError();
+    if (proc->exitStatus() == QProcess::CrashExit) {
+        outcome.failure = QStringLiteral("crashed: ") + proc->errorString();
+        co_return outcome;
+    }
+    outcome.exitCode = proc->exitCode();
+    outcome.out = proc->readAllStandardOutput();
+    outcome.err = proc->readAllStandardError();
     co_return outcome;
 }
 

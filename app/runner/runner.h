@@ -2,7 +2,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+
 #include <QStringList>
+#include <chrono>
 
 // Errors: nothing here throws. A command that cannot start, crashes or prints something that is not
 // UTF-8 is logged as ERR and reads as a failed CommandResult; counts read as 0.
@@ -22,7 +24,15 @@ struct ProcessOutcome {
 // it runs to its end even when Baylo, or Baylo's whole process group, is killed meanwhile.
 enum class ChildSession { shared, own };
 
-// Starts `program` with `arguments` directly, no shell between, standard input empty, and waits for it.
+// How long a command may take before it counts as failed: far past any Dock command, short enough that a
+// tool that hangs cannot keep Baylo busy for good. Tests shorten it.
+inline constexpr std::chrono::milliseconds kCommandTimeLimit{30'000};
+void setCommandTimeLimit(std::chrono::milliseconds limit);
+[[nodiscard]] std::chrono::milliseconds commandTimeLimit();
+
+// Starts `program` with `arguments` directly, no shell between, standard input empty, and waits for it,
+// at most commandTimeLimit(). Past that a shared-session child is killed with everything it started; a
+// child in its own session is left to finish (it must not stop halfway), only no longer waited for.
 QCoro::Task<ProcessOutcome> runProcess(QString program, QStringList arguments,
                                        ChildSession session = ChildSession::shared);
 

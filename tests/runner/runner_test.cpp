@@ -1,10 +1,15 @@
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
+#include "app/runner/text.h"
 #include "tests/support/async.h"
+#include "tests/support/helpers.h"
 #include "tests/support/temphome.h"
 
 #include <QCoro/QCoroSignal>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -162,12 +167,38 @@ TEST(Sh, ACommandInASessionOfItsOwnLeavesBaylosGroup)
             EXPECT_EQ(ids[1].toLongLong(), shell) << "the shell leads a new session";
             EXPECT_EQ(ids[2].toLongLong(), shell) << "and a new process group";
         } else {
-            EXPECT_EQ(ids[1].toLongLong(), qint64(::getsid(0)));
-            EXPECT_EQ(ids[2].toLongLong(), qint64(::getpgrp()));
+            EXPECT_EQ(ids[1].toLongLong(), qint64(::getsid(0))) << "Baylo's session";
+            EXPECT_EQ(ids[2].toLongLong(), shell) << "a group of its own, to be stopped whole";
         }
         const quint64 ignored = lines[1].trimmed().toULongLong(nullptr, 16);
         EXPECT_EQ((ignored >> (SIGPIPE - 1)) & 1u, c.own ? 1u : 0u) << "SIGPIPE ignored only on its own";
     }
+}
+
+// A tool that hangs fails its command after the limit instead of keeping Baylo busy for good.
+TEST(Sh, ACommandPastTheTimeLimitFailsWithAnErrLine)
+{
+    test::TempHome home;
+    setCommandTimeLimit(std::chrono::milliseconds(300));
+    const QString marker = home.file("finished");
+    QElapsedTimer clock;
+    clock.start();
+    // The shell's child is stopped with it: the marker never appears.
+    const CommandResult hung = await(runCommand("hang", "sleep 3 | cat; touch " + shellQuote(marker)));
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_FALSE(hung.ok);
+    EXPECT_EQ(test::logMessages().last(), "  ERR[hang]: no answer within 0.3 s; stopped");
+
+    // A line in its own session must reach its end: it is only no longer waited for.
+    const QString own = home.file("own");
+    const CommandResult left = await(runCommand("own", "sleep 1; touch " + shellQuote(own), ChildSession::own));
+    EXPECT_FALSE(left.ok);
+    EXPECT_EQ(test::logMessages().last(), "  ERR[own]: no answer within 0.3 s; left to finish");
+    setCommandTimeLimit(kCommandTimeLimit);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(own); }, 5000));
+    QTest::qWait(3000);
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    EXPECT_TRUE(await(runCommand("quick", "true")).ok);
 }
 
 // CMD lines enter the log in call order; OUT lines in the order the commands finish.
