@@ -1,5 +1,6 @@
 #include "app/dock/dockcommands.h"
 #include "app/dock/homestate.h"
+#include "app/dock/startup.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
 #include "app/runner/waiting.h"
@@ -99,6 +100,9 @@ QCoro::Task<> HomeState::switchToMinimal()
             }
         }
 
+        // A stopped Dock takes the restart's signal only once it runs again: Minimal would never show.
+        auto resumed = resumeStoppedDock();
+        co_await resumed;
         const QString applyTag = QStringLiteral("apply");
         const QString applyCmd = setMinimalFlagAndRestartCommand();
         co_await runCommand(applyTag, applyCmd);

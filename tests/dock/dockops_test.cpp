@@ -1,4 +1,5 @@
 // Dock operations against the Dock stand-in, each in its own HOME with its own Dock.
+#include "app/dock/dockcommands.h"
 #include "app/dock/homestate.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
@@ -14,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <functional>
 
@@ -246,6 +249,21 @@ TEST_F(DockOps, WritersChangeTheStateFirstAndRunTheirExactCommandLines)
     EXPECT_FALSE(logged("  OUT[rAHS]: exit=0 | \"∅\" | err=\"—\""));
 }
 
+// A Dock left stopped would hold the restart's signal and never show Minimal: it runs again first.
+TEST_F(DockOps, MinimalWithAStoppedDockResumesItAndReallyRestartsIt)
+{
+    await(state.syncFromDock());
+    const qint64 dock = home.waitForDock();
+    ASSERT_NE(dock, 0);
+    ASSERT_EQ(::kill(pid_t(dock), SIGSTOP), 0);
+    ActivityLog::resetMemory();
+    await(state.switchToMinimal());
+    EXPECT_TRUE(logged("  ⚠️  Dock was left stopped — resumed"));
+    EXPECT_EQ(message(ActivityLog::lines().last()), "  ✅ MINIMAL");
+    EXPECT_NE(home.waitForNewDock(dock), 0) << "the stopped Dock was never restarted";
+    EXPECT_EQ(home.read("static-only"), "1");
+}
+
 TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
 {
     await(state.syncFromDock());
@@ -261,6 +279,7 @@ TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
         {"bk", "defaults export com.apple.dock ~/dock_settings_backup.plist"},
         {"bk-c", "/usr/libexec/PlistBuddy -c \"Delete :static-only\" ~/dock_settings_backup.plist 2>/dev/null; true"},
         {"cnt-bk", "plutil -p ~/dock_settings_backup.plist 2>/dev/null|grep -c 'tile-type'||echo 0"},
+        {"cont", echoOf(resumeStoppedDockCommand())},
         {"apply", "defaults write com.apple.dock static-only -bool true && killall Dock"},
     };
     EXPECT_EQ(commands(), toMin);
@@ -358,7 +377,7 @@ TEST_F(DockOps, RecentRestoreKeepsTheBackupOnlyWhenOneExistsAndForTwelveSeconds)
     EXPECT_GE(ms, 5000);
     EXPECT_LT(ms, 7000);
     EXPECT_TRUE(logged(QStringLiteral("  ✅ Keeping existing backup (just restored %1 ms ago)").arg(ms)));
-    EXPECT_EQ(tags(), QStringList({"chk-bk", "apply"}));
+    EXPECT_EQ(tags(), QStringList({"chk-bk", "cont", "apply"}));
     EXPECT_EQ(contents(backup()), taken);
     EXPECT_EQ(state.mode(), Mode::minimal);
 
