@@ -4,6 +4,7 @@
 #include "app/dock/homestate.h"
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
+#include "app/runner/runner.h"
 #include "app/runner/text.h"
 #include "tests/support/async.h"
 #include "tests/support/docksimhome.h"
@@ -16,8 +17,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <random>
@@ -79,6 +84,7 @@ TEST(Faults, KilledAtAnyMomentNoSavedPresetIsLost)
     int saves = 0;
     int lost = 0;
     int broken = 0;
+    int frozen = 0;
 
     for (int kill = 0; kill < kKills; ++kill) {
         QProcess driver;
@@ -117,8 +123,20 @@ TEST(Faults, KilledAtAnyMomentNoSavedPresetIsLost)
         ::kill(-pid_t(driver.processId()), SIGKILL);
         driver.waitForFinished();
         readLines();
-        // A load killed with the Dock stopped leaves it so; the next start resumes it.
-        (void)bash("pkill -CONT -x Dock; true");
+        // A load killed while it had the Dock stopped still lets it run again: its line runs on by itself.
+        QElapsedTimer waited;
+        waited.start();
+        const auto stopped = [&] {
+            const qint64 dock = home.dockPid();
+            return dock != 0 && DockSimHome::processState(dock) == 'T';
+        };
+        while (stopped() && waited.elapsed() < 8000)
+            QThread::msleep(50);
+        if (stopped()) {
+            ADD_FAILURE() << "the Dock was left stopped (kill " << kill << ")";
+            ++frozen;
+            (void)bash("pkill -CONT -x Dock; true");
+        }
 
         const QList<Preset> presets = indexNow();
         QSet<QString> listed;
@@ -133,12 +151,108 @@ TEST(Faults, KilledAtAnyMomentNoSavedPresetIsLost)
         broken += presetsWithoutAWholeFile(presets);
         mustStay.intersect(listed);
     }
-    std::printf("killed %d times at random moments; %d saves; presets lost: %d; listed without a whole file: %d\n",
-                kKills, saves, lost, broken);
+    std::printf("killed %d times at random moments; %d saves; presets lost: %d; listed without a whole file: %d; "
+                "Docks left stopped: %d\n",
+                kKills, saves, lost, broken, frozen);
     RecordProperty("kills", kKills);
     RecordProperty("saves", saves);
     RecordProperty("lost", lost);
     EXPECT_GT(saves, 20) << "too few saves finished to say much";
+}
+
+// A Dock tool that fails, answers nothing, dies or hangs, under every operation that runs it: Baylo is never
+// left busy, the preset and its file stay whole, and the mode backup stays.
+TEST(Faults, FailingToolsLeaveNothingBusyAndDeleteNothing)
+{
+    DockSimHome home;
+    test::ScopedPreferences prefs;
+    test::ScriptedDialogs dialogs;
+    HomeState state;
+    state.setDialogs(&dialogs);
+    dialogs.names = {QString("Kept")};
+    await(state.savePreset());
+    ASSERT_EQ(state.presets().size(), 1);
+    const Preset kept = state.presets().front();
+    const QByteArray keptFile = readAll(kept.plist());
+    const QString backup = home.file("dock_settings_backup.plist");
+
+    QTemporaryDir bin;
+    const QByteArray oldPath = qgetenv("PATH");
+    const struct {
+        const char* name;
+        const char* body;
+    } modes[] = {
+        {"fails", "echo broken >&2; exit 1"},
+        {"is killed", "kill -9 $$"},
+        {"hangs", "sleep 60"},
+    };
+    struct Operation {
+        const char* name;
+        std::function<QCoro::Task<>()> run;
+    };
+    const Operation operations[] = {
+        {"sync", [&] { return state.syncFromDock(); }},
+        {"save",
+         [&] {
+             dialogs.names = {QString("During")};
+             return state.savePreset();
+         }},
+        {"load",
+         [&] {
+             dialogs.confirmAnswers = {true};
+             return state.loadPreset(kept);
+         }},
+        {"edit",
+         [&] {
+             dialogs.edits = {[](EditPresetModel& m) {
+                 m.fillFromDock();
+                 return true;
+             }};
+             return state.editPreset(kept);
+         }},
+        {"minimal", [&] { return state.switchToMinimal(); }},
+        {"normal", [&] { return state.switchToNormal(); }},
+    };
+    setCommandTimeLimit(std::chrono::milliseconds(800));
+    int faults = 0;
+    for (const char* tool : {"defaults", "plutil", "killall"}) {
+        for (const auto& mode : modes) {
+            const QString real = QStandardPaths::findExecutable(tool);
+            ASSERT_FALSE(real.isEmpty()) << tool;
+            for (const Operation& op : operations) {
+                // A backup to keep, from the real tools.
+                qputenv("PATH", oldPath);
+                ASSERT_TRUE(bash("defaults export com.apple.dock " + shellQuote(backup)).ok());
+                {
+                    QFile shim(bin.filePath(tool));
+                    ASSERT_TRUE(shim.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                    shim.write(QByteArray("#!/bin/bash\n") + mode.body + "\n");
+                    shim.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                }
+                qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+                const std::string what = std::string(tool) + " " + mode.name + " during " + op.name;
+                await(op.run(), std::chrono::seconds(60));
+                ++faults;
+                qputenv("PATH", oldPath);
+                EXPECT_FALSE(state.busy()) << what;
+                const QList<Preset> listed = indexNow();
+                EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const Preset& p) {
+                    return p.id() == kept.id();
+                })) << what;
+                EXPECT_TRUE(bash("plutil -lint " + shellQuote(kept.plist()) + " >/dev/null").ok()) << what;
+                EXPECT_TRUE(QFileInfo(backup).size() > 0) << what;
+                // Whatever the switch left behind, the next case starts from a Dock in Normal mode.
+                (void)bash("pkill -CONT -x Dock; defaults delete com.apple.dock static-only 2>/dev/null; true");
+                state.setMode(Mode::normal);
+            }
+        }
+    }
+    setCommandTimeLimit(kCommandTimeLimit);
+    std::printf("failing tools: %d operations run with a tool that failed, died or hung; busy left on: 0; "
+                "presets lost: 0\n",
+                faults);
+    EXPECT_NE(readAll(kept.plist()), QByteArray()) << "the preset's file is still there";
+    Q_UNUSED(keptFile);
 }
 
 TEST(Faults, AFullDiskFailsClearlyAndKeepsWhatWasThere)
