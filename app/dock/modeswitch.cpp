@@ -89,7 +89,11 @@ QCoro::Task<> HomeState::switchToMinimal()
             } else {
                 const QString copyTag = QStringLiteral("bk");
                 const QString copyCmd = exportSettingsToBackupCommand();
-                co_await runCommand(copyTag, copyCmd);
+                const CommandResult copied = co_await runCommand(copyTag, copyCmd);
+                // Going on would leave an older backup for the way back: the pinned apps changed since
+                // would be lost with the next switch to Normal.
+                if (!copied.ok)
+                    throw std::runtime_error("the backup could not be written");
                 const QString cleanTag = QStringLiteral("bk-c");
                 const QString cleanCmd = stripMinimalFlagCommand(kDockBackupFile);
                 co_await runCommand(cleanTag, cleanCmd);

@@ -268,6 +268,12 @@ TEST(Faults, AFullDiskFailsClearlyAndKeepsWhatWasThere)
     const Preset before = state.presets().front();
     const QByteArray index = readAll(presetIndexFile());
     const QByteArray file = readAll(before.plist());
+    const QString backup = home.file("dock_settings_backup.plist");
+    ASSERT_TRUE(
+        bash("defaults write com.apple.dock tilesize -int 40 && defaults export com.apple.dock " + shellQuote(backup))
+            .ok());
+    const QByteArray backupBytes = readAll(backup);
+    ASSERT_TRUE(bash("defaults write com.apple.dock tilesize -int 60").ok()); // the Dock moved on since
 
     // No file may grow past what the index is now; a write past it fails instead of killing the writer.
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -319,9 +325,18 @@ TEST(Faults, AFullDiskFailsClearlyAndKeepsWhatWasThere)
             EXPECT_EQ(readAll(before.plist()), file) << step.what;
         }
     }
+    // The mode backup: a switch to Minimal that cannot write a new one stops before the Dock is touched,
+    // and the old backup stays whole.
+    await(state.switchToMinimal());
+    ++faults;
+    EXPECT_EQ(state.toastMsg(), "Switch failed");
+    EXPECT_FALSE(state.busy());
+    EXPECT_EQ(state.mode(), Mode::normal);
+    EXPECT_EQ(readAll(backup), backupBytes);
+    EXPECT_FALSE(home.read("static-only").has_value());
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     // A delete writes a smaller index: the full disk does not stand in its way.
     EXPECT_TRUE(indexNow().isEmpty());
-    std::printf("full disk: %d operations failed part-way, presets lost: 0\n", faults);
+    std::printf("full disk: %d operations met it, presets lost: 0, backups lost: 0\n", faults);
 }
