@@ -132,11 +132,9 @@ QCoro::Task<bool> HomeState::updatePresetIndex(std::function<void(QList<Preset>&
         if (QFileInfo::exists(path)) {
             try {
                 presets = decodeIndex(readIndexFile(path));
-            } catch (const PresetFormatError&) {
-                presets.clear();
-                asideLine =
-                    QStringLiteral("  ⚠️  idx: the unreadable index was kept as ") + setAside(path, nowStamp());
-            } catch (const nlohmann::json::exception&) {
+            } catch (const FileError&) {
+                throw; // not read at all: nothing to set aside, and nothing may be written over it
+            } catch (const std::exception&) {
                 presets.clear();
                 asideLine =
                     QStringLiteral("  ⚠️  idx: the unreadable index was kept as ") + setAside(path, nowStamp());

@@ -3,10 +3,11 @@
 #include "app/runner/log.h"
 #include "app/runner/text.h"
 
-#include <QCoro/QCoroProcess>
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QProcess>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <memory>
 
@@ -89,8 +90,20 @@ QCoro::Task<ProcessOutcome> runProcess(QString program, QStringList arguments, C
     }
     outcome.started = true;
     const auto limit = commandTimeLimit();
-    const bool finished = co_await qCoro(*proc).waitForFinished(limit);
-    if (!finished && proc->state() != QProcess::NotRunning) {
+    // One timer, one wake-up: it runs for the limit, and the child's end makes it fire at once. It never
+    // fires twice (a second queued wake-up would reach an awaiter that is gone).
+    QTimer wake;
+    wake.setSingleShot(true);
+    QObject::connect(proc.get(), &QProcess::finished, &wake, [&wake] {
+        if (wake.isActive())
+            wake.start(0);
+    });
+    if (proc->state() != QProcess::NotRunning) {
+        wake.start(limit);
+        co_await qCoro(wake).waitForTimeout();
+    }
+    const bool timedOut = proc->state() != QProcess::NotRunning;
+    if (timedOut) {
         const QString waited = QStringLiteral("no answer within %1 s").arg(double(limit.count()) / 1000.0);
 #ifdef Q_OS_UNIX
         if (session == ChildSession::own) {
@@ -102,7 +115,7 @@ QCoro::Task<ProcessOutcome> runProcess(QString program, QStringList arguments, C
         ::kill(-pid_t(proc->processId()), SIGKILL);
 #endif
         proc->kill();
-        co_await qCoro(*proc).waitForFinished(std::chrono::seconds(5));
+        proc->waitForFinished(5000); // a killed child ends at once
         outcome.failure = waited + QStringLiteral("; stopped");
         co_return outcome;
     }
