@@ -176,8 +176,6 @@ TEST(Faults, FailingToolsLeaveNothingBusyAndDeleteNothing)
     const QByteArray keptFile = readAll(kept.plist());
     const QString backup = home.file("dock_settings_backup.plist");
 
-    QTemporaryDir bin;
-    const QByteArray oldPath = qgetenv("PATH");
     const struct {
         const char* name;
         const char* body;
@@ -217,23 +215,15 @@ TEST(Faults, FailingToolsLeaveNothingBusyAndDeleteNothing)
     int faults = 0;
     for (const char* tool : {"defaults", "plutil", "killall"}) {
         for (const auto& mode : modes) {
-            const QString real = QStandardPaths::findExecutable(tool);
-            ASSERT_FALSE(real.isEmpty()) << tool;
             for (const Operation& op : operations) {
                 // A backup to keep, from the real tools.
-                qputenv("PATH", oldPath);
                 ASSERT_TRUE(bash("defaults export com.apple.dock " + shellQuote(backup)).ok());
-                {
-                    QFile shim(bin.filePath(tool));
-                    ASSERT_TRUE(shim.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                    shim.write(QByteArray("#!/bin/bash\n") + mode.body + "\n");
-                    shim.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-                }
-                qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+                std::optional<test::ToolShim> broken;
+                broken.emplace(QString::fromLatin1(tool), QString::fromLatin1(mode.body));
                 const std::string what = std::string(tool) + " " + mode.name + " during " + op.name;
                 await(op.run(), std::chrono::seconds(60));
                 ++faults;
-                qputenv("PATH", oldPath);
+                broken.reset();
                 EXPECT_FALSE(state.busy()) << what;
                 const QList<Preset> listed = indexNow();
                 EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const Preset& p) {

@@ -159,18 +159,10 @@ TEST(SavePresetOnDock, AFailedExportLeavesNoFileAndNoRecord)
 {
     Rig rig;
     // A `defaults` that leaves half a file behind and fails, for export only.
-    QTemporaryDir bin;
-    const QString realDefaults = QStandardPaths::findExecutable("defaults");
-    ASSERT_FALSE(realDefaults.isEmpty());
-    {
-        QFile script(bin.filePath("defaults"));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/bash\nif [ \"$1\" = export ]; then printf half > \"$3\"; exit 1; fi\nexec " +
-                     QFile::encodeName(shellQuote(realDefaults)) + " \"$@\"\n");
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+    std::optional<test::ToolShim> halfExport;
+    halfExport.emplace(QStringLiteral("defaults"),
+                       QStringLiteral("if [ \"$1\" = export ]; then printf half > \"$3\"; exit 1; fi\n"
+                                      "exec \"$REAL\" \"$@\""));
 
     const Preset old("1600000000000", "Old", "2020-09-13T12:26:40.000", 5, Tweaks::object());
     rig.state.setPresets({old});
@@ -179,7 +171,7 @@ TEST(SavePresetOnDock, AFailedExportLeavesNoFileAndNoRecord)
     rig.dialogs.names = {QString("New")};
 
     await(rig.state.savePreset());
-    qputenv("PATH", oldPath);
+    halfExport.reset();
 
     EXPECT_EQ(rig.state.toastMsg(), "Export failed");
     EXPECT_TRUE(rig.state.toastErr());
@@ -234,23 +226,13 @@ TEST(SavePresetOnDock, ASaveDuringTheFirstSyncStoresTheDocksSettingsNotTheDefaul
     ASSERT_TRUE(rig.home.write("magnification", "-bool", "true"));
     ASSERT_TRUE(rig.home.write("tilesize", "-int", "64"));
     // A slow `defaults read`: start-up's sync is still reading when the save has its file.
-    QTemporaryDir bin;
-    const QString realDefaults = QStandardPaths::findExecutable("defaults");
-    ASSERT_FALSE(realDefaults.isEmpty());
-    {
-        QFile script(bin.filePath("defaults"));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/bash\nif [ \"$1\" = read ]; then sleep 1.5; fi\nexec " +
-                     QFile::encodeName(shellQuote(realDefaults)) + " \"$@\"\n");
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+    std::optional<test::SlowDefaults> slowReads;
+    slowReads.emplace(QStringLiteral("read"), std::chrono::milliseconds(1500));
     rig.dialogs.names = {QString("Early")};
 
     rig.state.initState();
     await(rig.state.savePreset());
-    qputenv("PATH", oldPath);
+    slowReads.reset();
 
     ASSERT_EQ(rig.state.presets().size(), 1);
     EXPECT_EQ(rig.state.presets().front().tweaks()["magnification"], true);
@@ -499,17 +481,10 @@ TEST(LoadPresetOnDock, AFailedBackupCopyKeepsTheOldBackupWhole)
     Rig rig;
     const Preset preset = fortyOverTwenty(rig);
     const QByteArray before = readAll(backupFile());
-    QTemporaryDir bin;
     {
-        QFile script(bin.filePath("cp"));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/bash\nprintf half > \"${@: -1}\"; exit 1\n");
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const test::ToolShim halfCopy(QStringLiteral("cp"), QStringLiteral("printf half > \"${@: -1}\"; exit 1"));
+        rig.load(preset);
     }
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
-    rig.load(preset);
-    qputenv("PATH", oldPath);
 
     EXPECT_EQ(readAll(backupFile()), before);
     EXPECT_FALSE(QFileInfo::exists(backupFile() + ".tmp"));

@@ -1,5 +1,7 @@
 #include "tests/support/docksimhome.h"
 
+#include "app/runner/text.h"
+
 #if __has_include("docksim/buildid.h")
 #include "docksim/buildid.h"
 #endif
@@ -255,31 +257,33 @@ bool DockSimHome::write(const QString& key, const QString& type, const QString& 
         .ok();
 }
 
-SlowDefaults::SlowDefaults(const QString& verb, std::chrono::milliseconds delay)
+ToolShim::ToolShim(const QString& tool, const QString& body)
     : m_oldPath(qgetenv("PATH"))
 {
-    const QString real = QStandardPaths::findExecutable(QStringLiteral("defaults"));
+    const QString real = QStandardPaths::findExecutable(tool);
     if (real.isEmpty())
-        throw std::runtime_error("no defaults on PATH");
-    QFile script(m_bin.filePath(QStringLiteral("defaults")));
+        throw std::runtime_error("no " + tool.toStdString() + " on PATH");
+    QFile script(m_bin.filePath(tool));
     if (!script.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write the slow defaults");
-    const QString text =
-        QStringLiteral("#!/bin/bash\n"
-                       "if [ \"$1\" = read ] && [ read = %1 ]; then\n"
-                       "  out=$(%3 \"$@\"); rc=$?; sleep %2; [ -n \"$out\" ] && echo \"$out\"; exit $rc\n"
-                       "fi\n"
-                       "if [ \"$1\" = %1 ]; then sleep %2; fi\n"
-                       "exec %3 \"$@\"\n")
-            .arg(verb)
-            .arg(double(delay.count()) / 1000.0)
-            .arg(real);
-    script.write(text.toUtf8());
+        throw std::runtime_error("cannot write the stand-in for " + tool.toStdString());
+    script.write(("#!/bin/bash\nREAL=" + shellQuote(real) + "\n" + body + "\n").toUtf8());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PATH", QFile::encodeName(m_bin.path()) + ":" + m_oldPath);
 }
 
-SlowDefaults::~SlowDefaults() { qputenv("PATH", m_oldPath); }
+ToolShim::~ToolShim() { qputenv("PATH", m_oldPath); }
+
+SlowDefaults::SlowDefaults(const QString& verb, std::chrono::milliseconds delay)
+    : m_shim(QStringLiteral("defaults"),
+             QStringLiteral("if [ \"$1\" = read ] && [ read = %1 ]; then\n"
+                            "  out=$(\"$REAL\" \"$@\"); rc=$?; sleep %2; [ -n \"$out\" ] && echo \"$out\"; exit $rc\n"
+                            "fi\n"
+                            "if [ \"$1\" = %1 ]; then sleep %2; fi\n"
+                            "exec \"$REAL\" \"$@\"")
+                 .arg(verb)
+                 .arg(double(delay.count()) / 1000.0))
+{
+}
 
 } // namespace baylo::test

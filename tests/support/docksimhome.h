@@ -82,19 +82,28 @@ private:
     bool m_started = false;
 };
 
-// While this lives, `defaults VERB …` takes `delay` longer, for this process and the children it starts
-// from now on (a wrapper first on PATH): a read answers late with what it found at once; any other verb
-// waits before it acts.
-class SlowDefaults {
+// While this lives, `tool` on PATH is a bash script with `body`, for this process and the children it
+// starts from now on; $REAL in the body is the tool it stands in front of.
+class ToolShim {
 public:
-    SlowDefaults(const QString& verb, std::chrono::milliseconds delay);
-    ~SlowDefaults();
-    SlowDefaults(const SlowDefaults&) = delete;
-    SlowDefaults& operator=(const SlowDefaults&) = delete;
+    ToolShim(const QString& tool, const QString& body);
+    ~ToolShim();
+    ToolShim(const ToolShim&) = delete;
+    ToolShim& operator=(const ToolShim&) = delete;
 
 private:
     QTemporaryDir m_bin;
     QByteArray m_oldPath;
+};
+
+// While this lives, `defaults VERB …` takes `delay` longer (a ToolShim): a read answers late with what it
+// found at once; any other verb waits before it acts.
+class SlowDefaults {
+public:
+    SlowDefaults(const QString& verb, std::chrono::milliseconds delay);
+
+private:
+    ToolShim m_shim;
 };
 
 } // namespace baylo::test
