@@ -3,7 +3,6 @@
 #include "app/runner/log.h"
 #include "app/runner/text.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QProcess>
 #include <QStringDecoder>
@@ -79,11 +78,19 @@ QCoro::Task<ProcessOutcome> runProcess(QString program, QStringList arguments, C
 #else
     Q_UNUSED(session);
 #endif
-    proc->start();
     // A program that cannot start leaves "Starting" without ever sending started(), so follow the
-    // state rather than wait for that signal.
-    while (proc->state() == QProcess::Starting)
-        co_await qCoro(proc.get(), &QProcess::stateChanged);
+    // state rather than wait for that signal. The wait is a timer that the state's change cuts short.
+    QTimer starting;
+    starting.setSingleShot(true);
+    QObject::connect(proc.get(), &QProcess::stateChanged, &starting, [&starting](QProcess::ProcessState state) {
+        if (state != QProcess::Starting && starting.isActive())
+            starting.start(0);
+    });
+    proc->start();
+    while (proc->state() == QProcess::Starting) {
+        starting.start(std::chrono::seconds(30));
+        co_await qCoro(starting).waitForTimeout();
+    }
     if (proc->error() == QProcess::FailedToStart) {
         outcome.failure = proc->errorString();
         co_return outcome;
