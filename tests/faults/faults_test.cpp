@@ -6,6 +6,7 @@
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
 #include "app/runner/text.h"
+#include "tests/faults/faultseed.h"
 #include "tests/support/async.h"
 #include "tests/support/docksimhome.h"
 #include "tests/support/fakepreferences.h"
@@ -36,14 +37,6 @@ using baylo::test::DockSimHome;
 using baylo::test::readAll;
 
 namespace {
-
-unsigned faultSeed()
-{
-    const QByteArray fixed = qgetenv("BAYLO_FAULT_SEED");
-    const unsigned seed = fixed.isEmpty() ? std::random_device{}() : unsigned(fixed.toULong());
-    std::printf("fault seed %u (BAYLO_FAULT_SEED=%u repeats this run)\n", seed, seed);
-    return seed;
-}
 
 // What the index holds now; a failed test assertion when it cannot be read.
 QList<Preset> indexNow()
@@ -76,7 +69,7 @@ int presetsWithoutAWholeFile(const QList<Preset>& presets)
 TEST(Faults, KilledAtAnyMomentNoSavedPresetIsLost)
 {
     constexpr int kKills = 200;
-    const unsigned seed = faultSeed();
+    const unsigned seed = test::faultSeed();
     std::mt19937 random(seed);
     DockSimHome home;
     QSet<QString> mustStay;  // saved and never offered for deletion
@@ -173,7 +166,6 @@ TEST(Faults, FailingToolsLeaveNothingBusyAndDeleteNothing)
     await(state.savePreset());
     ASSERT_EQ(state.presets().size(), 1);
     const Preset kept = state.presets().front();
-    const QByteArray keptFile = readAll(kept.plist());
     const QString backup = home.file("dock_settings_backup.plist");
 
     const struct {
@@ -242,7 +234,6 @@ TEST(Faults, FailingToolsLeaveNothingBusyAndDeleteNothing)
                 "presets lost: 0\n",
                 faults);
     EXPECT_NE(readAll(kept.plist()), QByteArray()) << "the preset's file is still there";
-    Q_UNUSED(keptFile);
 }
 
 TEST(Faults, AFullDiskFailsClearlyAndKeepsWhatWasThere)

@@ -5,6 +5,7 @@
 #include "app/dock/homestate.h"
 #include "app/presets/presetindex.h"
 #include "app/presets/tweaks.h"
+#include "tests/faults/faultseed.h"
 #include "tests/support/async.h"
 #include "tests/support/helpers.h"
 #include "tests/support/temphome.h"
@@ -86,10 +87,7 @@ QByteArray mutate(QByteArray bytes, std::mt19937& random)
 TEST(Mutations, TenThousandDamagedIndexesCrashNothingAndAreKeptAside)
 {
     constexpr int kMutations = 10'000;
-    const QByteArray fixed = qgetenv("BAYLO_FAULT_SEED");
-    const unsigned seed = fixed.isEmpty() ? std::random_device{}() : unsigned(fixed.toULong());
-    std::printf("fault seed %u (BAYLO_FAULT_SEED=%u repeats this run)\n", seed, seed);
-    std::mt19937 random(seed);
+    std::mt19937 random(test::faultSeed());
     const QByteArray original = realIndex();
     // Every write of the index is flushed to disk; in memory ten thousand of them take seconds, not minutes.
     const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");

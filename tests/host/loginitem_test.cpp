@@ -1,4 +1,5 @@
 #include "host/loginitem.h"
+#include "tests/support/helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,17 +10,6 @@
 
 using baylo::host::AutostartEntry;
 using baylo::host::desktopExecArgument;
-
-namespace {
-
-void write(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
-
-} // namespace
 
 TEST(DesktopExec, QuotesAndEscapesOnlyWhatItMust)
 {
@@ -71,7 +61,7 @@ TEST(Autostart, AnEntrySwitchedOffByTheDesktopReadsOff)
     QTemporaryDir root;
     AutostartEntry entry(root.path(), QStringLiteral("/usr/bin/baylo"));
     for (const QByteArray& marker : {QByteArray("Hidden=true"), QByteArray("X-GNOME-Autostart-enabled=false")}) {
-        write(entry.path(), "[Desktop Entry]\nType=Application\nExec=/usr/bin/baylo\n" + marker + "\n");
+        baylo::test::writeAll(entry.path(), "[Desktop Entry]\nType=Application\nExec=/usr/bin/baylo\n" + marker + "\n");
         EXPECT_FALSE(entry.isEnabled()) << marker.constData();
     }
     // Turning it on writes a fresh entry over the marked one.
@@ -82,7 +72,7 @@ TEST(Autostart, AnEntrySwitchedOffByTheDesktopReadsOff)
 TEST(Autostart, AFolderThatCannotBeMadeIsARefusalThatChangesNothing)
 {
     QTemporaryDir root;
-    write(root.path() + QStringLiteral("/autostart"), "not a folder");
+    baylo::test::writeAll(root.path() + QStringLiteral("/autostart"), "not a folder");
     AutostartEntry entry(root.path() + QStringLiteral("/autostart"), QStringLiteral("/usr/bin/baylo"));
     EXPECT_FALSE(entry.setEnabled(true));
     EXPECT_FALSE(entry.isEnabled());
