@@ -12,6 +12,9 @@ namespace baylo::engine {
 
 // Where the app library asks the host to show its status item.
 inline const QString kStatusItemChannel = QStringLiteral("baylo/status_item");
+// Where the host tells the app library what another Baylo of this user (a command in a terminal) does:
+// "operationStarted", "operationEnded" with {"changed": bool}.
+inline const QString kOutsideChangesChannel = QStringLiteral("baylo/outside_changes");
 
 // The answer to one incoming call. Copies share the one answer; only the first counts.
 class MethodReply {

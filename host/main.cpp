@@ -1,13 +1,20 @@
+#include "app/cli/commandline.h"
 #include "app/runner/log.h"
 #include "app/screens/entry.h"
+#include "engine/methodchannel.h"
+#include "engine/services.h"
 #include "host/appdelegate.h"
 #include "host/application.h"
 #include "host/benchprobe.h"
+#include "host/hostservices.h"
 #include "host/mainhostwindow.h"
 #include "host/selftest.h"
 #include "host/singleinstance.h"
 
 #include <QApplication>
+#include <QCborMap>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QStringList>
 #include <QTimer>
 
@@ -43,13 +50,39 @@ void markStartedAfterFirstSync(baylo::host::BenchProbe& probe)
                      });
 }
 
+void nameTheApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Baylo"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Baylo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BAYLO_VERSION));
+}
+
+// A command in a terminal: no display, no QML, no tray; the core operations only. The mode is stored where
+// the window stores it, and a running window is told what happens.
+int commandLine(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    nameTheApplication();
+    using namespace baylo;
+    engine::Services::instance().setPreferences(std::make_shared<host::SettingsPreferences>());
+    const QString runtimeDir = host::privateRuntimeDir();
+    host::WindowLink window(runtimeDir.isEmpty() ? QString() : runtimeDir + QStringLiteral("/baylo.sock"));
+    cli::Options options;
+    options.version = QCoreApplication::applicationVersion();
+    options.operationLockFile = runtimeDir.isEmpty() ? QString() : runtimeDir + QStringLiteral("/dock-operation.lock");
+    options.window = &window;
+    return cli::exec(QCoreApplication::arguments().mid(1), options);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && baylo::cli::isCommandLine(QString::fromLocal8Bit(argv[1])))
+        return commandLine(argc, argv);
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Baylo"));
-    QApplication::setOrganizationName(QStringLiteral("Baylo"));
+    nameTheApplication();
 
     if (QApplication::arguments().contains(QStringLiteral("--self-test")))
         return selfTest();
@@ -74,7 +107,21 @@ int main(int argc, char** argv)
     }
     window.startEngine();
     delegate.applicationDidFinishLaunching();
-    if (!instance.listen([&delegate] { (void)delegate.applicationShouldHandleReopen(); }))
+    const auto tellTheApp = [changed = false](SingleInstance::OutsideEvent event) mutable {
+        using Event = SingleInstance::OutsideEvent;
+        if (event == Event::changed) {
+            changed = true;
+            return;
+        }
+        QCborMap arguments;
+        if (event == Event::ended)
+            arguments.insert(QStringLiteral("changed"), std::exchange(changed, false));
+        const baylo::engine::MethodChannel channel(baylo::engine::kOutsideChangesChannel,
+                                                   baylo::engine::Services::instance().messenger());
+        (void)channel.invokeMethod(
+            event == Event::started ? QStringLiteral("operationStarted") : QStringLiteral("operationEnded"), arguments);
+    };
+    if (!instance.listen([&delegate] { (void)delegate.applicationShouldHandleReopen(); }, tellTheApp))
         std::fprintf(stderr, "baylo: cannot watch for other launches\n");
 
     // The engine runs the app library once the window, its plug-ins and the channel are in place.

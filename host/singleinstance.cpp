@@ -21,6 +21,11 @@ constexpr int kWaitMs = 1000;
 // How long a launch waits for one that holds the lock but is still starting (building its window).
 constexpr int kStartingMs = 10000;
 const QByteArray kReopen = QByteArrayLiteral("reopen\n");
+// A command line's operation: "busy" when it starts, "changed" when the window should read everything
+// again, "idle" when it ends. A connection that closes while busy ended too, and may have changed things.
+const QByteArray kBusy = QByteArrayLiteral("busy");
+const QByteArray kChanged = QByteArrayLiteral("changed");
+const QByteArray kIdle = QByteArrayLiteral("idle");
 
 // Empty when `path` is a folder (not a link to one) that only this user can enter.
 QString privacyProblem(const QString& path)
@@ -138,7 +143,7 @@ bool SingleInstance::notifyRunningInstance()
     }
 }
 
-bool SingleInstance::listen(std::function<void()> onReopen)
+bool SingleInstance::listen(std::function<void()> onReopen, std::function<void(OutsideEvent)> onOutside)
 {
     if (m_dir.isEmpty())
         return false;
@@ -154,22 +159,89 @@ bool SingleInstance::listen(std::function<void()> onReopen)
         if (!m_server->listen(path))
             return false;
     }
-    connect(m_server, &QLocalServer::newConnection, this, [this, onReopen = std::move(onReopen)] {
+    connect(m_server, &QLocalServer::newConnection, this, [this, onReopen = std::move(onReopen), onOutside] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             if (!peerIsThisUser(socket->socketDescriptor())) {
                 socket->abort();
                 socket->deleteLater();
                 continue;
             }
-            connect(socket, &QLocalSocket::readyRead, socket, [socket, onReopen] {
-                if (socket->readAll().contains(kReopen) && onReopen)
-                    onReopen();
-                socket->disconnectFromServer();
+            // Per connection: whether an operation it announced is still running.
+            auto busy = std::make_shared<bool>(false);
+            connect(socket, &QLocalSocket::disconnected, socket, [socket, busy, onOutside] {
+                if (*busy && onOutside) {
+                    onOutside(OutsideEvent::changed);
+                    onOutside(OutsideEvent::ended);
+                }
+                *busy = false;
+                socket->deleteLater();
+            });
+            connect(socket, &QLocalSocket::readyRead, socket, [socket, busy, onReopen, onOutside] {
+                while (socket->canReadLine()) {
+                    const QByteArray line = socket->readLine(256);
+                    if (line == kReopen) {
+                        if (onReopen)
+                            onReopen();
+                        socket->disconnectFromServer();
+                        return;
+                    }
+                    const QByteArray word = line.trimmed();
+                    if (!onOutside)
+                        continue;
+                    if (word == kBusy && !*busy) {
+                        *busy = true;
+                        onOutside(OutsideEvent::started);
+                    } else if (word == kChanged) {
+                        onOutside(OutsideEvent::changed);
+                    } else if (word == kIdle && *busy) {
+                        *busy = false;
+                        onOutside(OutsideEvent::ended);
+                    }
+                }
+                // Nothing we speak is this long: a peer that sends more is not one of ours.
+                if (socket->bytesAvailable() > 256)
+                    socket->abort();
             });
         }
     });
     return true;
+}
+
+WindowLink::WindowLink(QString socketPath)
+    : m_path(std::move(socketPath))
+{
+}
+
+WindowLink::~WindowLink() = default;
+
+bool WindowLink::say(const QByteArray& words)
+{
+    if (m_path.isEmpty())
+        return false;
+    if (!m_socket) {
+        m_socket = std::make_unique<QLocalSocket>();
+        m_socket->connectToServer(m_path);
+        // No window runs: nobody to tell.
+        if (!m_socket->waitForConnected(kWaitMs) || !peerIsThisUser(m_socket->socketDescriptor())) {
+            m_socket.reset();
+            return false;
+        }
+    }
+    m_socket->write(words);
+    return m_socket->waitForBytesWritten(kWaitMs);
+}
+
+void WindowLink::operationStarted() { (void)say(kBusy + '\n'); }
+
+void WindowLink::operationEnded(bool changed)
+{
+    (void)say((changed ? kChanged + '\n' : QByteArray()) + kIdle + '\n');
+    if (m_socket) {
+        m_socket->disconnectFromServer();
+        if (m_socket->state() != QLocalSocket::UnconnectedState)
+            m_socket->waitForDisconnected(kWaitMs);
+        m_socket.reset();
+    }
 }
 
 } // namespace baylo::host

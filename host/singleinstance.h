@@ -3,7 +3,12 @@
 #include <QObject>
 #include <QString>
 
+#include "app/cli/commandline.h"
+
+#include <QLocalSocket>
+
 #include <functional>
+#include <memory>
 
 class QLocalServer;
 
@@ -27,8 +32,12 @@ public:
     // True when another instance is running and has been told about this launch. False makes this the
     // running instance: it keeps the lock until it ends, and should listen().
     [[nodiscard]] bool notifyRunningInstance();
-    // Starts listening; `onReopen` runs for every later launch of this user.
-    bool listen(std::function<void()> onReopen);
+    // What another Baylo of this user, a command in a terminal, says of its operations.
+    enum class OutsideEvent { started, changed, ended };
+
+    // Starts listening; `onReopen` runs for every later launch of this user, `onOutside` for what a command
+    // line says (an operation that ends by its program dying is reported changed and ended).
+    bool listen(std::function<void()> onReopen, std::function<void(OutsideEvent)> onOutside = {});
 
     [[nodiscard]] QString socketPath() const;
 
@@ -37,6 +46,21 @@ private:
     int m_lock = -1;
     bool m_holdsLock = false;
     QLocalServer* m_server = nullptr;
+};
+
+// The command line's side: tells the running window (if any) over its socket that an operation starts
+// and when it ends. The connection stays open in between, so a command that dies ends its operation too.
+class WindowLink : public cli::WindowLink {
+public:
+    explicit WindowLink(QString socketPath);
+    ~WindowLink() override;
+    void operationStarted() override;
+    void operationEnded(bool changed) override;
+
+private:
+    bool say(const QByteArray& words);
+    QString m_path;
+    std::unique_ptr<QLocalSocket> m_socket;
 };
 
 } // namespace baylo::host

@@ -1,4 +1,5 @@
 #include "app/dock/homestate.h"
+#include "app/runner/log.h"
 
 namespace baylo {
 
@@ -44,6 +45,48 @@ void HomeState::setBusy(bool v)
     if (!m_busy && !m_heldWrites.empty())
         writeHeld(QPointer<HomeState>(this));
 }
+bool HomeState::beginOperation()
+{
+    if (m_busy)
+        return false;
+    if (!m_operationLock.tryAcquire()) {
+        showToast(QStringLiteral("Busy — another Baylo is changing the Dock"), true);
+        return false;
+    }
+    setBusy(true);
+    return true;
+}
+
+void HomeState::endOperation()
+{
+    setBusy(false);
+    m_operationLock.release();
+}
+
+void HomeState::setOutsideOperation(bool running)
+{
+    if (m_outsideOperation == running)
+        return;
+    m_outsideOperation = running;
+    // The lock keeps our own operations out meanwhile; `busy` holds the controls and the writes.
+    setBusy(running);
+}
+
+QCoro::Task<> HomeState::refreshFromOutside()
+{
+    QPointer<HomeState> self(this);
+    auto log = ActivityLog::reload();
+    co_await log;
+    if (!self)
+        co_return;
+    auto sync = self->syncFromDock();
+    co_await sync;
+    if (!self)
+        co_return;
+    auto presets = self->loadPresetList();
+    co_await presets;
+}
+
 void HomeState::setShowLogs(bool v) { assign(this, m_showLogs, v, &HomeState::showLogsChanged); }
 void HomeState::setDark(bool v) { assign(this, m_dark, v, &HomeState::darkChanged); }
 void HomeState::setShowHidden(bool v) { setSetting(dockKey(DockSetting::showHidden), v); }

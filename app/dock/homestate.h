@@ -3,8 +3,10 @@
 #include "app/dock/animation.h"
 #include "app/dock/dialogs.h"
 #include "app/dock/dockkeys.h"
+#include "app/dock/operationlock.h"
 #include "app/presets/editpresetmodel.h"
 #include "app/presets/preset.h"
+#include "app/presets/transfer.h"
 #include "engine/services.h"
 
 #include <QCoro/QCoroTask>
@@ -159,26 +161,27 @@ public:
     // --- setting writers (writers.cpp) ---
     // While `busy`, nothing is written to the Dock: the writers and resets below change the field and
     // hold the write, the last one of each setting only, until the operation ends; then it runs.
-    QCoro::Task<> writeDockSetting(QString tag, QString args);
+    // Whether the write (and the Dock's restart) succeeded; a write held while busy counts as taken.
+    QCoro::Task<bool> writeDockSetting(QString tag, QString args);
     // The row's writer: optional field change, then writeDockSetting with the row's argument text.
-    QCoro::Task<> writeSetting(const DockKey& k, QVariant value);
+    QCoro::Task<bool> writeSetting(const DockKey& k, QVariant value);
     // The row's "Reset" link: deletes the key, shows the row's default and its toast.
     QCoro::Task<> resetSetting(const DockKey& k);
-    QCoro::Task<> toggleShowHidden(bool v);
-    QCoro::Task<> toggleAutoHide(bool v);
-    QCoro::Task<> toggleMagnification(bool v);
-    QCoro::Task<> toggleShowRecents(bool v);
-    QCoro::Task<> toggleShowIndicators(bool v);
-    QCoro::Task<> toggleMinimizeToApp(bool v);
-    QCoro::Task<> toggleScrollToOpen(bool v);
-    QCoro::Task<> toggleSpringLoad(bool v);
-    QCoro::Task<> toggleGroupWindows(bool v);
-    QCoro::Task<> writeIconSize(double v);
-    QCoro::Task<> writeMagnifiedSize(double v);
-    QCoro::Task<> writeAutoHideSpeed(double v);
-    QCoro::Task<> writeAutoHideDelay(double v);
-    QCoro::Task<> writePosition(QString v);
-    QCoro::Task<> writeMinimizeEffect(QString v);
+    QCoro::Task<bool> toggleShowHidden(bool v);
+    QCoro::Task<bool> toggleAutoHide(bool v);
+    QCoro::Task<bool> toggleMagnification(bool v);
+    QCoro::Task<bool> toggleShowRecents(bool v);
+    QCoro::Task<bool> toggleShowIndicators(bool v);
+    QCoro::Task<bool> toggleMinimizeToApp(bool v);
+    QCoro::Task<bool> toggleScrollToOpen(bool v);
+    QCoro::Task<bool> toggleSpringLoad(bool v);
+    QCoro::Task<bool> toggleGroupWindows(bool v);
+    QCoro::Task<bool> writeIconSize(double v);
+    QCoro::Task<bool> writeMagnifiedSize(double v);
+    QCoro::Task<bool> writeAutoHideSpeed(double v);
+    QCoro::Task<bool> writeAutoHideDelay(double v);
+    QCoro::Task<bool> writePosition(QString v);
+    QCoro::Task<bool> writeMinimizeEffect(QString v);
     QCoro::Task<> resetAutoHideSpeed();
     QCoro::Task<> resetAutoHideDelay();
 
@@ -190,8 +193,22 @@ public:
     static QCoro::Task<> storeMode(Mode mode);
 
     // --- spacers and factory reset (spacerreset.cpp) ---
-    QCoro::Task<> addSpacer();
+    // Whether the Dock took the spacer.
+    QCoro::Task<bool> addSpacer();
     QCoro::Task<> factoryReset();
+
+    // --- one operation at a time, across every Baylo of this user (homestate.cpp) ---
+    // Starts an operation that holds `busy`. False, and the operation must not start, while one runs here
+    // or in another Baylo (the command line), which also gets an error toast.
+    [[nodiscard]] bool beginOperation();
+    void endOperation();
+    [[nodiscard]] OperationLock& operationLock() { return m_operationLock; }
+    // Another Baylo runs an operation: the controls hold still and writes wait, as for one of our own.
+    void setOutsideOperation(bool running);
+    // Another Baylo changed the Dock, the presets or the log: all three are read again.
+    QCoro::Task<> refreshFromOutside();
+    // Tiles in the Dock's app section at the last sync.
+    [[nodiscard]] int appCount() const { return m_appCount; }
 
     // --- toast and confirmation (toast.cpp) ---
     // Shows `message` until a timer 4 s from now clears it (whatever is shown then).
@@ -232,6 +249,14 @@ public:
     QCoro::Task<> savePreset();
     QCoro::Task<> loadPreset(Preset preset);
     QCoro::Task<> deletePreset(Preset preset);
+    // A new name for a saved preset; its settings and file stay.
+    QCoro::Task<> renamePreset(Preset preset, QString name);
+    // --- presets that travel (app/presets/transferops.cpp) ---
+    // Writes the preset to `path` in one of the export forms; whether it was written.
+    QCoro::Task<bool> exportPreset(Preset preset, QString path, PresetExport form);
+    // Adds the preset the file at `path` describes, under a new id and a name no other preset has; nothing
+    // is written unless the whole file checks out.
+    QCoro::Task<std::optional<Preset>> importPreset(QString path);
     QCoro::Task<std::optional<EditResult>> askPresetEdits(Preset preset);
     QCoro::Task<> editPreset(Preset preset);
     // Starters for the preset rows, by preset id; an id no longer in the list does nothing.
@@ -282,6 +307,7 @@ private:
     static QCoro::Task<> writeHeld(QPointer<HomeState> self);
     void assignToast(const QString& message, bool err);
     static QCoro::Task<> startUp(QPointer<HomeState> self);
+    void listenToOutsideChanges();
 
     Mode m_mode = Mode::normal;
     bool m_busy = false;
@@ -305,6 +331,9 @@ private:
     AnimatedValue* m_switch = nullptr;
     EasedValue* m_easedSwitch = nullptr;
     Dialogs* m_dialogs = nullptr;
+    OperationLock m_operationLock;
+    bool m_outsideOperation = false;
+    int m_appCount = 0;
     bool m_initialised = false;
     bool m_disposed = false;
     std::weak_ptr<engine::WindowManager> m_window; // while listening

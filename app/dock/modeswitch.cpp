@@ -41,11 +41,10 @@ void HomeState::startStabilizing()
 
 QCoro::Task<> HomeState::switchToMinimal()
 {
-    if (m_busy)
+    if (!beginOperation())
         co_return;
     QPointer<HomeState> self(this);
     const QDateTime lastRestore = m_lastRestore;
-    setBusy(true);
     switchAnimation().forward();
     const QString header = QStringLiteral("════ → MINIMAL ════");
     co_await ActivityLog::write(header);
@@ -131,15 +130,14 @@ QCoro::Task<> HomeState::switchToMinimal()
         }
     }
     if (self)
-        self->setBusy(false);
+        self->endOperation();
 }
 
 QCoro::Task<> HomeState::switchToNormal()
 {
-    if (m_busy)
+    if (!beginOperation())
         co_return;
     QPointer<HomeState> self(this);
-    setBusy(true);
     switchAnimation().reverse();
     const QString header = QStringLiteral("════ → NORMAL ════");
     co_await ActivityLog::write(header);
@@ -228,7 +226,7 @@ QCoro::Task<> HomeState::switchToNormal()
         }
     }
     if (self)
-        self->setBusy(false);
+        self->endOperation();
 }
 
 } // namespace baylo

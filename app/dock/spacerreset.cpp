@@ -5,14 +5,16 @@
 
 namespace baylo {
 
-QCoro::Task<> HomeState::addSpacer()
+QCoro::Task<bool> HomeState::addSpacer()
 {
     QPointer<HomeState> self(this);
     const QString tag = QStringLiteral("spc");
     const QString command = addSpacerCommand();
-    co_await runCommand(tag, command);
+    const CommandResult result = co_await runCommand(tag, command);
+    // A Dock that did not take the spacer must not be told it did.
     if (self)
-        self->showToast(QStringLiteral("Spacer added"));
+        self->showToast(result.ok ? QStringLiteral("Spacer added") : QStringLiteral("Spacer failed"), !result.ok);
+    co_return result.ok;
 }
 
 QCoro::Task<> HomeState::factoryReset()
@@ -26,7 +28,8 @@ QCoro::Task<> HomeState::factoryReset()
     const bool confirmed = co_await confirm(title, body, label, ConfirmRole::Destructive);
     if (!confirmed || !self)
         co_return;
-    self->setBusy(true);
+    if (!self->beginOperation())
+        co_return;
 
     bool failed = false;
     try {
@@ -53,7 +56,7 @@ QCoro::Task<> HomeState::factoryReset()
     if (failed && self)
         self->showToast(QStringLiteral("Reset failed"), true);
     if (self)
-        self->setBusy(false);
+        self->endOperation();
 }
 
 } // namespace baylo

@@ -8,6 +8,8 @@
 #include "app/runner/waiting.h"
 #include "engine/methodchannel.h"
 
+#include <QCborMap>
+
 namespace baylo {
 
 namespace {
@@ -81,6 +83,7 @@ void HomeState::initState()
         setPulsePaused(!window->isVisible());
     }
 
+    listenToOutsideChanges();
     ensureStatusItemVisible();
     startUp(QPointer<HomeState>(this));
 }
@@ -110,6 +113,29 @@ QCoro::Task<> HomeState::startUp(QPointer<HomeState> self)
     emit self->firstSyncEnded();
     auto presets = self->loadPresetList(true);
     co_await presets;
+}
+
+void HomeState::listenToOutsideChanges()
+{
+    const engine::MethodChannel channel(engine::kOutsideChangesChannel, engine::Services::instance().messenger());
+    QPointer<HomeState> self(this);
+    channel.setMethodCallHandler([self](const engine::MethodCall& call, const engine::MethodReply& reply) {
+        if (!self) {
+            reply.notImplemented();
+            return;
+        }
+        if (call.method == QLatin1String("operationStarted")) {
+            self->setOutsideOperation(true);
+        } else if (call.method == QLatin1String("operationEnded")) {
+            self->setOutsideOperation(false);
+            if (call.arguments.toMap().value(QStringLiteral("changed")).toBool())
+                self->refreshFromOutside();
+        } else {
+            reply.notImplemented();
+            return;
+        }
+        reply.success();
+    });
 }
 
 void HomeState::dispose()

@@ -35,6 +35,7 @@ QCoro::Task<> HomeState::syncInto(QPointer<HomeState> self)
 
     const bool minimal = outs[0] == QLatin1String("1");
     if (self) {
+        self->m_appCount = apps;
         bool modeTaken = false;
         for (std::size_t i = 0; i < keys.size(); ++i) {
             const bool taken = self->takeSynced(keys[i], fieldValue(keys[i], outs[i]), start);

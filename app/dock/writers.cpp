@@ -3,15 +3,16 @@
 
 namespace baylo {
 
-QCoro::Task<> HomeState::writeDockSetting(QString tag, QString args)
+QCoro::Task<bool> HomeState::writeDockSetting(QString tag, QString args)
 {
     const QString command =
         QStringLiteral("defaults write com.apple.dock ") + args + QStringLiteral(" && killall Dock");
-    co_await runCommand(tag, command);
+    const CommandResult result = co_await runCommand(tag, command);
+    co_return result.ok;
 }
 
 // Optimistic: the screen shows the new value before the command starts, and nothing is read back.
-QCoro::Task<> HomeState::writeSetting(const DockKey& k, QVariant value)
+QCoro::Task<bool> HomeState::writeSetting(const DockKey& k, QVariant value)
 {
     QPointer<HomeState> self(this);
     const QVariant written = writtenValue(k, value);
@@ -20,34 +21,45 @@ QCoro::Task<> HomeState::writeSetting(const DockKey& k, QVariant value)
     if (m_busy) {
         // A `killall Dock` now would land in the middle of an import or a restart.
         m_heldWrites[k.id] = written;
-        co_return;
+        co_return true;
     }
     const auto i = std::size_t(k.id);
     ++m_writesRunning[i];
     const QString tag = QLatin1String(k.writerTag);
     const QString args = writeArgs(k, written);
-    co_await writeDockSetting(tag, args);
+    auto write = writeDockSetting(tag, args);
+    const bool ok = co_await write;
     if (self) {
         --self->m_writesRunning[i];
         self->noteChange(k);
     }
+    co_return ok;
 }
 
-QCoro::Task<> HomeState::toggleShowHidden(bool v) { return writeSetting(dockKey(DockSetting::showHidden), v); }
-QCoro::Task<> HomeState::toggleAutoHide(bool v) { return writeSetting(dockKey(DockSetting::autohideOn), v); }
-QCoro::Task<> HomeState::toggleMagnification(bool v) { return writeSetting(dockKey(DockSetting::magnification), v); }
-QCoro::Task<> HomeState::toggleShowRecents(bool v) { return writeSetting(dockKey(DockSetting::showRecents), v); }
-QCoro::Task<> HomeState::toggleShowIndicators(bool v) { return writeSetting(dockKey(DockSetting::showIndicators), v); }
-QCoro::Task<> HomeState::toggleMinimizeToApp(bool v) { return writeSetting(dockKey(DockSetting::minimizeToApp), v); }
-QCoro::Task<> HomeState::toggleScrollToOpen(bool v) { return writeSetting(dockKey(DockSetting::scrollToOpen), v); }
-QCoro::Task<> HomeState::toggleSpringLoad(bool v) { return writeSetting(dockKey(DockSetting::springLoad), v); }
-QCoro::Task<> HomeState::toggleGroupWindows(bool v) { return writeSetting(dockKey(DockSetting::groupWindows), v); }
-QCoro::Task<> HomeState::writeIconSize(double v) { return writeSetting(dockKey(DockSetting::size), v); }
-QCoro::Task<> HomeState::writeMagnifiedSize(double v) { return writeSetting(dockKey(DockSetting::magSize), v); }
-QCoro::Task<> HomeState::writeAutoHideSpeed(double v) { return writeSetting(dockKey(DockSetting::ahSpeed), v); }
-QCoro::Task<> HomeState::writeAutoHideDelay(double v) { return writeSetting(dockKey(DockSetting::ahDelay), v); }
-QCoro::Task<> HomeState::writePosition(QString v) { return writeSetting(dockKey(DockSetting::pos), v); }
-QCoro::Task<> HomeState::writeMinimizeEffect(QString v) { return writeSetting(dockKey(DockSetting::effect), v); }
+QCoro::Task<bool> HomeState::toggleShowHidden(bool v) { return writeSetting(dockKey(DockSetting::showHidden), v); }
+QCoro::Task<bool> HomeState::toggleAutoHide(bool v) { return writeSetting(dockKey(DockSetting::autohideOn), v); }
+QCoro::Task<bool> HomeState::toggleMagnification(bool v)
+{
+    return writeSetting(dockKey(DockSetting::magnification), v);
+}
+QCoro::Task<bool> HomeState::toggleShowRecents(bool v) { return writeSetting(dockKey(DockSetting::showRecents), v); }
+QCoro::Task<bool> HomeState::toggleShowIndicators(bool v)
+{
+    return writeSetting(dockKey(DockSetting::showIndicators), v);
+}
+QCoro::Task<bool> HomeState::toggleMinimizeToApp(bool v)
+{
+    return writeSetting(dockKey(DockSetting::minimizeToApp), v);
+}
+QCoro::Task<bool> HomeState::toggleScrollToOpen(bool v) { return writeSetting(dockKey(DockSetting::scrollToOpen), v); }
+QCoro::Task<bool> HomeState::toggleSpringLoad(bool v) { return writeSetting(dockKey(DockSetting::springLoad), v); }
+QCoro::Task<bool> HomeState::toggleGroupWindows(bool v) { return writeSetting(dockKey(DockSetting::groupWindows), v); }
+QCoro::Task<bool> HomeState::writeIconSize(double v) { return writeSetting(dockKey(DockSetting::size), v); }
+QCoro::Task<bool> HomeState::writeMagnifiedSize(double v) { return writeSetting(dockKey(DockSetting::magSize), v); }
+QCoro::Task<bool> HomeState::writeAutoHideSpeed(double v) { return writeSetting(dockKey(DockSetting::ahSpeed), v); }
+QCoro::Task<bool> HomeState::writeAutoHideDelay(double v) { return writeSetting(dockKey(DockSetting::ahDelay), v); }
+QCoro::Task<bool> HomeState::writePosition(QString v) { return writeSetting(dockKey(DockSetting::pos), v); }
+QCoro::Task<bool> HomeState::writeMinimizeEffect(QString v) { return writeSetting(dockKey(DockSetting::effect), v); }
 
 // The key is deleted rather than written, so the Dock falls back to its own default, which the state
 // then shows. The toast follows whatever the command did.

@@ -183,7 +183,8 @@ QCoro::Task<> HomeState::savePreset()
     const QString name = *typed;
     const QString trimmed = name.trimmed();
 
-    self->setBusy(true);
+    if (!self->beginOperation())
+        co_return;
     const QString header = QStringLiteral("════ SAVE: ") + name + QStringLiteral(" ════");
     co_await ActivityLog::write(header);
 
@@ -243,7 +244,7 @@ QCoro::Task<> HomeState::savePreset()
             self->showToast(QStringLiteral("Save failed"), true);
     }
     if (self)
-        self->setBusy(false);
+        self->endOperation();
 }
 
 QCoro::Task<> HomeState::loadPreset(Preset preset)
@@ -260,7 +261,8 @@ QCoro::Task<> HomeState::loadPreset(Preset preset)
     if (co_await refused)
         co_return;
 
-    self->setBusy(true);
+    if (!self->beginOperation())
+        co_return;
     const QString header = QStringLiteral("════ LOAD: ") + preset.name() + QStringLiteral(" ════");
     co_await ActivityLog::write(header);
 
@@ -327,7 +329,7 @@ QCoro::Task<> HomeState::loadPreset(Preset preset)
             self->showToast(QStringLiteral("Load failed"), true);
     }
     if (self)
-        self->setBusy(false);
+        self->endOperation();
 }
 
 void HomeState::applyTweaks(const TweakValues& v)
@@ -371,6 +373,39 @@ QCoro::Task<> HomeState::deletePreset(Preset preset)
     co_await ActivityLog::write(done);
     if (self)
         self->showToast(inQuotes(preset.name()) + QStringLiteral(" deleted"));
+}
+
+QCoro::Task<> HomeState::renamePreset(Preset preset, QString name)
+{
+    QPointer<HomeState> self(this);
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        co_return;
+    const QString header = QStringLiteral("════ RENAME: ") + preset.name() + QStringLiteral(" ════");
+    co_await ActivityLog::write(header);
+    bool found = false;
+    auto written = updatePresetIndex([&](QList<Preset>& presets) {
+        for (Preset& p : presets)
+            if (p.id() == preset.id()) {
+                p = Preset(p.id(), trimmed, p.date(), p.appCount(), p.tweaks());
+                found = true;
+            }
+    });
+    // Another Baylo may have deleted it since the list was read.
+    if (!co_await written || !found) {
+        const QString line =
+            QStringLiteral("  ❌ rename: ") + (found ? QStringLiteral("the preset list could not be written")
+                                                    : QStringLiteral("no preset with id ") + inQuotes(preset.id()));
+        co_await ActivityLog::write(line);
+        if (self)
+            self->showToast(QStringLiteral("Rename failed"), true);
+        co_return;
+    }
+    const QString done =
+        QStringLiteral("  ✅ Renamed ") + inQuotes(preset.name()) + QStringLiteral(" → ") + inQuotes(trimmed);
+    co_await ActivityLog::write(done);
+    if (self)
+        self->showToast(inQuotes(preset.name()) + QStringLiteral(" renamed to ") + inQuotes(trimmed));
 }
 
 QCoro::Task<std::optional<EditResult>> HomeState::askPresetEdits(Preset preset)

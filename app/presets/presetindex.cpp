@@ -85,18 +85,24 @@ QByteArray encodeIndex(const QList<Preset>& presets)
     return encodeJson(array);
 }
 
-QList<Preset> decodeIndex(const QByteArray& bytes)
+nlohmann::ordered_json parseJsonDocument(const QByteArray& bytes, const char* what)
 {
     // The parser checks UTF-8 inside strings and throws parse_error with a position. Depth is checked as each
     // array or object opens, before anything below it is built.
-    const auto limitDepth = [](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json&) {
+    const auto limitDepth = [what](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json&) {
         if ((event == nlohmann::ordered_json::parse_event_t::array_start ||
              event == nlohmann::ordered_json::parse_event_t::object_start) &&
             depth >= kMaxIndexDepth)
-            throw PresetFormatError("the index nests deeper than " + std::to_string(kMaxIndexDepth) + " levels");
+            throw PresetFormatError(std::string(what) + " nests deeper than " + std::to_string(kMaxIndexDepth) +
+                                    " levels");
         return true;
     };
-    const auto document = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), limitDepth);
+    return nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), limitDepth);
+}
+
+QList<Preset> decodeIndex(const QByteArray& bytes)
+{
+    const auto document = parseJsonDocument(bytes, "the index");
     if (!document.is_array())
         throw PresetFormatError(std::string("the index must hold an array, not ") + document.type_name());
     QList<Preset> presets;
@@ -106,21 +112,24 @@ QList<Preset> decodeIndex(const QByteArray& bytes)
     return presets;
 }
 
-QByteArray readIndexFile(const QString& path)
+QByteArray readLimitedFile(const QString& path, qint64 maxBytes, const char* what)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError("cannot read " + QFile::encodeName(path).toStdString() + ": " +
                         file.errorString().toStdString());
     // One byte past the limit tells a file that is too large without reading the rest of it.
-    QByteArray bytes = file.read(kMaxIndexBytes + 1);
+    QByteArray bytes = file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw FileError("cannot read " + QFile::encodeName(path).toStdString() + ": " +
                         file.errorString().toStdString());
-    if (bytes.size() > kMaxIndexBytes)
-        throw PresetFormatError("the index is larger than " + std::to_string(kMaxIndexBytes / (1024 * 1024)) + " MiB");
+    if (bytes.size() > maxBytes)
+        throw PresetFormatError(std::string(what) + " is larger than " + std::to_string(maxBytes / (1024 * 1024)) +
+                                " MiB");
     return bytes;
 }
+
+QByteArray readIndexFile(const QString& path) { return readLimitedFile(path, kMaxIndexBytes, "the index"); }
 
 IndexLock::IndexLock(const QString& folder, std::chrono::milliseconds patience)
 {

@@ -36,6 +36,14 @@ inline constexpr int kMaxIndexDepth = 16;
 // bad element fails the whole index.
 [[nodiscard]] QList<Preset> decodeIndex(const QByteArray& bytes);
 
+// Parses one JSON document, refusing nesting deeper than kMaxIndexDepth before it is built; `what` names the
+// document in the error. Throws nlohmann's parse_error or PresetFormatError.
+[[nodiscard]] nlohmann::ordered_json parseJsonDocument(const QByteArray& bytes, const char* what);
+
+// A file's bytes, at most `maxBytes` of them: throws FileError when it cannot be read and PresetFormatError
+// naming `what` when it is larger (nothing past the limit is read).
+[[nodiscard]] QByteArray readLimitedFile(const QString& path, qint64 maxBytes, const char* what);
+
 // The index file's bytes. Throws FileError when it cannot be read and PresetFormatError when it is larger than
 // kMaxIndexBytes (nothing past the limit is read).
 [[nodiscard]] QByteArray readIndexFile(const QString& path);

@@ -122,7 +122,7 @@ TweakValues readTweaks(const Tweaks& tweaks, WrongKind onWrongKind)
     return v;
 }
 
-QStringList loadCommands(const QString& plistPath, const TweakValues& v)
+QStringList settingWriteCommands(const TweakValues& v)
 {
     const QString write = QStringLiteral("defaults write com.apple.dock ");
     std::vector<const DockKey*> written;
@@ -132,12 +132,19 @@ QStringList loadCommands(const QString& plistPath, const TweakValues& v)
     std::sort(written.begin(), written.end(),
               [](const DockKey* a, const DockKey* b) { return a->loadOrder < b->loadOrder; });
 
-    QStringList commands{freezeDockLine(), importSettingsCommand(plistPath), deleteMinimalFlagLine()};
+    QStringList commands;
     for (const DockKey* k : written)
         commands.append(write + QLatin1String(k->key) + QLatin1Char(' ') + QLatin1String(k->flag) + QLatin1Char(' ') +
                         loadText(*k, settingValue(v, *k)));
     if (v.minimal())
         commands.append(write + QStringLiteral("static-only -bool true"));
+    return commands;
+}
+
+QStringList loadCommands(const QString& plistPath, const TweakValues& v)
+{
+    QStringList commands{freezeDockLine(), importSettingsCommand(plistPath), deleteMinimalFlagLine()};
+    commands.append(settingWriteCommands(v));
     commands.append(killDockLine());
     return commands;
 }

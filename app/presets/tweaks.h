@@ -38,6 +38,10 @@ enum class WrongKind { Fail, UseDefault };
 // Throws TweakTypeError with WrongKind::Fail.
 [[nodiscard]] TweakValues readTweaks(const Tweaks& tweaks, WrongKind onWrongKind);
 
+// The `defaults write` of every setting a preset load writes, in load order, and static-only for a Minimal
+// preset. Throws TweakTypeError as loadCommands does.
+[[nodiscard]] QStringList settingWriteCommands(const TweakValues& values);
+
 // The commands of a preset load, in order, to be joined with "; " into one line: freeze the Dock, import the
 // preset's file, write every setting, add static-only for a Minimal preset, kill the Dock.
 // Sizes are written truncated toward zero; throws TweakTypeError when one is too large for an integer.

@@ -257,30 +257,61 @@ QCoro::Task<> ActivityLog::write(QString message)
     co_return;
 }
 
-QCoro::Task<> ActivityLog::load()
+namespace {
+
+// The file's last lines, or nothing when it cannot be read (which may switch the log to memory alone).
+std::optional<QStringList> readFileTail()
 {
-    if (data().memoryOnly)
-        co_return;
     const LogFile file = openOwnLogFile(O_RDONLY);
     if (file.fd < 0) {
         // No file yet is the first run, not a fault.
         if (file.error != ENOENT)
             keepInMemoryOnly(file.problem);
-        co_return;
+        else
+            return QStringList();
+        return std::nullopt;
     }
     const std::optional<QByteArray> bytes = readTail(file);
     ::close(file.fd);
     if (!bytes)
-        co_return;
+        return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(*bytes);
     if (decoder.hasError())
+        return std::nullopt;
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+QCoro::Task<> ActivityLog::load()
+{
+    if (data().memoryOnly)
+        co_return;
+    const std::optional<QStringList> pieces = readFileTail();
+    if (!pieces || pieces->isEmpty())
         co_return;
     auto& d = data();
-    const auto pieces = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    d.lines.append(pieces);
+    d.lines.append(*pieces);
     if (d.lines.size() > kMaxLines)
         d.lines.remove(0, d.lines.size() - kMaxLines);
+    emit d.notifier.changed();
+    co_return;
+}
+
+QCoro::Task<> ActivityLog::reload()
+{
+    if (data().memoryOnly)
+        co_return;
+    std::optional<QStringList> pieces = readFileTail();
+    if (!pieces)
+        co_return;
+    auto& d = data();
+    if (pieces->size() > kMaxLines)
+        pieces->remove(0, pieces->size() - kMaxLines);
+    if (d.lines == *pieces)
+        co_return;
+    d.lines = std::move(*pieces);
     emit d.notifier.changed();
     co_return;
 }

@@ -28,6 +28,9 @@ public:
     static QCoro::Task<> write(QString message);
     // Appends the file's last 400 non-empty lines to memory, keeping the last 400.
     static QCoro::Task<> load();
+    // Replaces memory by the file's last 400 lines: other programs of this user write to it too. Nothing
+    // changes while the log keeps to memory or the file cannot be read.
+    static QCoro::Task<> reload();
     // Empties memory and the file.
     static QCoro::Task<> clear();
 

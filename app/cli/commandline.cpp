@@ -1,0 +1,730 @@
+#include "app/cli/commandline.h"
+
+#include "app/cli/settingtext.h"
+#include "app/dock/dialogs.h"
+#include "app/dock/homestate.h"
+#include "app/presets/presetindex.h"
+#include "app/runner/log.h"
+#include "app/runner/runner.h"
+#include "app/runner/waiting.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace baylo::cli {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Long enough for a mode switch or a preset load in the window to finish.
+constexpr std::chrono::milliseconds kLockPatience = 90s;
+constexpr std::chrono::milliseconds kFollowInterval = 250ms;
+
+void print(std::FILE* to, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), to);
+    std::fflush(to);
+}
+void out(const QString& line) { print(stdout, line + QLatin1Char('\n')); }
+void err(const QString& line) { print(stderr, line + QLatin1Char('\n')); }
+
+struct Command {
+    const char* name; // one word, or "preset <word>"
+    const char* usage;
+    const char* summary;
+    const char* details;
+};
+
+// clang-format off
+constexpr Command kCommands[] = {
+    {"status", "status [--json]", "the mode, the sixteen settings and the app count",
+     "Reads the Dock as the window's sync does and prints the mode, the number of tiles in the app section and\n"
+     "every setting by its key. --json prints one object: {\"mode\", \"apps\", \"settings\"}."},
+    {"mode", "mode normal|minimal", "switch the Dock between Normal and Minimal mode",
+     "The full switch, as the window's mode card makes it: Minimal backs up the pinned apps first, Normal\n"
+     "restores them from that backup."},
+    {"get", "get KEY", "print one setting",
+     "Reads one setting from the Dock. KEY is a setting's key as `baylo status` prints it (size, pos,\n"
+     "magnification, …) or its key in the Dock's domain (tilesize, orientation, …)."},
+    {"set", "set KEY VALUE", "change one setting",
+     "Writes one setting and restarts the Dock, as the window's control does. The value is checked first:\n"
+     "flags take true/false, sizes and timings a number within the control's range, choices one of their\n"
+     "values. `baylo help set` lists them. The mode is changed with `baylo mode`."},
+    {"spacer", "spacer", "add a spacer tile to the Dock's app section", "Adds one empty tile at the end of the app section."},
+    {"reset", "reset [--yes]", "reset the Dock to factory defaults",
+     "Removes every Dock setting, the pinned apps and the Normal-mode backup. Asks first on a terminal;\n"
+     "elsewhere it needs --yes."},
+    {"preset list", "preset list [--json]", "the saved presets, newest first",
+     "One preset a line: id, date, app count and name, separated by tabs. --json prints the records."},
+    {"preset save", "preset save NAME", "save the Dock as a new preset", "Saves the Dock's apps and settings under NAME."},
+    {"preset load", "preset load NAME-OR-ID", "replace the Dock with a preset", "Loads a preset's apps and settings into the Dock."},
+    {"preset delete", "preset delete NAME-OR-ID [--yes]", "delete a preset",
+     "Deletes a preset for good. Asks first on a terminal; elsewhere it needs --yes."},
+    {"preset rename", "preset rename NAME-OR-ID NEW-NAME", "give a preset a new name", "Keeps its apps and settings."},
+    {"preset export", "preset export NAME-OR-ID [--script|--profile] FILE", "write a preset to a file",
+     "Without an option FILE is one self-describing preset file for `baylo preset import` on any Mac.\n"
+     "--script writes a POSIX shell script that applies the preset's settings with `defaults`;\n"
+     "--profile writes a configuration profile (an XML property list with a payload for com.apple.dock) for\n"
+     "device-management services. Neither of those two carries the pinned apps."},
+    {"preset import", "preset import FILE", "add a preset from an exported file",
+     "Checks the whole file first, gives the preset a new id and, should the name be taken, a name with\n"
+     "\" (2)\" appended. Prints the new preset's id and name."},
+    {"log", "log [--follow] [--clear]", "print the activity log",
+     "Prints the last 400 lines of the activity log. --follow keeps printing lines as they are written\n"
+     "(Ctrl+C ends it); --clear empties the log."},
+    {"help", "help [COMMAND]", "describe a command", "Prints what a command does and how it is called."},
+};
+// clang-format on
+
+const Command* findCommand(const QString& name)
+{
+    for (const Command& c : kCommands)
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+QString overview()
+{
+    QString text = QStringLiteral("Usage: baylo [COMMAND [ARGUMENTS]] [--yes] [--verbose]\n\n"
+                                  "Without a command Baylo starts in the menu bar. Commands:\n");
+    for (const Command& c : kCommands)
+        text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(c.usage), -50).arg(QString::fromUtf8(c.summary));
+    text += QStringLiteral("\nOptions everywhere: --yes (-y) answers yes to a question, --verbose (-v) prints\n"
+                           "every line the command adds to the activity log. `baylo help COMMAND` says more.\n"
+                           "Exit status: 0 done, 1 failed, 2 the command line was wrong.");
+    return text;
+}
+
+QString commandHelp(const Command& c)
+{
+    QString text = QStringLiteral("Usage: baylo ") + QString::fromLatin1(c.usage) + QStringLiteral("\n\n") +
+                   QString::fromUtf8(c.details);
+    if (QLatin1String(c.name) == QLatin1String("set") || QLatin1String(c.name) == QLatin1String("get")) {
+        text += QStringLiteral("\n\nSettings:\n");
+        for (const DockKey& k : dockKeys())
+            if (k.rule != ReadRule::mode)
+                text += QStringLiteral("  %1 %2\n").arg(QLatin1String(k.tweakKey), -16).arg(acceptedValues(k));
+        text.chop(1);
+    }
+    return text;
+}
+
+// The questions an operation asks, answered on the terminal. A question whose answer loses something
+// (a reset, a delete) needs a yes typed there, or --yes; the rest go ahead, as the command asked.
+class TerminalDialogs : public Dialogs {
+public:
+    bool assumeYes = false;
+    std::optional<QString> name;
+
+    QCoro::Task<bool> confirm(QString title, QString body, QString, ConfirmRole role) override
+    {
+        if (role != ConfirmRole::Destructive || assumeYes)
+            co_return true;
+        if (!::isatty(STDIN_FILENO))
+            co_return false;
+        print(stderr, title + QLatin1Char(' ') + body + QStringLiteral(" [y/N] "));
+        std::string answer;
+        if (!std::getline(std::cin, answer))
+            co_return false;
+        const QString a = QString::fromStdString(answer).trimmed().toLower();
+        co_return a == QLatin1String("y") || a == QLatin1String("yes");
+    }
+    QCoro::Task<std::optional<QString>> askName() override { co_return name; }
+    QCoro::Task<bool> editPreset(EditPresetModel*) override { co_return false; }
+    QCoro::Task<> setClipboard(QString) override { co_return; }
+};
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void usage(const QString& message) { throw UsageError(message.toStdString()); }
+
+class Session {
+public:
+    Session(Options options, bool assumeYes, bool verbose)
+        : m_options(std::move(options))
+        , m_verbose(verbose)
+    {
+        m_dialogs.assumeYes = assumeYes;
+        m_state.setDialogs(&m_dialogs);
+        m_state.setPulsePaused(true);
+        m_state.operationLock().setFile(m_options.operationLockFile);
+        // The window's toasts are this program's messages.
+        QObject::connect(&m_state, &HomeState::toastMsgChanged, &m_state, [this] {
+            if (m_state.toastMsg().isEmpty())
+                return;
+            ++m_toasts;
+            if (m_state.toastErr())
+                m_failed = true;
+            err(m_state.toastMsg());
+        });
+        // Failures say why in the log; the reason belongs on the terminal too.
+        m_logSeen = ActivityLog::lines().size();
+        QObject::connect(ActivityLog::notifier(), &LogSignals::changed, &m_state, [this] { echoLog(); });
+    }
+
+    ~Session()
+    {
+        if (m_started && m_options.window)
+            m_options.window->operationEnded(m_changed);
+        else if (m_changed && m_options.window)
+            m_options.window->operationEnded(true);
+        if (m_locked)
+            m_state.operationLock().release();
+    }
+
+    QCoro::Task<int> dispatch(const Command& command, QStringList args);
+
+private:
+    void echoLog()
+    {
+        const QStringList& lines = ActivityLog::lines();
+        if (lines.size() < m_logSeen)
+            m_logSeen = 0; // cleared
+        for (qsizetype i = m_logSeen; i < lines.size(); ++i) {
+            const QString& line = lines[i];
+            if (m_verbose || line.contains(QStringLiteral("❌")) || line.contains(QStringLiteral("⚠️")))
+                err(line);
+        }
+        m_logSeen = lines.size();
+    }
+
+    // Waits for any other Baylo's Dock operation to end, then tells a running window that one starts here.
+    QCoro::Task<bool> holdTheDock()
+    {
+        auto acquired = m_state.operationLock().acquire(
+            kLockPatience, [] { err(QStringLiteral("Waiting for another Baylo to finish changing the Dock…")); });
+        if (!co_await acquired) {
+            err(QStringLiteral("Another Baylo is still changing the Dock; try again when it is done."));
+            co_return false;
+        }
+        m_locked = true;
+        m_started = true;
+        if (m_options.window)
+            m_options.window->operationStarted();
+        co_return true;
+    }
+
+    int result() const { return m_failed ? kFailed : kSucceeded; }
+
+    Preset findPreset(const QString& nameOrId) const
+    {
+        const QList<Preset>& presets = m_state.presets();
+        for (const Preset& p : presets)
+            if (p.id() == nameOrId)
+                return p;
+        QList<Preset> named;
+        for (const Preset& p : presets)
+            if (p.name().trimmed() == nameOrId.trimmed())
+                named.append(p);
+        if (named.size() == 1)
+            return named.first();
+        if (named.isEmpty())
+            throw std::runtime_error("no preset is called \"" + nameOrId.toStdString() + "\" (see baylo preset list)");
+        QStringList ids;
+        for (const Preset& p : named)
+            ids.append(p.id());
+        throw std::runtime_error(QStringLiteral("%1 presets are called \"%2\"; name one by its id: %3")
+                                     .arg(named.size())
+                                     .arg(nameOrId, ids.join(QStringLiteral(", ")))
+                                     .toStdString());
+    }
+
+    QCoro::Task<int> status(bool json);
+    QCoro::Task<int> get(const DockKey& k);
+    QCoro::Task<int> set(const DockKey& k, QVariant value);
+    QCoro::Task<int> mode(Mode wanted);
+    QCoro::Task<int> spacer();
+    QCoro::Task<int> reset();
+    QCoro::Task<int> presetList(bool json);
+    QCoro::Task<int> presetSave(QString name);
+    QCoro::Task<int> presetLoad(QString nameOrId);
+    QCoro::Task<int> presetDelete(QString nameOrId);
+    QCoro::Task<int> presetRename(QString nameOrId, QString name);
+    QCoro::Task<int> presetExport(QString nameOrId, QString path, PresetExport form);
+    QCoro::Task<int> presetImport(QString path);
+    QCoro::Task<int> log(bool follow, bool clear);
+
+    Options m_options;
+    bool m_verbose = false;
+    TerminalDialogs m_dialogs;
+    HomeState m_state;
+    qsizetype m_logSeen = 0;
+    bool m_failed = false;
+    int m_toasts = 0;
+    bool m_locked = false;
+    bool m_started = false;
+    bool m_changed = false;
+};
+
+QCoro::Task<int> Session::status(bool json)
+{
+    auto sync = m_state.syncFromDock();
+    co_await sync;
+    const Tweaks tweaks = m_state.snapshotTweaks();
+    if (json) {
+        Tweaks object = Tweaks::object();
+        object["mode"] = modeText(m_state.mode()).toStdString();
+        object["apps"] = m_state.appCount();
+        object["settings"] = tweaks;
+        out(QString::fromUtf8(encodeJson(object)));
+        co_return kSucceeded;
+    }
+    out(QStringLiteral("mode: ") + modeText(m_state.mode()));
+    out(QStringLiteral("apps: ") + QString::number(m_state.appCount()));
+    for (const auto& [key, value] : tweaks.items())
+        if (key != "mode")
+            out(QString::fromStdString(key) + QStringLiteral(": ") + valueText(value));
+    co_return kSucceeded;
+}
+
+QCoro::Task<int> Session::get(const DockKey& k)
+{
+    const QString tag = QLatin1String(k.syncTag);
+    const QString command = readCommand(k);
+    const CommandResult read = co_await runCommand(tag, command);
+    if (!read.ok) {
+        err(QStringLiteral("The Dock's settings could not be read."));
+        co_return kFailed;
+    }
+    const QVariant field = fieldValue(k, read.out);
+    const Tweaks value = k.rule == ReadRule::mode ? Tweaks(modeText(field.value<Mode>()).toStdString()) : tweakValue(k, field);
+    out(valueText(value));
+    co_return kSucceeded;
+}
+
+QCoro::Task<int> Session::set(const DockKey& k, QVariant value)
+{
+    if (!co_await holdTheDock())
+        co_return kFailed;
+    m_changed = true;
+    auto write = m_state.writeSetting(k, value);
+    if (!co_await write) {
+        err(QStringLiteral("The Dock did not take %1 = %2.").arg(QLatin1String(k.tweakKey), value.toString()));
+        co_return kFailed;
+    }
+    co_return result();
+}
+
+QCoro::Task<int> Session::mode(Mode wanted)
+{
+    if (!co_await holdTheDock())
+        co_return kFailed;
+    const DockKey& k = dockKey(DockSetting::mode);
+    const QString tag = QLatin1String(k.syncTag);
+    const QString command = readCommand(k);
+    const CommandResult read = co_await runCommand(tag, command);
+    if (read.ok && fieldValue(k, read.out).value<Mode>() == wanted) {
+        err(wanted == Mode::minimal ? QStringLiteral("The Dock is in Minimal mode already.")
+                                    : QStringLiteral("The Dock is in Normal mode already."));
+        co_return kSucceeded;
+    }
+    m_changed = true;
+    auto sw = wanted == Mode::minimal ? m_state.switchToMinimal() : m_state.switchToNormal();
+    co_await sw;
+    co_return result();
+}
+
+QCoro::Task<int> Session::spacer()
+{
+    if (!co_await holdTheDock())
+        co_return kFailed;
+    m_changed = true;
+    auto add = m_state.addSpacer();
+    co_await add;
+    co_return result();
+}
+
+QCoro::Task<int> Session::reset()
+{
+    if (!co_await holdTheDock())
+        co_return kFailed;
+    auto reset = m_state.factoryReset();
+    co_await reset;
+    if (m_toasts == 0) {
+        err(QStringLiteral("Nothing was reset."));
+        co_return kFailed;
+    }
+    m_changed = true;
+    co_return result();
+}
+
+QCoro::Task<int> Session::presetList(bool json)
+{
+    auto list = m_state.loadPresetList();
+    co_await list;
+    if (json) {
+        Tweaks array = Tweaks::array();
+        for (const Preset& p : m_state.presets())
+            array.push_back(p.toJson());
+        out(QString::fromUtf8(encodeJson(array)));
+    } else {
+        for (const Preset& p : m_state.presets())
+            out(p.id() + QLatin1Char('\t') + p.date().left(16).replace(QLatin1Char('T'), QLatin1Char(' ')) +
+                QLatin1Char('\t') + QString::number(p.appCount()) + QStringLiteral(" apps\t") + p.name());
+    }
+    co_return result();
+}
+
+QCoro::Task<int> Session::presetSave(QString name)
+{
+    if (!co_await holdTheDock())
+        co_return kFailed;
+    // The tweaks come from the state, which holds the Dock's values only once it has read them.
+    auto sync = m_state.syncFromDock();
+    co_await sync;
+    auto list = m_state.loadPresetList();
+    co_await list;
+    m_dialogs.name = name;
+    m_changed = true;
+    auto save = m_state.savePreset();
+    co_await save;
+    co_return result();
+}
+
+QCoro::Task<int> Session::presetLoad(QString nameOrId)
+{
+    auto list = m_state.loadPresetList();
+    co_await list;
+    const Preset preset = findPreset(nameOrId);
+    if (!co_await holdTheDock())
+        co_return kFailed;
+    m_changed = true;
+    auto load = m_state.loadPreset(preset);
+    co_await load;
+    co_return result();
+}
+
+QCoro::Task<int> Session::presetDelete(QString nameOrId)
+{
+    auto list = m_state.loadPresetList();
+    co_await list;
+    const Preset preset = findPreset(nameOrId);
+    auto remove = m_state.deletePreset(preset);
+    co_await remove;
+    if (m_toasts == 0) {
+        err(QStringLiteral("Nothing was deleted."));
+        co_return kFailed;
+    }
+    m_changed = true;
+    co_return result();
+}
+
+QCoro::Task<int> Session::presetRename(QString nameOrId, QString name)
+{
+    auto list = m_state.loadPresetList();
+    co_await list;
+    const Preset preset = findPreset(nameOrId);
+    m_changed = true;
+    auto rename = m_state.renamePreset(preset, name);
+    co_await rename;
+    co_return result();
+}
+
+QCoro::Task<int> Session::presetExport(QString nameOrId, QString path, PresetExport form)
+{
+    auto list = m_state.loadPresetList();
+    co_await list;
+    const Preset preset = findPreset(nameOrId);
+    m_changed = true; // the log
+    auto exported = m_state.exportPreset(preset, path, form);
+    co_await exported;
+    co_return result();
+}
+
+QCoro::Task<int> Session::presetImport(QString path)
+{
+    auto list = m_state.loadPresetList();
+    co_await list;
+    m_changed = true;
+    auto import = m_state.importPreset(path);
+    const std::optional<Preset> imported = co_await import;
+    if (!imported)
+        co_return kFailed;
+    out(imported->id() + QLatin1Char('\t') + imported->name());
+    co_return result();
+}
+
+QCoro::Task<int> Session::log(bool follow, bool clear)
+{
+    if (clear) {
+        m_changed = true;
+        auto cleared = ActivityLog::clear();
+        co_await cleared;
+        co_return kSucceeded;
+    }
+    // What this command prints is the log itself, not a copy of it on standard error.
+    QObject::disconnect(ActivityLog::notifier(), nullptr, &m_state, nullptr);
+    auto load = ActivityLog::load();
+    co_await load;
+    for (const QString& line : ActivityLog::lines())
+        out(line);
+    if (!follow)
+        co_return kSucceeded;
+
+    QFile file(ActivityLog::filePath());
+    qint64 offset = QFileInfo(file).size();
+    QByteArray partial;
+    for (;;) {
+        auto wait = pause(kFollowInterval);
+        co_await wait;
+        const qint64 size = QFileInfo(file).size();
+        if (size < offset) {
+            offset = 0; // cleared or replaced
+            partial.clear();
+        }
+        if (size == offset || !file.open(QIODevice::ReadOnly))
+            continue;
+        file.seek(offset);
+        partial += file.read(size - offset);
+        file.close();
+        offset = size;
+        const qsizetype end = partial.lastIndexOf('\n');
+        if (end < 0)
+            continue;
+        print(stdout, QString::fromUtf8(partial.left(end + 1)));
+        partial.remove(0, end + 1);
+    }
+}
+
+// Takes `flag` (and its other spellings) out of `args`; whether it was there.
+bool takeFlag(QStringList& args, std::initializer_list<const char*> spellings)
+{
+    bool found = false;
+    for (const char* s : spellings)
+        found |= args.removeAll(QLatin1String(s)) > 0;
+    return found;
+}
+
+void expectCount(const Command& c, const QStringList& args, qsizetype count)
+{
+    if (args.size() != count)
+        usage(QStringLiteral("usage: baylo ") + QLatin1String(c.usage));
+}
+
+QCoro::Task<int> Session::dispatch(const Command& c, QStringList args)
+{
+    const QString name = QLatin1String(c.name);
+    if (name == QLatin1String("status")) {
+        const bool json = takeFlag(args, {"--json"});
+        expectCount(c, args, 0);
+        co_return co_await status(json);
+    }
+    if (name == QLatin1String("mode")) {
+        expectCount(c, args, 1);
+        const QString wanted = args[0].toLower();
+        if (wanted != QLatin1String("normal") && wanted != QLatin1String("minimal"))
+            usage(QStringLiteral("the mode is normal or minimal, not \"%1\"").arg(args[0]));
+        co_return co_await mode(wanted == QLatin1String("minimal") ? Mode::minimal : Mode::normal);
+    }
+    if (name == QLatin1String("get") || name == QLatin1String("set")) {
+        expectCount(c, args, name == QLatin1String("get") ? 1 : 2);
+        const DockKey* k = findSetting(args[0]);
+        if (!k)
+            usage(QStringLiteral("no setting is called \"%1\" (see baylo help set)").arg(args[0]));
+        if (name == QLatin1String("get"))
+            co_return co_await get(*k);
+        if (k->rule == ReadRule::mode)
+            usage(QStringLiteral("the mode is changed with: baylo mode normal|minimal"));
+        const ParsedValue parsed = parseSettingValue(*k, args[1]);
+        if (!parsed.error.isEmpty())
+            usage(parsed.error);
+        co_return co_await set(*k, parsed.value);
+    }
+    if (name == QLatin1String("spacer")) {
+        expectCount(c, args, 0);
+        co_return co_await spacer();
+    }
+    if (name == QLatin1String("reset")) {
+        expectCount(c, args, 0);
+        if (!m_dialogs.assumeYes && !::isatty(STDIN_FILENO))
+            usage(QStringLiteral("reset asks before it removes everything; not on a terminal, pass --yes"));
+        co_return co_await reset();
+    }
+    if (name == QLatin1String("preset list")) {
+        const bool json = takeFlag(args, {"--json"});
+        expectCount(c, args, 0);
+        co_return co_await presetList(json);
+    }
+    if (name == QLatin1String("preset save")) {
+        expectCount(c, args, 1);
+        if (args[0].trimmed().isEmpty())
+            usage(QStringLiteral("a preset needs a name"));
+        co_return co_await presetSave(args[0]);
+    }
+    if (name == QLatin1String("preset load")) {
+        expectCount(c, args, 1);
+        co_return co_await presetLoad(args[0]);
+    }
+    if (name == QLatin1String("preset delete")) {
+        expectCount(c, args, 1);
+        if (!m_dialogs.assumeYes && !::isatty(STDIN_FILENO))
+            usage(QStringLiteral("delete asks before it removes a preset; not on a terminal, pass --yes"));
+        co_return co_await presetDelete(args[0]);
+    }
+    if (name == QLatin1String("preset rename")) {
+        expectCount(c, args, 2);
+        if (args[1].trimmed().isEmpty())
+            usage(QStringLiteral("a preset needs a name"));
+        co_return co_await presetRename(args[0], args[1]);
+    }
+    if (name == QLatin1String("preset export")) {
+        const bool script = takeFlag(args, {"--script"});
+        const bool profile = takeFlag(args, {"--profile"});
+        expectCount(c, args, 2);
+        if (script && profile)
+            usage(QStringLiteral("--script and --profile write different files; choose one"));
+        co_return co_await presetExport(args[0], args[1],
+                                        script ? PresetExport::script : profile ? PresetExport::profile : PresetExport::file);
+    }
+    if (name == QLatin1String("preset import")) {
+        expectCount(c, args, 1);
+        co_return co_await presetImport(args[0]);
+    }
+    if (name == QLatin1String("log")) {
+        const bool follow = takeFlag(args, {"--follow", "-f"});
+        const bool clear = takeFlag(args, {"--clear"});
+        expectCount(c, args, 0);
+        if (follow && clear)
+            usage(QStringLiteral("--follow and --clear do not go together"));
+        co_return co_await log(follow, clear);
+    }
+    usage(QStringLiteral("unknown command"));
+}
+
+} // namespace
+
+bool isCommandLine(const QString& firstArgument)
+{
+    if (firstArgument == QLatin1String("--help") || firstArgument == QLatin1String("-h") ||
+        firstArgument == QLatin1String("--version"))
+        return true;
+    return !firstArgument.isEmpty() && !firstArgument.startsWith(QLatin1Char('-'));
+}
+
+QCoro::Task<int> run(QStringList arguments, Options options)
+{
+    // Options before "--" apply; everything after it is an argument, even when it starts with a dash.
+    QStringList args;
+    QStringList rest;
+    const qsizetype end = arguments.indexOf(QStringLiteral("--"));
+    if (end >= 0) {
+        args = arguments.mid(0, end);
+        rest = arguments.mid(end + 1);
+    } else {
+        args = arguments;
+    }
+    const bool assumeYes = takeFlag(args, {"--yes", "-y"});
+    const bool verbose = takeFlag(args, {"--verbose", "-v"});
+    const bool help = takeFlag(args, {"--help", "-h"});
+
+    if (args.isEmpty() && rest.isEmpty()) {
+        out(overview());
+        co_return help ? kSucceeded : kUsage;
+    }
+    if (args.value(0) == QLatin1String("--version")) {
+        out(QStringLiteral("baylo ") + options.version);
+        co_return kSucceeded;
+    }
+
+    const Command* command = nullptr;
+    qsizetype used = 0;
+    if (args.value(0) == QLatin1String("preset")) {
+        command = findCommand(QStringLiteral("preset ") + args.value(1));
+        used = 2;
+        if (!command) {
+            if (!help || args.size() > 1)
+                err(args.size() > 1 ? QStringLiteral("baylo: no preset command \"%1\"").arg(args[1])
+                                    : QStringLiteral("baylo: which preset command?"));
+            QString list = QStringLiteral("Preset commands:\n");
+            for (const Command& c : kCommands)
+                if (QLatin1String(c.name).startsWith(QLatin1String("preset ")))
+                    list += QStringLiteral("  baylo ") + QLatin1String(c.usage) + QLatin1Char('\n');
+            print(help ? stdout : stderr, list);
+            co_return help && args.size() == 1 ? kSucceeded : kUsage;
+        }
+    } else {
+        command = findCommand(args.value(0));
+        used = 1;
+    }
+    if (!command) {
+        err(QStringLiteral("baylo: unknown command \"%1\"; `baylo --help` lists them").arg(args.value(0)));
+        co_return kUsage;
+    }
+    args = args.mid(used);
+
+    if (QLatin1String(command->name) == QLatin1String("help")) {
+        args += rest;
+        if (args.isEmpty()) {
+            out(overview());
+            co_return kSucceeded;
+        }
+        const Command* about = findCommand(args.join(QLatin1Char(' ')));
+        if (!about) {
+            err(QStringLiteral("baylo: no command \"%1\"; `baylo --help` lists them").arg(args.join(QLatin1Char(' '))));
+            co_return kUsage;
+        }
+        out(commandHelp(*about));
+        co_return kSucceeded;
+    }
+    if (help) {
+        out(commandHelp(*command));
+        co_return kSucceeded;
+    }
+    for (const QString& a : args)
+        if (a.startsWith(QLatin1Char('-')) && a.size() > 1 && !(a.size() > 1 && a[1].isDigit()) &&
+            a != QLatin1String("--json") && a != QLatin1String("--script") && a != QLatin1String("--profile") &&
+            a != QLatin1String("--follow") && a != QLatin1String("-f") && a != QLatin1String("--clear")) {
+            err(QStringLiteral("baylo: unknown option %1\nusage: baylo %2").arg(a, QLatin1String(command->usage)));
+            co_return kUsage;
+        }
+    args += rest;
+
+    int status = kFailed;
+    QString failure;
+    bool usageFailure = false;
+    try {
+        Session session(std::move(options), assumeYes, verbose);
+        auto dispatched = session.dispatch(*command, args);
+        status = co_await dispatched;
+    } catch (const UsageError& e) {
+        failure = QString::fromUtf8(e.what());
+        usageFailure = true;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        err(QStringLiteral("baylo: ") + failure);
+        co_return usageFailure ? kUsage : kFailed;
+    }
+    co_return status;
+}
+
+int exec(const QStringList& arguments, const Options& options)
+{
+    int status = kFailed;
+    auto task = run(arguments, options);
+    QCoro::connect(std::move(task), QCoreApplication::instance(), [&status](int s) {
+        status = s;
+        // Queued: a command that never waited ends before the loop below has started.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [s] { QCoreApplication::exit(s); }, Qt::QueuedConnection);
+    });
+    QCoreApplication::exec();
+    return status;
+}
+
+} // namespace baylo::cli

@@ -1,0 +1,229 @@
+#include "app/presets/transfer.h"
+
+#include "app/dock/dockcommands.h"
+#include "app/dock/dockkeys.h"
+#include "app/presets/presetindex.h"
+#include "app/presets/tweaks.h"
+#include "app/runner/text.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstring>
+
+namespace baylo {
+
+namespace {
+
+constexpr const char* kFormat = "baylo-preset";
+
+[[noreturn]] void refuse(const std::string& why) { throw PresetFormatError("not a preset file Baylo can import: " + why); }
+
+const nlohmann::ordered_json& member(const nlohmann::ordered_json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        refuse(std::string("\"") + key + "\" is missing");
+    return *it;
+}
+
+QString textMember(const nlohmann::ordered_json& object, const char* key)
+{
+    const auto& value = member(object, key);
+    if (!value.is_string())
+        refuse(std::string("\"") + key + "\" must be text");
+    return QString::fromStdString(value.get<std::string>());
+}
+
+bool hasControlCharacter(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return true;
+    return false;
+}
+
+bool isPresetDate(const QString& date)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?$"));
+    return pattern.match(date).hasMatch();
+}
+
+bool looksLikePropertyList(const QByteArray& bytes)
+{
+    if (bytes.startsWith("bplist00"))
+        return true;
+    const QByteArray head = bytes.left(1024);
+    return head.contains("<plist") && (head.trimmed().startsWith("<?xml") || head.trimmed().startsWith("<!DOCTYPE"));
+}
+
+QString xmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
+
+// The value a setting writes, typed as a property list holds it.
+QString plistValue(const DockKey& k, const QVariant& value)
+{
+    if (std::strcmp(k.flag, "-bool") == 0)
+        return value.toBool() ? QStringLiteral("<true/>") : QStringLiteral("<false/>");
+    if (std::strcmp(k.flag, "-int") == 0) {
+        const double whole = std::trunc(value.toDouble());
+        if (!std::isfinite(whole) || std::fabs(whole) >= 9223372036854775808.0)
+            throw TweakTypeError(std::string("tweak \"") + k.tweakKey + "\" is too large for a whole number");
+        return QStringLiteral("<integer>%1</integer>").arg(static_cast<qint64>(whole));
+    }
+    if (std::strcmp(k.flag, "-float") == 0)
+        return QStringLiteral("<real>") + numText(value.toDouble()) + QStringLiteral("</real>");
+    return QStringLiteral("<string>") + xmlEscaped(value.toString()) + QStringLiteral("</string>");
+}
+
+QString keyed(const QString& indent, const QString& key, const QString& value)
+{
+    return indent + QStringLiteral("<key>") + xmlEscaped(key) + QStringLiteral("</key>\n") + indent + value +
+           QLatin1Char('\n');
+}
+
+QString stringValue(const QString& text) { return QStringLiteral("<string>") + xmlEscaped(text) + QStringLiteral("</string>"); }
+
+} // namespace
+
+QByteArray encodePresetFile(const Preset& preset, const QByteArray& layout)
+{
+    nlohmann::ordered_json file = nlohmann::ordered_json::object();
+    file["format"] = kFormat;
+    file["version"] = kPresetFileVersion;
+    file["name"] = preset.name().toStdString();
+    file["date"] = preset.date().toStdString();
+    file["appCount"] = preset.appCount();
+    file["tweaks"] = preset.tweaks();
+    file["layout"] = layout.toBase64().toStdString();
+    return encodeJson(file) + '\n';
+}
+
+PresetFile decodePresetFile(const QByteArray& bytes)
+{
+    if (bytes.size() > kMaxPresetFileBytes)
+        refuse("it is larger than " + std::to_string(kMaxPresetFileBytes / (1024 * 1024)) + " MiB");
+    nlohmann::ordered_json document;
+    try {
+        document = parseJsonDocument(bytes, "the file");
+    } catch (const nlohmann::json::exception&) {
+        refuse("it is not JSON text");
+    }
+    if (!document.is_object())
+        refuse("it does not hold an object");
+    const auto format = document.find("format");
+    if (format == document.end() || *format != kFormat)
+        refuse("it is not a Baylo preset (no \"format\": \"baylo-preset\")");
+    const auto& version = member(document, "version");
+    if (!version.is_number_integer())
+        refuse("\"version\" must be a whole number");
+    if (version.get<std::int64_t>() != kPresetFileVersion)
+        refuse("it has version " + version.dump() + "; this Baylo reads version " + std::to_string(kPresetFileVersion));
+
+    PresetFile file;
+    file.name = textMember(document, "name").trimmed();
+    if (file.name.isEmpty())
+        refuse("the name is empty");
+    if (file.name.size() > kMaxPresetNameLength)
+        refuse("the name is longer than " + std::to_string(kMaxPresetNameLength) + " characters");
+    if (hasControlCharacter(file.name))
+        refuse("the name holds control characters");
+    file.date = textMember(document, "date");
+    if (!isPresetDate(file.date))
+        refuse("\"date\" is not a date of the form 2026-01-31T12:00:00.000");
+    const auto& count = member(document, "appCount");
+    if (!count.is_number_integer() || count.get<std::int64_t>() < 0 || count.get<std::int64_t>() > 100000)
+        refuse("\"appCount\" must be a whole number from 0 to 100000");
+    file.appCount = int(count.get<std::int64_t>());
+    file.tweaks = member(document, "tweaks");
+    if (!file.tweaks.is_object())
+        refuse("\"tweaks\" must be an object");
+    try {
+        const TweakValues values = readTweaks(file.tweaks, WrongKind::Fail);
+        if (values.mode != QLatin1String("normal") && values.mode != QLatin1String("minimal"))
+            refuse("the mode must be \"normal\" or \"minimal\"");
+        (void)settingWriteCommands(values);
+    } catch (const TweakTypeError& e) {
+        refuse(e.what());
+    }
+    const QString layout = textMember(document, "layout");
+    const auto decoded = QByteArray::fromBase64Encoding(layout.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || layout.contains(QChar(0xfffd)) || !std::all_of(layout.begin(), layout.end(), [](QChar c) { return c.unicode() < 128; }))
+        refuse("\"layout\" is not base64 text");
+    file.layout = *decoded;
+    if (file.layout.size() > kMaxLayoutBytes)
+        refuse("the layout is larger than " + std::to_string(kMaxLayoutBytes / (1024 * 1024)) + " MiB");
+    if (!looksLikePropertyList(file.layout))
+        refuse("the layout is not a property list");
+    return file;
+}
+
+QString uniquePresetName(const QString& name, const QList<Preset>& presets)
+{
+    const QString base = name.trimmed();
+    const auto taken = [&](const QString& candidate) {
+        return std::any_of(presets.begin(), presets.end(),
+                           [&](const Preset& p) { return p.name().trimmed() == candidate; });
+    };
+    QString candidate = base;
+    for (int n = 2; taken(candidate); ++n)
+        candidate = base + QStringLiteral(" (%1)").arg(n);
+    return candidate;
+}
+
+QByteArray presetScript(const Preset& preset)
+{
+    const TweakValues values = readTweaks(preset.tweaks(), WrongKind::Fail);
+    QString script = QStringLiteral("#!/bin/sh\n");
+    // The name is the user's text: it goes into a comment, one line, never into a command.
+    QString name = preset.name();
+    name.replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f\\x{2028}\\x{2029}]")), QStringLiteral(" "));
+    script += QStringLiteral("# Applies the Dock preset \"") + name + QStringLiteral("\" (saved ") + preset.date() +
+              QStringLiteral(") with the system's own tools.\n");
+    script += QStringLiteral("# Written by Baylo. The Dock restarts at the end.\nset -e\n");
+    script += deleteMinimalFlagLine() + QStringLiteral(" || true\n");
+    for (const QString& line : settingWriteCommands(values))
+        script += line + QLatin1Char('\n');
+    script += QStringLiteral("killall Dock\n");
+    return script.toUtf8();
+}
+
+QByteArray presetProfile(const Preset& preset, const QString& uuid)
+{
+    const TweakValues values = readTweaks(preset.tweaks(), WrongKind::Fail);
+    const QString id = QStringLiteral("com.baylo.preset.") + uuid;
+    const QString in = QStringLiteral("            ");
+    QString payload;
+    payload += keyed(in, QStringLiteral("PayloadType"), stringValue(QStringLiteral("com.apple.dock")));
+    payload += keyed(in, QStringLiteral("PayloadVersion"), QStringLiteral("<integer>1</integer>"));
+    payload += keyed(in, QStringLiteral("PayloadIdentifier"), stringValue(id + QStringLiteral(".dock")));
+    // The payload's UUID differs from the profile's in its last group, which stays a valid UUID.
+    payload += keyed(in, QStringLiteral("PayloadUUID"), stringValue(uuid.left(24) + QStringLiteral("d0c0") + uuid.mid(28)));
+    payload += keyed(in, QStringLiteral("PayloadDisplayName"), stringValue(QStringLiteral("Dock")));
+    for (const DockKey& k : dockKeys()) {
+        if (k.rule == ReadRule::mode)
+            payload += keyed(in, QLatin1String(k.key), values.minimal() ? QStringLiteral("<true/>") : QStringLiteral("<false/>"));
+        else if (k.loadOrder >= 0)
+            payload += keyed(in, QLatin1String(k.key), plistValue(k, settingValue(values, k)));
+    }
+
+    const QString top = QStringLiteral("    ");
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                 "<plist version=\"1.0\">\n<dict>\n");
+    xml += top + QStringLiteral("<key>PayloadContent</key>\n") + top + QStringLiteral("<array>\n") + top +
+           QStringLiteral("    <dict>\n") + payload + top + QStringLiteral("    </dict>\n") + top +
+           QStringLiteral("</array>\n");
+    xml += keyed(top, QStringLiteral("PayloadDisplayName"), stringValue(QStringLiteral("Dock: ") + preset.name()));
+    xml += keyed(top, QStringLiteral("PayloadDescription"),
+                 stringValue(QStringLiteral("Dock settings of the Baylo preset saved ") + preset.date()));
+    xml += keyed(top, QStringLiteral("PayloadIdentifier"), stringValue(id));
+    xml += keyed(top, QStringLiteral("PayloadType"), stringValue(QStringLiteral("Configuration")));
+    xml += keyed(top, QStringLiteral("PayloadUUID"), stringValue(uuid));
+    xml += keyed(top, QStringLiteral("PayloadVersion"), QStringLiteral("<integer>1</integer>"));
+    xml += keyed(top, QStringLiteral("PayloadScope"), stringValue(QStringLiteral("User")));
+    xml += QStringLiteral("</dict>\n</plist>\n");
+    return xml.toUtf8();
+}
+
+} // namespace baylo
