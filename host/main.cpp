@@ -1,18 +1,17 @@
 #include "app/cli/commandline.h"
 #include "app/runner/log.h"
 #include "app/screens/entry.h"
-#include "engine/methodchannel.h"
 #include "engine/services.h"
 #include "host/appdelegate.h"
 #include "host/application.h"
 #include "host/benchprobe.h"
 #include "host/hostservices.h"
 #include "host/mainhostwindow.h"
+#include "host/outsideevents.h"
 #include "host/selftest.h"
 #include "host/singleinstance.h"
 
 #include <QApplication>
-#include <QCborMap>
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QStringList>
@@ -78,7 +77,10 @@ int commandLine(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && baylo::cli::isCommandLine(QString::fromLocal8Bit(argv[1])))
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (baylo::cli::isCommandLine(arguments))
         return commandLine(argc, argv);
 
     QApplication app(argc, argv);
@@ -107,21 +109,7 @@ int main(int argc, char** argv)
     }
     window.startEngine();
     delegate.applicationDidFinishLaunching();
-    const auto tellTheApp = [changed = false](SingleInstance::OutsideEvent event) mutable {
-        using Event = SingleInstance::OutsideEvent;
-        if (event == Event::changed) {
-            changed = true;
-            return;
-        }
-        QCborMap arguments;
-        if (event == Event::ended)
-            arguments.insert(QStringLiteral("changed"), std::exchange(changed, false));
-        const baylo::engine::MethodChannel channel(baylo::engine::kOutsideChangesChannel,
-                                                   baylo::engine::Services::instance().messenger());
-        (void)channel.invokeMethod(
-            event == Event::started ? QStringLiteral("operationStarted") : QStringLiteral("operationEnded"), arguments);
-    };
-    if (!instance.listen([&delegate] { (void)delegate.applicationShouldHandleReopen(); }, tellTheApp))
+    if (!instance.listen([&delegate] { (void)delegate.applicationShouldHandleReopen(); }, outsideEventsToApp()))
         std::fprintf(stderr, "baylo: cannot watch for other launches\n");
 
     // The engine runs the app library once the window, its plug-ins and the channel are in place.

@@ -302,7 +302,8 @@ QCoro::Task<int> Session::get(const DockKey& k)
         co_return kFailed;
     }
     const QVariant field = fieldValue(k, read.out);
-    const Tweaks value = k.rule == ReadRule::mode ? Tweaks(modeText(field.value<Mode>()).toStdString()) : tweakValue(k, field);
+    const Tweaks value =
+        k.rule == ReadRule::mode ? Tweaks(modeText(field.value<Mode>()).toStdString()) : tweakValue(k, field);
     out(valueText(value));
     co_return kSucceeded;
 }
@@ -589,7 +590,9 @@ QCoro::Task<int> Session::dispatch(const Command& c, QStringList args)
         if (script && profile)
             usage(QStringLiteral("--script and --profile write different files; choose one"));
         co_return co_await presetExport(args[0], args[1],
-                                        script ? PresetExport::script : profile ? PresetExport::profile : PresetExport::file);
+                                        script    ? PresetExport::script
+                                        : profile ? PresetExport::profile
+                                                  : PresetExport::file);
     }
     if (name == QLatin1String("preset import")) {
         expectCount(c, args, 1);
@@ -608,12 +611,17 @@ QCoro::Task<int> Session::dispatch(const Command& c, QStringList args)
 
 } // namespace
 
-bool isCommandLine(const QString& firstArgument)
+bool isCommandLine(const QStringList& arguments)
 {
-    if (firstArgument == QLatin1String("--help") || firstArgument == QLatin1String("-h") ||
-        firstArgument == QLatin1String("--version"))
-        return true;
-    return !firstArgument.isEmpty() && !firstArgument.startsWith(QLatin1Char('-'));
+    for (const QString& a : arguments) {
+        if (a == QLatin1String("--yes") || a == QLatin1String("-y") || a == QLatin1String("--verbose") ||
+            a == QLatin1String("-v"))
+            continue;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h") || a == QLatin1String("--version"))
+            return true;
+        return !a.isEmpty() && !a.startsWith(QLatin1Char('-'));
+    }
+    return false;
 }
 
 QCoro::Task<int> run(QStringList arguments, Options options)
@@ -655,7 +663,7 @@ QCoro::Task<int> run(QStringList arguments, Options options)
                 if (QLatin1String(c.name).startsWith(QLatin1String("preset ")))
                     list += QStringLiteral("  baylo ") + QLatin1String(c.usage) + QLatin1Char('\n');
             print(help ? stdout : stderr, list);
-            co_return help && args.size() == 1 ? kSucceeded : kUsage;
+            co_return help&& args.size() == 1 ? kSucceeded : kUsage;
         }
     } else {
         command = findCommand(args.value(0));
@@ -721,7 +729,8 @@ int exec(const QStringList& arguments, const Options& options)
     QCoro::connect(std::move(task), QCoreApplication::instance(), [&status](int s) {
         status = s;
         // Queued: a command that never waited ends before the loop below has started.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [s] { QCoreApplication::exit(s); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [s] { QCoreApplication::exit(s); }, Qt::QueuedConnection);
     });
     QCoreApplication::exec();
     return status;

@@ -31,9 +31,10 @@ struct Options {
     WindowLink* window = nullptr; // not owned; may be null
 };
 
-// Whether the program's first argument asks for the command line rather than the window: a word (a
-// command, or a mistyped one, which gets the usage), or --help, -h, --version.
-[[nodiscard]] bool isCommandLine(const QString& firstArgument);
+// Whether the program's arguments (after its name) ask for the command line rather than the window: the
+// first one past --yes and --verbose is a word (a command, or a mistyped one, which gets the usage), or
+// --help, -h, --version.
+[[nodiscard]] bool isCommandLine(const QStringList& arguments);
 
 // Runs one command line (the arguments after the program's name) on the running event loop.
 QCoro::Task<int> run(QStringList arguments, Options options);

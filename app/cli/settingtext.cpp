@@ -42,7 +42,8 @@ ParsedValue parseSettingValue(const DockKey& k, const QString& text)
 {
     const QString t = text.trimmed().toLower();
     const auto refused = [&] {
-        return ParsedValue{{}, QStringLiteral("%1 takes %2, not \"%3\"").arg(QLatin1String(k.tweakKey), acceptedValues(k), text)};
+        return ParsedValue{
+            {}, QStringLiteral("%1 takes %2, not \"%3\"").arg(QLatin1String(k.tweakKey), acceptedValues(k), text)};
     };
     if (k.rule == ReadRule::mode) {
         if (t == QLatin1String("normal") || t == QLatin1String("minimal"))

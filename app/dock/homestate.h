@@ -207,6 +207,8 @@ public:
     void setOutsideOperation(bool running);
     // Another Baylo changed the Dock, the presets or the log: all three are read again.
     QCoro::Task<> refreshFromOutside();
+    // Answers the host's kOutsideChangesChannel (initState does this).
+    void listenToOutsideChanges();
     // Tiles in the Dock's app section at the last sync.
     [[nodiscard]] int appCount() const { return m_appCount; }
 
@@ -307,7 +309,6 @@ private:
     static QCoro::Task<> writeHeld(QPointer<HomeState> self);
     void assignToast(const QString& message, bool err);
     static QCoro::Task<> startUp(QPointer<HomeState> self);
-    void listenToOutsideChanges();
 
     Mode m_mode = Mode::normal;
     bool m_busy = false;

@@ -3,6 +3,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace baylo {
 
 void HomeState::showToast(const QString& message, bool err)
@@ -13,16 +15,15 @@ void HomeState::showToast(const QString& message, bool err)
     QTimer::singleShot(kToastDuration, this, [this] { assignToast(QString(), m_toastErr); });
 }
 
+// Both fields change before either signal, so a listener never sees a message with the last one's colour.
 void HomeState::assignToast(const QString& message, bool err)
 {
-    if (m_toastMsg != message) {
-        m_toastMsg = message;
+    const bool messageChanged = std::exchange(m_toastMsg, message) != message;
+    const bool errChanged = std::exchange(m_toastErr, err) != err;
+    if (messageChanged)
         emit toastMsgChanged();
-    }
-    if (m_toastErr != err) {
-        m_toastErr = err;
+    if (errChanged)
         emit toastErrChanged();
-    }
 }
 
 QCoro::Task<bool> HomeState::confirm(QString title, QString body, QString confirmLabel, ConfirmRole role)

@@ -17,7 +17,10 @@ namespace {
 
 constexpr const char* kFormat = "baylo-preset";
 
-[[noreturn]] void refuse(const std::string& why) { throw PresetFormatError("not a preset file Baylo can import: " + why); }
+[[noreturn]] void refuse(const std::string& why)
+{
+    throw PresetFormatError("not a preset file Baylo can import: " + why);
+}
 
 const nlohmann::ordered_json& member(const nlohmann::ordered_json& object, const char* key)
 {
@@ -45,7 +48,8 @@ bool hasControlCharacter(const QString& text)
 
 bool isPresetDate(const QString& date)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?$"));
     return pattern.match(date).hasMatch();
 }
 
@@ -81,7 +85,10 @@ QString keyed(const QString& indent, const QString& key, const QString& value)
            QLatin1Char('\n');
 }
 
-QString stringValue(const QString& text) { return QStringLiteral("<string>") + xmlEscaped(text) + QStringLiteral("</string>"); }
+QString stringValue(const QString& text)
+{
+    return QStringLiteral("<string>") + xmlEscaped(text) + QStringLiteral("</string>");
+}
 
 } // namespace
 
@@ -147,7 +154,8 @@ PresetFile decodePresetFile(const QByteArray& bytes)
     }
     const QString layout = textMember(document, "layout");
     const auto decoded = QByteArray::fromBase64Encoding(layout.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || layout.contains(QChar(0xfffd)) || !std::all_of(layout.begin(), layout.end(), [](QChar c) { return c.unicode() < 128; }))
+    if (!decoded || layout.contains(QChar(0xfffd)) ||
+        !std::all_of(layout.begin(), layout.end(), [](QChar c) { return c.unicode() < 128; }))
         refuse("\"layout\" is not base64 text");
     file.layout = *decoded;
     if (file.layout.size() > kMaxLayoutBytes)
@@ -197,11 +205,13 @@ QByteArray presetProfile(const Preset& preset, const QString& uuid)
     payload += keyed(in, QStringLiteral("PayloadVersion"), QStringLiteral("<integer>1</integer>"));
     payload += keyed(in, QStringLiteral("PayloadIdentifier"), stringValue(id + QStringLiteral(".dock")));
     // The payload's UUID differs from the profile's in its last group, which stays a valid UUID.
-    payload += keyed(in, QStringLiteral("PayloadUUID"), stringValue(uuid.left(24) + QStringLiteral("d0c0") + uuid.mid(28)));
+    payload +=
+        keyed(in, QStringLiteral("PayloadUUID"), stringValue(uuid.left(24) + QStringLiteral("d0c0") + uuid.mid(28)));
     payload += keyed(in, QStringLiteral("PayloadDisplayName"), stringValue(QStringLiteral("Dock")));
     for (const DockKey& k : dockKeys()) {
         if (k.rule == ReadRule::mode)
-            payload += keyed(in, QLatin1String(k.key), values.minimal() ? QStringLiteral("<true/>") : QStringLiteral("<false/>"));
+            payload += keyed(in, QLatin1String(k.key),
+                             values.minimal() ? QStringLiteral("<true/>") : QStringLiteral("<false/>"));
         else if (k.loadOrder >= 0)
             payload += keyed(in, QLatin1String(k.key), plistValue(k, settingValue(values, k)));
     }

@@ -23,6 +23,7 @@
 using namespace baylo;
 using namespace std::chrono_literals;
 using baylo::test::await;
+using baylo::test::eventually;
 using baylo::test::spin;
 
 namespace {
@@ -569,18 +570,6 @@ TEST_F(DockOps, DestroyingTheStateMidOperation)
     await(std::move(writer));
     EXPECT_EQ(home.read("magnification"), "1");
 }
-
-namespace {
-
-// Spins until `done` holds or about ten seconds have passed; whether it holds.
-bool eventually(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 200 && !done(); ++i)
-        spin(50ms);
-    return done();
-}
-
-} // namespace
 
 // What was changed while Minimal is not in the backup: after the restore the screen shows the Dock it
 // brought back, and a preset saved next would describe that Dock.

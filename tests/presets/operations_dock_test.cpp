@@ -32,6 +32,7 @@ using namespace baylo;
 using baylo::test::await;
 using baylo::test::bash;
 using baylo::test::DockSimHome;
+using baylo::test::eventually;
 using baylo::test::logMessages;
 using baylo::test::readAll;
 
@@ -428,14 +429,6 @@ TEST(PresetsOnDock, AHomeWithSpacesAndShellSyntaxWorksAndRunsNothing)
 namespace {
 
 QString backupFile() { return QDir::home().filePath("dock_settings_backup.plist"); }
-
-// Spins until `done` holds or about ten seconds have passed; whether it holds.
-bool eventually(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 200 && !done(); ++i)
-        test::spin(std::chrono::milliseconds(50));
-    return done();
-}
 
 // A preset of icon size 40 whose file holds 40, while the Dock and the backup hold 20.
 Preset fortyOverTwenty(Rig& rig)

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -87,6 +88,14 @@ inline void spin(std::chrono::milliseconds duration)
     timer.setSingleShot(true);
     timer.start(duration);
     QCoro::waitFor(qCoro(timer).waitForTimeout());
+}
+
+// Spins until `done` holds or about ten seconds have passed; whether it holds.
+inline bool eventually(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 200 && !done(); ++i)
+        spin(std::chrono::milliseconds(50));
+    return done();
 }
 
 } // namespace baylo::test

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "host/singleinstance.h"
+
+#include <functional>
+
+namespace baylo::host {
+
+// Passes what a command line says of its operations to the app library over kOutsideChangesChannel:
+// "operationStarted", then "operationEnded" with whether anything changed meanwhile.
+[[nodiscard]] std::function<void(SingleInstance::OutsideEvent)> outsideEventsToApp();
+
+} // namespace baylo::host

@@ -1,0 +1,483 @@
+// `baylo <command>` end to end: the real program, no display, in a temporary HOME with its own Dock.
+
+#include "app/dock/homestate.h"
+#include "app/dock/operationlock.h"
+#include "app/runner/log.h"
+#include "engine/messenger.h"
+#include "engine/services.h"
+#include "host/outsideevents.h"
+#include "host/singleinstance.h"
+#include "tests/support/async.h"
+#include "tests/support/docksimhome.h"
+#include "tests/support/helpers.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace baylo;
+using namespace std::chrono_literals;
+using baylo::test::await;
+using baylo::test::bash;
+using baylo::test::DockSimHome;
+using baylo::test::eventually;
+using baylo::test::readAll;
+using baylo::test::spin;
+using baylo::test::writeAll;
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// What a terminal gives the program: this test's HOME, log and runtime folder, and no display at all.
+QProcessEnvironment environmentFor(const QString& home, const QString& log, const QString& runtime)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    env.insert("HOME", home);
+    env.insert("BAYLO_LOG_FILE", log);
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    return env;
+}
+
+class Commands : public ::testing::Test {
+protected:
+    Commands()
+    {
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QProcess* start(const QStringList& args, const QString& homePath = {}) const
+    {
+        auto* process = new QProcess;
+        process->setProcessEnvironment(
+            environmentFor(homePath.isEmpty() ? home.path() : homePath, home.logFile(), runtime.path()));
+        process->start(BAYLO_PROGRAM, args);
+        return process;
+    }
+
+    // Runs to its end while the event loop turns (a window in this process may be listening).
+    Outcome baylo(const QStringList& args, const QString& homePath = {}) const
+    {
+        std::unique_ptr<QProcess> process(start(args, homePath));
+        process->closeWriteChannel();
+        EXPECT_TRUE(eventually([&] { return process->state() == QProcess::NotRunning; }) ||
+                    eventually([&] { return process->state() == QProcess::NotRunning; }))
+            << "baylo " << args.join(' ').toStdString() << " did not end";
+        return {process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
+                QString::fromUtf8(process->readAllStandardOutput()), QString::fromUtf8(process->readAllStandardError())};
+    }
+
+    QJsonObject status() const
+    {
+        const Outcome run = baylo({"status", "--json"});
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        return QJsonDocument::fromJson(run.out.toUtf8()).object();
+    }
+
+    QJsonArray presets(const QString& homePath = {}) const
+    {
+        const Outcome run = baylo({"preset", "list", "--json"}, homePath);
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        return QJsonDocument::fromJson(run.out.toUtf8()).array();
+    }
+
+    DockSimHome home;
+    QTemporaryDir runtime;
+};
+
+// Every file under `dir` with its bytes: what a refused import must leave as it was.
+std::map<QString, QByteArray> filesIn(const QString& dir)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[path] = readAll(path);
+    }
+    return files;
+}
+
+} // namespace
+
+TEST_F(Commands, StatusReadsTheDockAsTheSyncDoes)
+{
+    ASSERT_TRUE(home.write("tilesize", "-int", "64"));
+    ASSERT_TRUE(home.write("orientation", "-string", "left"));
+    const QJsonObject json = status();
+    EXPECT_EQ(json["mode"].toString(), "normal");
+    const int tiles = bash("defaults read com.apple.dock persistent-apps | grep -c '\"tile-type\"'").out.trimmed().toInt();
+    EXPECT_GT(tiles, 0);
+    EXPECT_EQ(json["apps"].toInt(), tiles);
+    const QJsonObject settings = json["settings"].toObject();
+    EXPECT_EQ(settings.size(), 16);
+    EXPECT_EQ(settings["size"].toInt(), 64);
+    EXPECT_EQ(settings["pos"].toString(), "left");
+    EXPECT_EQ(settings["showRecents"].toBool(), true);
+
+    const Outcome text = baylo({"status"});
+    EXPECT_EQ(text.code, 0);
+    EXPECT_TRUE(text.out.startsWith("mode: normal\napps: " + QString::number(tiles) + "\n")) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains("\nsize: 64\n"));
+    EXPECT_TRUE(text.err.isEmpty()) << text.err.toStdString();
+    EXPECT_TRUE(readAll(home.logFile()).contains("════ SYNC ════")) << "the same log lines as the window's sync";
+}
+
+TEST_F(Commands, SetChecksTheValueBeforeAnythingRuns)
+{
+    const qint64 dock = home.dockPid();
+    const QByteArray logBefore = readAll(home.logFile());
+    struct Bad {
+        QStringList args;
+        const char* message;
+    };
+    const Bad bad[] = {
+        {{"set", "size", "300"}, "size takes a number from 16 to 128"},
+        {{"set", "size", "big"}, "size takes a number"},
+        {{"set", "pos", "top"}, "left, bottom or right"},
+        {{"set", "bogus", "1"}, "no setting is called \"bogus\""},
+        {{"set", "mode", "minimal"}, "baylo mode"},
+        {{"set", "size"}, "usage: baylo set KEY VALUE"},
+        {{"get"}, "usage: baylo get KEY"},
+        {{"set", "size", "64", "--force"}, "unknown option --force"},
+        {{"frobnicate"}, "unknown command"},
+        {{"preset"}, "which preset command"},
+        {{"preset", "list", "extra"}, "usage: baylo preset list"},
+        {{"mode", "tiny"}, "normal or minimal"},
+    };
+    for (const Bad& b : bad) {
+        const Outcome run = baylo(b.args);
+        EXPECT_EQ(run.code, 2) << b.args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(b.message)) << b.args.join(' ').toStdString() << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+    EXPECT_EQ(readAll(home.logFile()), logBefore) << "nothing ran";
+    EXPECT_EQ(home.dockPid(), dock) << "the Dock was not restarted";
+
+    const Outcome set = baylo({"set", "size", "64"});
+    EXPECT_EQ(set.code, 0) << set.err.toStdString();
+    EXPECT_EQ(home.read("tilesize"), "64");
+    EXPECT_TRUE(readAll(home.logFile()).contains("defaults write com.apple.dock tilesize -int 64 && killall Dock"));
+    ASSERT_TRUE(home.waitForNewDock(dock));
+    EXPECT_EQ(baylo({"get", "size"}).out, "64\n");
+    EXPECT_EQ(baylo({"get", "tilesize"}).out, "64\n");
+    EXPECT_EQ(baylo({"set", "magnification", "on"}).code, 0);
+    EXPECT_EQ(home.read("magnification"), "1");
+    EXPECT_EQ(baylo({"get", "mode"}).out, "normal\n");
+}
+
+TEST_F(Commands, ModeSwitchesWithTheWindowsBackupAndMessages)
+{
+    const Outcome minimal = baylo({"mode", "minimal"});
+    EXPECT_EQ(minimal.code, 0) << minimal.err.toStdString();
+    EXPECT_EQ(minimal.err, "Minimal mode active\n");
+    EXPECT_TRUE(QFileInfo(home.file("dock_settings_backup.plist")).size() > 0);
+    EXPECT_FALSE(home.waitForState([](const QJsonObject& s) { return s["staticOnly"].toBool(); }).isEmpty());
+
+    const Outcome again = baylo({"mode", "minimal"});
+    EXPECT_EQ(again.code, 0);
+    EXPECT_TRUE(again.err.contains("Minimal mode already"));
+
+    const Outcome normal = baylo({"mode", "normal"});
+    EXPECT_EQ(normal.code, 0) << normal.err.toStdString();
+    EXPECT_EQ(normal.err, "Normal mode restored\n");
+    EXPECT_EQ(home.read("static-only"), std::nullopt);
+    const QByteArray log = readAll(home.logFile());
+    EXPECT_TRUE(log.contains("════ → MINIMAL ════") && log.contains("════ → NORMAL ════"));
+
+    // No backup: the window's error toast, and a failed exit.
+    ASSERT_TRUE(QFile::remove(home.file("dock_settings_backup.plist")));
+    ASSERT_TRUE(home.write("static-only", "-bool", "true"));
+    const Outcome noBackup = baylo({"mode", "normal"});
+    EXPECT_EQ(noBackup.code, 1);
+    EXPECT_TRUE(noBackup.err.contains("No backup — flag removed")) << noBackup.err.toStdString();
+}
+
+TEST_F(Commands, SpacerAndAResetThatAsksFirst)
+{
+    const int before = status()["apps"].toInt();
+    const Outcome spacer = baylo({"spacer"});
+    EXPECT_EQ(spacer.code, 0);
+    EXPECT_EQ(spacer.err, "Spacer added\n");
+    EXPECT_EQ(status()["apps"].toInt(), before + 1);
+
+    ASSERT_TRUE(home.write("tilesize", "-int", "30"));
+    const Outcome unasked = baylo({"reset"}); // standard input is no terminal here
+    EXPECT_EQ(unasked.code, 2);
+    EXPECT_TRUE(unasked.err.contains("pass --yes"));
+    EXPECT_EQ(home.read("tilesize"), "30");
+
+    const Outcome reset = baylo({"reset", "--yes"});
+    EXPECT_EQ(reset.code, 0) << reset.err.toStdString();
+    EXPECT_EQ(reset.err, "Dock reset to defaults\n");
+    EXPECT_EQ(home.read("tilesize"), std::nullopt);
+}
+
+// A spacer the Dock did not take is a failure, on the screen and in the exit status.
+TEST_F(Commands, ASpacerThatFailsSaysSo)
+{
+    const baylo::test::ToolShim failing("defaults", "#!/bin/sh\nexit 1\n");
+    const Outcome spacer = baylo({"spacer"});
+    EXPECT_EQ(spacer.code, 1);
+    EXPECT_EQ(spacer.err, "Spacer failed\n");
+}
+
+TEST_F(Commands, PresetsAreSavedLoadedRenamedAndDeleted)
+{
+    ASSERT_TRUE(home.write("tilesize", "-int", "64"));
+    const Outcome save = baylo({"preset", "save", "Studio"});
+    EXPECT_EQ(save.code, 0) << save.err.toStdString();
+    EXPECT_TRUE(save.err.startsWith("\"Studio\" saved — ")) << save.err.toStdString();
+    QJsonArray list = presets();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].toObject()["name"].toString(), "Studio");
+    EXPECT_EQ(list[0].toObject()["tweaks"].toObject()["size"].toInt(), 64);
+    const QString id = list[0].toObject()["id"].toString();
+    EXPECT_TRUE(baylo({"preset", "list"}).out.startsWith(id + "\t"));
+
+    EXPECT_EQ(baylo({"preset", "rename", "Studio", "Desk"}).code, 0);
+    EXPECT_EQ(presets()[0].toObject()["name"].toString(), "Desk");
+    EXPECT_EQ(presets()[0].toObject()["id"].toString(), id);
+
+    ASSERT_TRUE(home.write("tilesize", "-int", "20"));
+    const Outcome load = baylo({"preset", "load", "Desk"});
+    EXPECT_EQ(load.code, 0) << load.err.toStdString();
+    EXPECT_TRUE(load.err.startsWith("\"Desk\" loaded")) << load.err.toStdString();
+    EXPECT_EQ(home.read("tilesize"), "64");
+    EXPECT_TRUE(readAll(home.logFile()).contains("════ LOAD: Desk ════"));
+
+    const Outcome unknown = baylo({"preset", "load", "Nowhere"});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_TRUE(unknown.err.contains("no preset is called \"Nowhere\""));
+
+    EXPECT_EQ(baylo({"preset", "delete", id}).code, 2) << "asks first, and no terminal answers";
+    EXPECT_EQ(presets().size(), 1);
+    const Outcome del = baylo({"preset", "delete", id, "--yes"});
+    EXPECT_EQ(del.code, 0) << del.err.toStdString();
+    EXPECT_EQ(del.err, "\"Desk\" deleted\n");
+    EXPECT_TRUE(presets().isEmpty());
+}
+
+TEST_F(Commands, PresetsTravelToAnotherHomeAndBack)
+{
+    ASSERT_TRUE(home.write("tilesize", "-int", "72"));
+    ASSERT_EQ(baylo({"preset", "save", "Studio"}).code, 0);
+    const QString id = presets()[0].toObject()["id"].toString();
+    QTemporaryDir out;
+    const QString exported = out.filePath("studio.baylo");
+    const Outcome exp = baylo({"preset", "export", "Studio", exported});
+    EXPECT_EQ(exp.code, 0) << exp.err.toStdString();
+    EXPECT_EQ(exp.err, "\"Studio\" exported\n");
+
+    QTemporaryDir other; // a second HOME: another user, another Mac
+    const Outcome imp = baylo({"preset", "import", exported}, other.path());
+    EXPECT_EQ(imp.code, 0) << imp.err.toStdString();
+    const QJsonArray there = presets(other.path());
+    ASSERT_EQ(there.size(), 1);
+    EXPECT_EQ(imp.out, there[0].toObject()["id"].toString() + "\tStudio\n");
+    EXPECT_NE(there[0].toObject()["id"].toString(), id) << "a new id";
+    EXPECT_EQ(readAll(other.path() + "/.baylo_presets/" + there[0].toObject()["id"].toString() + ".plist"),
+              readAll(home.file(".baylo_presets/" + id + ".plist")));
+    const QString back = out.filePath("back.baylo");
+    ASSERT_EQ(baylo({"preset", "export", "Studio", back}, other.path()).code, 0);
+    EXPECT_EQ(readAll(back), readAll(exported)) << "the same file comes back";
+
+    const Outcome twice = baylo({"preset", "import", exported}, other.path());
+    EXPECT_EQ(twice.code, 0);
+    EXPECT_TRUE(twice.out.endsWith("\tStudio (2)\n")) << twice.out.toStdString();
+    EXPECT_EQ(presets(other.path()).size(), 2);
+}
+
+TEST_F(Commands, AnImportThatDoesNotCheckOutWritesNothing)
+{
+    ASSERT_EQ(baylo({"preset", "save", "Studio"}).code, 0);
+    QTemporaryDir out;
+    const QString good = out.filePath("good.baylo");
+    ASSERT_EQ(baylo({"preset", "export", "Studio", good}).code, 0);
+    QJsonObject file = QJsonDocument::fromJson(readAll(good)).object();
+    const auto variant = [&](const char* key, const QJsonValue& value) {
+        QJsonObject changed = file;
+        changed[key] = value;
+        return QJsonDocument(changed).toJson();
+    };
+    struct Hostile {
+        const char* what;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Hostile hostile[] = {
+        {"huge", QByteArray(9 * 1024 * 1024, '{'), "larger than"},
+        {"a newer version", variant("version", 7), "version 7"},
+        {"a path for a name", variant("name", "../../Library/Preferences/com.apple.dock"), ""},
+        {"a layout that only looks like a property list",
+         variant("layout", QString::fromLatin1(QByteArray("<?xml version=\"1.0\"?>\n<plist><dict><key>a</key>").toBase64())),
+         "not a property list"},
+        {"not a preset at all", "#!/bin/sh\n", "not JSON"},
+    };
+    const QString folder = home.file(".baylo_presets");
+    for (const Hostile& h : hostile) {
+        const auto before = filesIn(folder);
+        const QString path = out.filePath("hostile.baylo");
+        writeAll(path, h.bytes);
+        const Outcome run = baylo({"preset", "import", path});
+        if (QByteArray(h.what) == "a path for a name") {
+            // A name is only shown: the preset gets an id of digits and a file of its own in the folder.
+            EXPECT_EQ(run.code, 0) << run.err.toStdString();
+            const QString id = run.out.section('\t', 0, 0);
+            EXPECT_TRUE(Preset::isPresetFileId(id)) << id.toStdString();
+            EXPECT_EQ(run.out.section('\t', 1).trimmed(), "../../Library/Preferences/com.apple.dock");
+            EXPECT_TRUE(QFileInfo::exists(folder + "/" + id + ".plist"));
+            continue;
+        }
+        EXPECT_EQ(run.code, 1) << h.what;
+        EXPECT_TRUE(run.err.contains("Import failed")) << h.what << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(h.reason)) << h.what << ": " << run.err.toStdString();
+        EXPECT_EQ(filesIn(folder), before) << h.what << ": something was written";
+    }
+    EXPECT_EQ(baylo({"preset", "import", out.filePath("missing.baylo")}).code, 1);
+}
+
+TEST_F(Commands, AScriptAndAProfileApplyThePresetWithoutBaylo)
+{
+    ASSERT_TRUE(home.write("tilesize", "-int", "64"));
+    ASSERT_TRUE(home.write("orientation", "-string", "left"));
+    ASSERT_EQ(baylo({"preset", "save", "Studio"}).code, 0);
+    QTemporaryDir out;
+    const QString script = out.filePath("studio.sh");
+    const QString profile = out.filePath("studio.mobileconfig");
+    EXPECT_EQ(baylo({"preset", "export", "Studio", "--script", script}).code, 0);
+    EXPECT_EQ(baylo({"preset", "export", "--profile", "Studio", profile}).code, 0);
+    EXPECT_TRUE(QFileInfo(script).isExecutable());
+    const auto lint = bash("plutil -lint " + profile);
+    EXPECT_TRUE(lint.ok()) << lint.out.toStdString() << lint.err.toStdString();
+    EXPECT_EQ(baylo({"preset", "export", "Studio", "--script", "--profile", script}).code, 2);
+
+    // A clean HOME with a factory Dock takes the script as a provisioning tool would run it.
+    ASSERT_EQ(baylo({"reset", "--yes"}).code, 0);
+    ASSERT_EQ(home.read("tilesize"), std::nullopt);
+    const qint64 dock = home.dockPid();
+    const auto run = bash("sh " + script);
+    EXPECT_TRUE(run.ok() || DockSimHome::killallMissedKilledDock(run, dock)) << run.err.toStdString();
+    EXPECT_EQ(home.read("tilesize"), "64");
+    EXPECT_EQ(home.read("orientation"), "left");
+    EXPECT_EQ(home.read("static-only"), std::nullopt);
+    EXPECT_TRUE(home.waitForNewDock(dock)) << "the script restarts the Dock";
+}
+
+TEST_F(Commands, TheLogIsPrintedFollowedAndCleared)
+{
+    ASSERT_EQ(baylo({"status"}).code, 0);
+    const Outcome log = baylo({"log"});
+    EXPECT_EQ(log.code, 0);
+    EXPECT_TRUE(log.out.contains("════ SYNC ════"));
+    EXPECT_TRUE(log.err.isEmpty());
+
+    std::unique_ptr<QProcess> follow(start({"log", "--follow"}));
+    ASSERT_TRUE(follow->waitForStarted());
+    QByteArray seen;
+    ASSERT_TRUE(eventually([&] { return (seen += follow->readAllStandardOutput()).contains("SYNC"); }));
+    ASSERT_EQ(baylo({"set", "size", "50"}).code, 0);
+    EXPECT_TRUE(eventually([&] { return (seen += follow->readAllStandardOutput()).contains("tilesize -int 50"); }))
+        << seen.toStdString();
+    follow->kill();
+    follow->waitForFinished();
+
+    EXPECT_EQ(baylo({"log", "--clear"}).code, 0);
+    EXPECT_EQ(readAll(home.logFile()), "");
+    EXPECT_EQ(baylo({"log"}).out, "");
+}
+
+TEST_F(Commands, HelpAndVersion)
+{
+    const Outcome help = baylo({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.contains("preset export NAME-OR-ID [--script|--profile] FILE"));
+    const Outcome set = baylo({"help", "set"});
+    EXPECT_EQ(set.code, 0);
+    EXPECT_TRUE(set.out.contains("magSize")) << set.out.toStdString();
+    EXPECT_EQ(baylo({"preset", "import", "--help"}).code, 0);
+    EXPECT_EQ(baylo({"help", "nothing"}).code, 2);
+    const Outcome version = baylo({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_TRUE(version.out.startsWith("baylo ")) << version.out.toStdString();
+}
+
+// A running window hears of each command: it holds still meanwhile and reads everything again after.
+TEST_F(Commands, TheWindowFollowsACommand)
+{
+    engine::BinaryMessenger messenger;
+    engine::Services::instance().setMessenger(&messenger);
+    host::SingleInstance window(runtime.path());
+    ASSERT_FALSE(window.notifyRunningInstance());
+    std::vector<host::SingleInstance::OutsideEvent> events;
+    const auto forward = host::outsideEventsToApp();
+    ASSERT_TRUE(window.listen({}, [&](host::SingleInstance::OutsideEvent e) {
+        events.push_back(e);
+        forward(e);
+    }));
+    HomeState state;
+    state.listenToOutsideChanges();
+    int busyChanges = 0;
+    QObject::connect(&state, &HomeState::busyChanged, [&] { ++busyChanges; });
+
+    const Outcome set = baylo({"set", "size", "80"});
+    ASSERT_EQ(set.code, 0) << set.err.toStdString();
+    EXPECT_TRUE(eventually([&] { return state.size() == 80.0; })) << "the window read the Dock again";
+    using Event = host::SingleInstance::OutsideEvent;
+    EXPECT_EQ(events, (std::vector<Event>{Event::started, Event::changed, Event::ended}));
+    EXPECT_EQ(busyChanges, 2) << "busy while the command ran, and not after";
+    EXPECT_FALSE(state.busy());
+    EXPECT_TRUE(eventually([] { return ActivityLog::lines().join('\n').contains("tilesize -int 80"); }))
+        << "the command's log lines are in the window's log";
+
+    ASSERT_EQ(baylo({"preset", "save", "Seen"}).code, 0);
+    EXPECT_TRUE(eventually([&] { return state.presets().size() == 1; })) << "and its preset list";
+    engine::Services::instance().setMessenger(nullptr);
+}
+
+// One Dock operation at a time: a command waits while the window runs one, and then goes ahead.
+TEST_F(Commands, ACommandWaitsForTheWindowsOperation)
+{
+    OperationLock windowsOperation;
+    windowsOperation.setFile(runtime.filePath("dock-operation.lock"));
+    ASSERT_TRUE(windowsOperation.tryAcquire());
+    const int before = status()["apps"].toInt();
+
+    std::unique_ptr<QProcess> spacer(start({"spacer"}));
+    QByteArray err;
+    ASSERT_TRUE(eventually([&] { return (err += spacer->readAllStandardError()).contains("Waiting for another Baylo"); }));
+    spin(500ms);
+    EXPECT_FALSE(readAll(home.logFile()).contains("spc")) << "nothing ran while the window held the Dock";
+    windowsOperation.release();
+    ASSERT_TRUE(eventually([&] { return spacer->state() == QProcess::NotRunning; }));
+    EXPECT_EQ(spacer->exitCode(), 0);
+    EXPECT_EQ(status()["apps"].toInt(), before + 1);
+}
+
+// While a command runs, the window's own writes wait for its end and then run, each once.
+TEST_F(Commands, AnOutsideOperationHoldsTheWindowsWrites)
+{
+    HomeState state;
+    state.setOutsideOperation(true);
+    EXPECT_TRUE(state.busy());
+    EXPECT_FALSE(state.beginOperation()) << "no operation of the window's own meanwhile";
+    ActivityLog::resetMemory();
+    EXPECT_TRUE(await(state.writeIconSize(64)));
+    EXPECT_EQ(state.size(), 64.0) << "the screen shows the value at once";
+    EXPECT_TRUE(ActivityLog::lines().isEmpty()) << "the write waits";
+    state.setOutsideOperation(false);
+    EXPECT_TRUE(eventually([&] { return home.read("tilesize") == "64"; }));
+    EXPECT_EQ(ActivityLog::lines().join('\n').count("tilesize -int 64"), 1);
+}

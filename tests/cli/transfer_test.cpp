@@ -1,0 +1,143 @@
+// The exported preset file, what an import accepts, and the script and profile forms.
+
+#include "app/presets/presetindex.h"
+#include "app/presets/transfer.h"
+#include "app/presets/tweaks.h"
+
+#include <gtest/gtest.h>
+
+using namespace baylo;
+
+namespace {
+
+const QByteArray kLayout = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict/></plist>\n";
+
+Preset studio(const char* tweaks = R"({"mode":"minimal","size":64,"pos":"left","ahDelay":0.35,"magnification":true})")
+{
+    return Preset("1700000000001", "Studio", "2026-12-01T10:20:30.123", 9, Tweaks::parse(tweaks));
+}
+
+// A valid exported file with one member replaced (or removed, for a null value).
+QByteArray fileWith(const char* key, const Tweaks& value)
+{
+    Tweaks file = Tweaks::parse(encodePresetFile(studio(), kLayout).toStdString());
+    if (value.is_null())
+        file.erase(key);
+    else
+        file[key] = value;
+    return encodeJson(file);
+}
+
+} // namespace
+
+TEST(PresetFile, RoundTripKeepsEverythingButTheId)
+{
+    const QByteArray bytes = encodePresetFile(studio(), kLayout);
+    EXPECT_TRUE(bytes.startsWith(R"({"format":"baylo-preset","version":1,"name":"Studio",)")) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains("1700000000001")) << "the id belongs to the machine that saved it";
+    const PresetFile file = decodePresetFile(bytes);
+    EXPECT_EQ(file.name, "Studio");
+    EXPECT_EQ(file.date, "2026-12-01T10:20:30.123");
+    EXPECT_EQ(file.appCount, 9);
+    EXPECT_EQ(file.tweaks, studio().tweaks());
+    EXPECT_EQ(file.layout, kLayout);
+    // Binary layouts travel too.
+    const QByteArray binary = QByteArray("bplist00") + QByteArray(40, '\0') + QByteArray("\xff\xfe", 2);
+    EXPECT_EQ(decodePresetFile(encodePresetFile(studio(), binary)).layout, binary);
+}
+
+TEST(PresetFile, DamagedOrHostileFilesAreRefusedWithTheReason)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", "", "not JSON"},
+        {"not JSON", "{\"format\":", "not JSON"},
+        {"an array", "[]", "object"},
+        {"another program's JSON", R"({"name":"x"})", "not a Baylo preset"},
+        {"a newer version", fileWith("version", 2), "version 2"},
+        {"a version as text", fileWith("version", "1"), "whole number"},
+        {"no name", fileWith("name", nullptr), "\"name\" is missing"},
+        {"a blank name", fileWith("name", "   "), "empty"},
+        {"a name of two lines", fileWith("name", "a\nb"), "control"},
+        {"a path for a name", fileWith("name", std::string(300, '/')), "longer"},
+        {"a date that is not one", fileWith("date", "../../etc"), "date"},
+        {"a negative app count", fileWith("appCount", -1), "appCount"},
+        {"tweaks of the wrong kind", fileWith("tweaks", Tweaks::parse(R"({"size":"big"})")), "size"},
+        {"an unknown mode", fileWith("tweaks", Tweaks::parse(R"({"mode":"tiny"})")), "mode"},
+        {"tweaks as a list", fileWith("tweaks", Tweaks::array()), "object"},
+        {"a layout not in base64", fileWith("layout", "%%%"), "base64"},
+        {"a layout that is not a property list", fileWith("layout", QByteArray("#!/bin/sh\nrm -rf ~\n").toBase64().toStdString()), "not a property list"},
+        {"too deep", QByteArray(100, '[') + QByteArray(100, ']'), "deeper"},
+        {"too large", QByteArray(kMaxPresetFileBytes + 1, ' '), "larger"},
+    };
+    for (const Case& c : cases) {
+        try {
+            (void)decodePresetFile(c.bytes);
+            ADD_FAILURE() << c.what << " was accepted";
+        } catch (const PresetFormatError& e) {
+            EXPECT_TRUE(std::string(e.what()).find(c.reason) != std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+}
+
+TEST(PresetFile, ATakenNameGetsANumber)
+{
+    const QList<Preset> presets{
+        Preset("1", "Studio", "2026-01-01T00:00:00.000", 1, Tweaks::object()),
+        Preset("2", "Studio (2)", "2026-01-01T00:00:00.000", 1, Tweaks::object()),
+        Preset("3", " Travel ", "2026-01-01T00:00:00.000", 1, Tweaks::object()),
+    };
+    EXPECT_EQ(uniquePresetName("Studio", presets), "Studio (3)");
+    EXPECT_EQ(uniquePresetName("Travel", presets), "Travel (2)");
+    EXPECT_EQ(uniquePresetName("Desk", presets), "Desk");
+    EXPECT_EQ(uniquePresetName("Desk", {}), "Desk");
+}
+
+TEST(PresetScript, AppliesTheSettingsAsAPresetLoadWritesThem)
+{
+    const QString script = QString::fromUtf8(presetScript(studio()));
+    EXPECT_TRUE(script.startsWith("#!/bin/sh\n"));
+    EXPECT_TRUE(script.contains("\nset -e\n"));
+    const TweakValues values = readTweaks(studio().tweaks(), WrongKind::Fail);
+    for (const QString& line : settingWriteCommands(values))
+        EXPECT_TRUE(script.contains("\n" + line + "\n")) << line.toStdString();
+    EXPECT_TRUE(script.contains("defaults write com.apple.dock static-only -bool true\n"));
+    EXPECT_TRUE(script.endsWith("killall Dock\n"));
+}
+
+TEST(PresetScript, TheUsersTextNeverBecomesACommand)
+{
+    const Preset hostile("1", "x\"\n$(touch pwned)\n#", "2026-12-01T10:20:30.123", 1,
+                         Tweaks::parse(R"({"effect":"genie'; touch pwned; '"})"));
+    const QString script = QString::fromUtf8(presetScript(hostile));
+    for (const QString& line : script.split('\n')) {
+        if (line.contains("pwned")) {
+            EXPECT_TRUE(line.startsWith("#") || line.contains("'genie'\\''; touch pwned; '\\'''"))
+                << "unquoted: " << line.toStdString();
+        }
+    }
+    EXPECT_THROW((void)presetScript(Preset("1", "x", "d", 1, Tweaks::parse(R"({"size":"big"})"))), TweakTypeError);
+}
+
+TEST(PresetProfile, OnePayloadForTheDocksDomainWithTypedValues)
+{
+    const QString uuid = "0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3";
+    const QString xml = QString::fromUtf8(presetProfile(
+        Preset("1", "Studio <&> \"A\"", "2026-12-01T10:20:30.123", 9, studio().tweaks()), uuid));
+    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist"));
+    EXPECT_TRUE(xml.contains("<key>PayloadType</key>\n            <string>com.apple.dock</string>"));
+    EXPECT_TRUE(xml.contains("<key>tilesize</key>\n            <integer>64</integer>"));
+    EXPECT_TRUE(xml.contains("<key>autohide-delay</key>\n            <real>0.35</real>"));
+    EXPECT_TRUE(xml.contains("<key>magnification</key>\n            <true/>"));
+    EXPECT_TRUE(xml.contains("<key>orientation</key>\n            <string>left</string>"));
+    EXPECT_TRUE(xml.contains("<key>static-only</key>\n            <true/>"));
+    EXPECT_TRUE(xml.contains("Studio &lt;&amp;&gt; &quot;A&quot;")) << "the name is escaped";
+    EXPECT_TRUE(xml.contains("<string>" + uuid + "</string>"));
+    EXPECT_EQ(xml.count("<key>PayloadUUID</key>"), 2);
+    EXPECT_FALSE(xml.contains("0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3</string>\n            <key>PayloadDisplayName"))
+        << "the payload has a UUID of its own";
+}
