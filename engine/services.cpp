@@ -20,6 +20,8 @@ bool Services::has(const QString& pluginName) const
         return m_window != nullptr;
     if (pluginName == QLatin1String(plugin::loginItem))
         return m_loginItem != nullptr;
+    if (pluginName == QLatin1String(plugin::fileDialogs))
+        return m_fileDialogs != nullptr;
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <chrono>
@@ -28,6 +29,7 @@ inline constexpr const char* screenInfo = "screen_info";
 inline constexpr const char* keyValuePreferences = "key_value_preferences";
 inline constexpr const char* windowManagement = "window_management";
 inline constexpr const char* loginItem = "login_item";
+inline constexpr const char* fileDialogs = "file_dialogs";
 } // namespace plugin
 
 // The key-value preference store of the platform (QSettings in the host, a fake in tests).
@@ -69,6 +71,21 @@ public:
     [[nodiscard]] virtual bool isEnabled() const = 0;
     // False when the system refused; the state is then what isEnabled says.
     [[nodiscard]] virtual bool setEnabled(bool enabled) = 0;
+};
+
+// Where the user picks a file to read or write: the platform's own file dialog.
+struct FileChoice {
+    bool save = false;
+    QString title;
+    QString suggestedName;   // a save's proposed file name
+    QStringList nameFilters; // "Baylo preset (*.baylo)", …; the first is selected
+};
+
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // The chosen file's path, or nothing when the dialog was cancelled.
+    virtual QCoro::Task<std::optional<QString>> chooseFile(FileChoice choice) = 0;
 };
 
 enum class TitleBarStyle { Normal, Hidden };
@@ -154,6 +171,9 @@ public:
     void setLoginItem(std::shared_ptr<LoginItem> item) { m_loginItem = std::move(item); }
     [[nodiscard]] std::shared_ptr<LoginItem> loginItem() const { return m_loginItem; }
 
+    void setFileDialogs(std::shared_ptr<FileDialogs> dialogs) { m_fileDialogs = std::move(dialogs); }
+    [[nodiscard]] std::shared_ptr<FileDialogs> fileDialogs() const { return m_fileDialogs; }
+
     void setSurface(std::shared_ptr<AppSurface> surface) { m_surface = std::move(surface); }
     [[nodiscard]] std::shared_ptr<AppSurface> surface() const { return m_surface; }
 
@@ -172,6 +192,7 @@ private:
     std::shared_ptr<ScreenInfo> m_screens;
     std::shared_ptr<WindowManager> m_window;
     std::shared_ptr<LoginItem> m_loginItem;
+    std::shared_ptr<FileDialogs> m_fileDialogs;
     std::shared_ptr<AppSurface> m_surface;
     QPointer<BinaryMessenger> m_messenger;
 };

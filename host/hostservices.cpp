@@ -6,8 +6,11 @@
 #include "host/mainhostwindow.h"
 
 #include <QColor>
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -227,6 +230,33 @@ bool ViewSurface::runApp(const QUrl& root)
     return true;
 }
 
+QCoro::Task<std::optional<QString>> DesktopFileDialogs::chooseFile(engine::FileChoice choice)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(nullptr, choice.title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setNameFilters(choice.nameFilters);
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (!choice.suggestedName.isEmpty())
+        dialog->selectFile(choice.suggestedName);
+    // A save names its form by the filter as much as by the name typed: the filter's suffix is added to a
+    // name without one.
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [d = dialog.data()](const QString& filter) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+        d->setDefaultSuffix(m.hasMatch() ? m.captured(1) : QString());
+    });
+    if (choice.save && !choice.nameFilters.isEmpty())
+        emit dialog->filterSelected(choice.nameFilters.first());
+    dialog->open();
+    dialog->raise();
+    dialog->activateWindow();
+    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return dialog->selectedFiles().first();
+}
+
 void registerPlatformServices(engine::PluginRegistry& registry, MainHostWindow* window)
 {
     auto& services = engine::Services::instance();
@@ -246,6 +276,9 @@ void registerPlatformServices(engine::PluginRegistry& registry, MainHostWindow* 
 
     (void)registry.registrarForPlugin(QLatin1String(engine::plugin::loginItem));
     services.setLoginItem(loginItemForThisProgram());
+
+    (void)registry.registrarForPlugin(QLatin1String(engine::plugin::fileDialogs));
+    services.setFileDialogs(std::make_shared<DesktopFileDialogs>());
 
     services.setSurface(std::make_shared<ViewSurface>(window));
 }

@@ -61,6 +61,12 @@ public:
     [[nodiscard]] QString applicationCacheDirectory() const override;
 };
 
+// Qt's file dialog: the native panel on macOS, Qt's own elsewhere.
+class DesktopFileDialogs : public engine::FileDialogs {
+public:
+    QCoro::Task<std::optional<QString>> chooseFile(engine::FileChoice choice) override;
+};
+
 class DesktopScreenInfo : public engine::ScreenInfo {
 public:
     [[nodiscard]] QList<engine::ScreenDescription> screens() const override;

@@ -1,8 +1,8 @@
 # `cmake --install` and `cpack`.
 #   macOS: a self-contained Baylo.app (Qt, its plug-ins and the QML modules the screens import inside
 #          the bundle, ad-hoc signed); `cpack` wraps it in a disk image to drag to Applications.
-#   Linux: bin/baylo with its two libraries in lib/baylo, a desktop entry and the icon; Qt is the
-#          system's. The autostart entry is written per user by the "Start at login" switch.
+#   Linux: bin/baylo with its two libraries in lib/baylo, a desktop entry, the icon, the command line's
+#          bash completion and manual page; Qt is the system's. The autostart entry is written per user by the "Start at login" switch.
 include(GNUInstallDirs)
 
 if(APPLE)
@@ -38,6 +38,10 @@ if(APPLE)
         execute_process(COMMAND codesign --verify --deep --strict \"\${app}\" COMMAND_ERROR_IS_FATAL ANY)
     ")
 
+    # The command line is the bundle's program; the completion and the manual travel inside for a link
+    # from /usr/local (see the README).
+    install(FILES commandline/baylo.bash commandline/baylo.1 DESTINATION Baylo.app/Contents/Resources)
+
     set(CPACK_GENERATOR DragNDrop)
     set(CPACK_DMG_VOLUME_NAME Baylo)
 else()
@@ -53,6 +57,9 @@ else()
         configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/baylo.desktop.in\" \"${entry}\" @ONLY)
     ")
     install(FILES ${entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES commandline/baylo.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME baylo)
+    install(FILES commandline/baylo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
     set(CPACK_GENERATOR TGZ)
 endif()

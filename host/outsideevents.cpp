@@ -21,9 +21,8 @@ std::function<void(SingleInstance::OutsideEvent)> outsideEventsToApp()
         if (event == Event::ended)
             arguments.insert(QStringLiteral("changed"), std::exchange(changed, false));
         const engine::MethodChannel channel(engine::kOutsideChangesChannel, engine::Services::instance().messenger());
-        (void)channel.invokeMethod(event == Event::started ? QStringLiteral("operationStarted")
-                                                           : QStringLiteral("operationEnded"),
-                                   arguments);
+        (void)channel.invokeMethod(
+            event == Event::started ? QStringLiteral("operationStarted") : QStringLiteral("operationEnded"), arguments);
     };
 }
 

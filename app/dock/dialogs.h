@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/services.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -34,6 +36,10 @@ public:
 
     // Completes once the clipboard holds `text`.
     virtual QCoro::Task<> setClipboard(QString text) = 0;
+
+    // A file to read or write, chosen in the platform's file dialog; nothing when cancelled or when there
+    // is no file dialog.
+    virtual QCoro::Task<std::optional<QString>> chooseFile(engine::FileChoice choice);
 };
 
 } // namespace baylo

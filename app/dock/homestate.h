@@ -259,6 +259,12 @@ public:
     // Adds the preset the file at `path` describes, under a new id and a name no other preset has; nothing
     // is written unless the whole file checks out.
     QCoro::Task<std::optional<Preset>> importPreset(QString path);
+    // The preset card's "Export…" and "Import…": the file comes from the platform's file dialog; an export's
+    // form follows the name chosen (exportFormFor).
+    QCoro::Task<> exportPresetToChosenFile(Preset preset);
+    QCoro::Task<> importChosenFile();
+    Q_INVOKABLE void startExportPreset(const QString& id);
+    Q_INVOKABLE void startImportPreset() { importChosenFile(); }
     QCoro::Task<std::optional<EditResult>> askPresetEdits(Preset preset);
     QCoro::Task<> editPreset(Preset preset);
     // Starters for the preset rows, by preset id; an id no longer in the list does nothing.

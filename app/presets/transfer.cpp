@@ -92,6 +92,15 @@ QString stringValue(const QString& text)
 
 } // namespace
 
+PresetExport exportFormFor(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".sh"), Qt::CaseInsensitive))
+        return PresetExport::script;
+    if (path.endsWith(QLatin1String(".mobileconfig"), Qt::CaseInsensitive))
+        return PresetExport::profile;
+    return PresetExport::file;
+}
+
 QByteArray encodePresetFile(const Preset& preset, const QByteArray& layout)
 {
     nlohmann::ordered_json file = nlohmann::ordered_json::object();

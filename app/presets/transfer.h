@@ -21,6 +21,9 @@ inline constexpr int kMaxPresetNameLength = 200;
 // The three forms an export writes.
 enum class PresetExport { file, script, profile };
 
+// The form a file name asks for: ".sh" a script, ".mobileconfig" a profile, anything else a preset file.
+[[nodiscard]] PresetExport exportFormFor(const QString& path);
+
 // What an exported preset file holds: the record without its id, and the Dock layout file itself.
 struct PresetFile {
     QString name;

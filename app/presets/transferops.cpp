@@ -27,6 +27,19 @@ QCoro::Task<> logFailure(QPointer<HomeState> self, QString what, QString failure
         self->showToast(toast, true);
 }
 
+// A file name from a preset's name: letters, digits, spaces, dashes and dots kept, the rest "-".
+QString presetFileName(const QString& name)
+{
+    QString file;
+    for (const QChar c : name.trimmed())
+        file += c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('_')
+                    ? c
+                    : QLatin1Char('-');
+    while (file.startsWith(QLatin1Char('-')) || file.startsWith(QLatin1Char('.')))
+        file.remove(0, 1);
+    return (file.isEmpty() ? QStringLiteral("preset") : file.left(80)) + QStringLiteral(".baylo");
+}
+
 } // namespace
 
 QCoro::Task<bool> HomeState::exportPreset(Preset preset, QString path, PresetExport form)
@@ -66,6 +79,50 @@ QCoro::Task<bool> HomeState::exportPreset(Preset preset, QString path, PresetExp
     if (self)
         self->showToast(inQuotes(preset.name()) + QStringLiteral(" exported"));
     co_return true;
+}
+
+QCoro::Task<> HomeState::exportPresetToChosenFile(Preset preset)
+{
+    QPointer<HomeState> self(this);
+    if (!m_dialogs)
+        co_return;
+    engine::FileChoice choice;
+    choice.save = true;
+    choice.title = QStringLiteral("Export ") + inQuotes(preset.name());
+    choice.suggestedName = presetFileName(preset.name());
+    choice.nameFilters = {QStringLiteral("Baylo preset (*.baylo)"), QStringLiteral("Shell script (*.sh)"),
+                          QStringLiteral("Configuration profile (*.mobileconfig)")};
+    auto asked = m_dialogs->chooseFile(choice);
+    const std::optional<QString> path = co_await asked;
+    if (!path || path->isEmpty() || !self)
+        co_return;
+    auto exported = self->exportPreset(preset, *path, exportFormFor(*path));
+    co_await exported;
+}
+
+QCoro::Task<> HomeState::importChosenFile()
+{
+    QPointer<HomeState> self(this);
+    if (!m_dialogs)
+        co_return;
+    engine::FileChoice choice;
+    choice.title = QStringLiteral("Import a preset");
+    choice.nameFilters = {QStringLiteral("Baylo preset (*.baylo)"), QStringLiteral("All files (*)")};
+    auto asked = m_dialogs->chooseFile(choice);
+    const std::optional<QString> path = co_await asked;
+    if (!path || path->isEmpty() || !self)
+        co_return;
+    auto imported = self->importPreset(*path);
+    co_await imported;
+}
+
+void HomeState::startExportPreset(const QString& id)
+{
+    for (const Preset& preset : m_presets)
+        if (preset.id() == id) {
+            exportPresetToChosenFile(preset);
+            return;
+        }
 }
 
 QCoro::Task<std::optional<Preset>> HomeState::importPreset(QString path)

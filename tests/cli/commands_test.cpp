@@ -10,6 +10,7 @@
 #include "tests/support/async.h"
 #include "tests/support/docksimhome.h"
 #include "tests/support/helpers.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -54,10 +55,7 @@ QProcessEnvironment environmentFor(const QString& home, const QString& log, cons
 
 class Commands : public ::testing::Test {
 protected:
-    Commands()
-    {
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    Commands() { QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
 
     QProcess* start(const QStringList& args, const QString& homePath = {}) const
     {
@@ -77,7 +75,8 @@ protected:
                     eventually([&] { return process->state() == QProcess::NotRunning; }))
             << "baylo " << args.join(' ').toStdString() << " did not end";
         return {process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
-                QString::fromUtf8(process->readAllStandardOutput()), QString::fromUtf8(process->readAllStandardError())};
+                QString::fromUtf8(process->readAllStandardOutput()),
+                QString::fromUtf8(process->readAllStandardError())};
     }
 
     QJsonObject status() const
@@ -118,7 +117,8 @@ TEST_F(Commands, StatusReadsTheDockAsTheSyncDoes)
     ASSERT_TRUE(home.write("orientation", "-string", "left"));
     const QJsonObject json = status();
     EXPECT_EQ(json["mode"].toString(), "normal");
-    const int tiles = bash("defaults read com.apple.dock persistent-apps | grep -c '\"tile-type\"'").out.trimmed().toInt();
+    const int tiles =
+        bash("defaults read com.apple.dock persistent-apps | grep -c '\"tile-type\"'").out.trimmed().toInt();
     EXPECT_GT(tiles, 0);
     EXPECT_EQ(json["apps"].toInt(), tiles);
     const QJsonObject settings = json["settings"].toObject();
@@ -322,7 +322,8 @@ TEST_F(Commands, AnImportThatDoesNotCheckOutWritesNothing)
         {"a newer version", variant("version", 7), "version 7"},
         {"a path for a name", variant("name", "../../Library/Preferences/com.apple.dock"), ""},
         {"a layout that only looks like a property list",
-         variant("layout", QString::fromLatin1(QByteArray("<?xml version=\"1.0\"?>\n<plist><dict><key>a</key>").toBase64())),
+         variant("layout",
+                 QString::fromLatin1(QByteArray("<?xml version=\"1.0\"?>\n<plist><dict><key>a</key>").toBase64())),
          "not a property list"},
         {"not a preset at all", "#!/bin/sh\n", "not JSON"},
     };
@@ -457,7 +458,8 @@ TEST_F(Commands, ACommandWaitsForTheWindowsOperation)
 
     std::unique_ptr<QProcess> spacer(start({"spacer"}));
     QByteArray err;
-    ASSERT_TRUE(eventually([&] { return (err += spacer->readAllStandardError()).contains("Waiting for another Baylo"); }));
+    ASSERT_TRUE(
+        eventually([&] { return (err += spacer->readAllStandardError()).contains("Waiting for another Baylo"); }));
     spin(500ms);
     EXPECT_FALSE(readAll(home.logFile()).contains("spc")) << "nothing ran while the window held the Dock";
     windowsOperation.release();
@@ -480,4 +482,58 @@ TEST_F(Commands, AnOutsideOperationHoldsTheWindowsWrites)
     state.setOutsideOperation(false);
     EXPECT_TRUE(eventually([&] { return home.read("tilesize") == "64"; }));
     EXPECT_EQ(ActivityLog::lines().join('\n').count("tilesize -int 64"), 1);
+}
+
+namespace {
+
+// The platform's file dialog, answered from a list; records what it was asked.
+struct ScriptedFileDialogs : engine::FileDialogs {
+    QList<std::optional<QString>> answers;
+    QList<engine::FileChoice> asked;
+    QCoro::Task<std::optional<QString>> chooseFile(engine::FileChoice choice) override
+    {
+        asked.append(choice);
+        co_return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    }
+};
+
+} // namespace
+
+// The preset card's Export… and Import…: the file dialog's answer decides the file and its form.
+TEST_F(Commands, TheWindowExportsAndImportsThroughTheFileDialog)
+{
+    ASSERT_TRUE(home.write("tilesize", "-int", "64"));
+    ASSERT_EQ(baylo({"preset", "save", "Studio: A/B"}).code, 0);
+    auto files = std::make_shared<ScriptedFileDialogs>();
+    engine::Services::instance().setFileDialogs(files);
+    baylo::test::ScriptedDialogs dialogs;
+    HomeState state;
+    state.setDialogs(&dialogs);
+    await(state.loadPresetList());
+    ASSERT_EQ(state.presets().size(), 1);
+    const QString id = state.presets()[0].id();
+
+    QTemporaryDir out;
+    files->answers = {out.filePath("studio.sh"), out.filePath("studio.baylo"), std::nullopt};
+    state.startExportPreset(id);
+    ASSERT_TRUE(eventually([&] { return QFileInfo::exists(out.filePath("studio.sh")); }));
+    EXPECT_TRUE(readAll(out.filePath("studio.sh")).startsWith("#!/bin/sh\n")) << "a script, by its name";
+    ASSERT_EQ(files->asked.size(), 1);
+    EXPECT_TRUE(files->asked[0].save);
+    EXPECT_EQ(files->asked[0].suggestedName, "Studio- A-B.baylo");
+    state.startExportPreset(id);
+    ASSERT_TRUE(eventually([&] { return QFileInfo::exists(out.filePath("studio.baylo")); }));
+    EXPECT_TRUE(readAll(out.filePath("studio.baylo")).startsWith("{\"format\":\"baylo-preset\""));
+    const qsizetype lines = ActivityLog::lines().size();
+    state.startExportPreset(id); // cancelled
+    spin(200ms);
+    EXPECT_EQ(ActivityLog::lines().size(), lines) << "a cancelled dialog does nothing";
+
+    files->answers = {out.filePath("studio.baylo")};
+    state.startImportPreset();
+    ASSERT_TRUE(eventually([&] { return state.presets().size() == 2; }));
+    EXPECT_EQ(state.presets()[0].name(), "Studio: A/B (2)");
+    EXPECT_FALSE(files->asked.last().save);
+    EXPECT_EQ(state.toastMsg(), "\"Studio: A/B (2)\" imported");
+    engine::Services::instance().setFileDialogs(nullptr);
 }

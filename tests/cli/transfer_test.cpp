@@ -70,7 +70,8 @@ TEST(PresetFile, DamagedOrHostileFilesAreRefusedWithTheReason)
         {"an unknown mode", fileWith("tweaks", Tweaks::parse(R"({"mode":"tiny"})")), "mode"},
         {"tweaks as a list", fileWith("tweaks", Tweaks::array()), "object"},
         {"a layout not in base64", fileWith("layout", "%%%"), "base64"},
-        {"a layout that is not a property list", fileWith("layout", QByteArray("#!/bin/sh\nrm -rf ~\n").toBase64().toStdString()), "not a property list"},
+        {"a layout that is not a property list",
+         fileWith("layout", QByteArray("#!/bin/sh\nrm -rf ~\n").toBase64().toStdString()), "not a property list"},
         {"too deep", QByteArray(100, '[') + QByteArray(100, ']'), "deeper"},
         {"too large", QByteArray(kMaxPresetFileBytes + 1, ' '), "larger"},
     };
@@ -126,8 +127,8 @@ TEST(PresetScript, TheUsersTextNeverBecomesACommand)
 TEST(PresetProfile, OnePayloadForTheDocksDomainWithTypedValues)
 {
     const QString uuid = "0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3";
-    const QString xml = QString::fromUtf8(presetProfile(
-        Preset("1", "Studio <&> \"A\"", "2026-12-01T10:20:30.123", 9, studio().tweaks()), uuid));
+    const QString xml = QString::fromUtf8(
+        presetProfile(Preset("1", "Studio <&> \"A\"", "2026-12-01T10:20:30.123", 9, studio().tweaks()), uuid));
     EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist"));
     EXPECT_TRUE(xml.contains("<key>PayloadType</key>\n            <string>com.apple.dock</string>"));
     EXPECT_TRUE(xml.contains("<key>tilesize</key>\n            <integer>64</integer>"));

@@ -180,7 +180,7 @@ TEST_F(DockOps, TheEventLoopKeepsTurningDuringASync)
 TEST_F(DockOps, WritersChangeTheStateFirstAndRunTheirExactCommandLines)
 {
     const struct {
-        QCoro::Task<> (HomeState::*writer)(bool);
+        QCoro::Task<bool> (HomeState::*writer)(bool);
         const char* tag;
         const char* key;
         const char* field;

@@ -51,7 +51,7 @@ Item {
     Rectangle {
         id: loadPill
         objectName: "loadPreset_" + row.preset.id
-        anchors.right: editButton.left
+        anchors.right: exportButton.left
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         width: loadText.implicitWidth + 24
@@ -83,6 +83,16 @@ Item {
         }
     }
 
+    PresetIconButton {
+        id: exportButton
+        objectName: "exportPreset_" + row.preset.id
+        anchors.right: editButton.left
+        anchors.verticalCenter: parent.verticalCenter
+        icon: "shareUp"
+        Accessible.name: "Export " + row.preset.name
+        busy: row.busy
+        onActivated: row.home.startExportPreset(row.preset.id)
+    }
     PresetIconButton {
         id: editButton
         objectName: "editPreset_" + row.preset.id

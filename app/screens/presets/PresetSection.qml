@@ -12,9 +12,49 @@ Column {
     objectName: "presetSection"
     spacing: 8
 
-    SectionLabel {
-        objectName: "presetsLabel"
-        text: "Presets"
+    Item {
+        width: parent.width
+        height: presetsLabel.implicitHeight
+
+        SectionLabel {
+            id: presetsLabel
+            objectName: "presetsLabel"
+            text: "Presets"
+        }
+        // A preset file from another Mac, or from `baylo preset export`.
+        Text {
+            id: importLink
+            objectName: "importPresetButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Import…"
+            font.family: Theme.sans
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+            color: Theme.ac
+            opacity: section.home && section.home.busy ? 0.4 : (importArea.containsMouse ? 0.75 : 1)
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: "Import a preset"
+            Accessible.onPressAction: importLink.activate()
+            Keys.onSpacePressed: importLink.activate()
+            Keys.onReturnPressed: importLink.activate()
+
+            function activate() {
+                if (section.home && !section.home.busy)
+                    section.home.startImportPreset()
+            }
+
+            MouseArea {
+                id: importArea
+                anchors.fill: parent
+                anchors.margins: -6
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: importLink.activate()
+            }
+        }
     }
 
     PresetCard {
