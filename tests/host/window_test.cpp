@@ -26,9 +26,9 @@ class Window : public HostFixture {};
 
 TEST_F(Window, PlugInsAreRegisteredInOrderAndReachableByName)
 {
-    const QStringList expected{QStringLiteral("file_locations"), QStringLiteral("screen_info"),
-                               QStringLiteral("key_value_preferences"), QStringLiteral("window_management"),
-                               QStringLiteral("login_item")};
+    const QStringList expected{
+        QStringLiteral("file_locations"),    QStringLiteral("screen_info"), QStringLiteral("key_value_preferences"),
+        QStringLiteral("window_management"), QStringLiteral("login_item"),  QStringLiteral("file_dialogs")};
     EXPECT_EQ(window->engine()->registry().registeredPlugins(), expected);
     for (const QString& name : expected)
         EXPECT_TRUE(Services::instance().has(name)) << name.toStdString();
