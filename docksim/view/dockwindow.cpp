@@ -97,6 +97,17 @@ QAccessible::Role DockTile::accessibleRole() const
     return QAccessible::ListItem;
 }
 
+QRegion DockTile::shape() const
+{
+    if (m_kind != ItemKind::App)
+        return {};
+    const int size = std::min(width(), height());
+    auto it = m_shapes.find(size);
+    if (it == m_shapes.end())
+        it = m_shapes.insert(size, tileIconShape(size, m_icon));
+    return *it;
+}
+
 void DockTile::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -194,9 +205,9 @@ void DockWindow::refresh()
     for (int i = 0; i < m_tiles.size() && i < m_frame.items.size(); ++i) {
         const QRect r = pixelRect(m_frame.items[i]);
         m_tiles[i]->setGeometry(r);
-        // Magnified tiles reach out of the panel; only apps have anything to show there.
-        if (m_tiles[i]->kind() == ItemKind::App && m_hidden < 1)
-            shape += r;
+        // Magnified tiles reach out of the panel: there the window is only what they draw.
+        if (m_hidden < 1)
+            shape += m_tiles[i]->shape().translated(r.topLeft());
     }
     // The screen edge under an auto-hiding Dock: the pointer there brings it back, or keeps it.
     if (m_state->settings.autohide)

@@ -4,7 +4,9 @@
 #include "docksim/view/statewatch.h"
 
 #include <QAccessible>
+#include <QHash>
 #include <QIcon>
+#include <QRegion>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -23,6 +25,8 @@ public:
     [[nodiscard]] ItemKind kind() const { return m_kind; }
     [[nodiscard]] const ViewTile& tile() const { return m_tile; }
     [[nodiscard]] QAccessible::Role accessibleRole() const;
+    // What the tile draws at its present size, in its own coordinates.
+    [[nodiscard]] QRegion shape() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,6 +35,7 @@ private:
     ViewTile m_tile;
     ItemKind m_kind;
     QIcon m_icon;
+    mutable QHash<int, QRegion> m_shapes; // by size: magnification asks again and again
 };
 
 // The Dock as the stand-in shows it: a window at a screen edge drawn from the state file of the

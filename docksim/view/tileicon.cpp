@@ -1,11 +1,13 @@
 #include "docksim/view/tileicon.h"
 
+#include <QBitmap>
 #include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 
 namespace docksim {
 
@@ -71,19 +73,44 @@ QIcon themeIcon(const ViewTile& tile)
     return {};
 }
 
-void paintTileIcon(QPainter& painter, const QRectF& rect, const ViewTile& tile, const QIcon& icon)
+namespace {
+
+QRectF iconArea(const QRectF& rect)
 {
     // Like the Dock's own icons, a little inside the tile.
-    const QRectF inner =
-        rect.adjusted(rect.width() * 0.06, rect.height() * 0.06, -rect.width() * 0.06, -rect.height() * 0.06);
+    const double inset = rect.width() * 0.06;
+    return rect.adjusted(inset, inset, -inset, -inset);
+}
+
+QPainterPath letterShape(const QRectF& inner)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(inner, inner.width() * 0.22, inner.height() * 0.22);
+    return shape;
+}
+
+// The theme's picture for the area and where it goes: centred, as QIcon::paint would.
+std::pair<QPixmap, QPoint> iconPixmap(const QIcon& icon, const QRectF& inner)
+{
+    const QRect area = inner.toAlignedRect();
+    const QPixmap pixmap = icon.pixmap(area.size());
+    const QSize size = pixmap.deviceIndependentSize().toSize();
+    return {pixmap, area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2)};
+}
+
+} // namespace
+
+void paintTileIcon(QPainter& painter, const QRectF& rect, const ViewTile& tile, const QIcon& icon)
+{
+    const QRectF inner = iconArea(rect);
     if (!icon.isNull()) {
-        icon.paint(&painter, inner.toAlignedRect());
+        const auto [pixmap, at] = iconPixmap(icon, inner);
+        painter.drawPixmap(at, pixmap);
         return;
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(inner, inner.width() * 0.22, inner.height() * 0.22);
+    const QPainterPath shape = letterShape(inner);
     const QColor colour = tileColour(tile);
     QLinearGradient fill(inner.topLeft(), inner.bottomLeft());
     fill.setColorAt(0, colour.lighter(115));
@@ -97,6 +124,15 @@ void paintTileIcon(QPainter& painter, const QRectF& rect, const ViewTile& tile, 
     painter.setPen(Qt::white);
     painter.drawText(inner, Qt::AlignCenter, text);
     painter.restore();
+}
+
+QRegion tileIconShape(int size, const QIcon& icon)
+{
+    const QRectF inner = iconArea(QRectF(0, 0, size, size));
+    if (icon.isNull())
+        return QRegion(letterShape(inner).toFillPolygon().toPolygon());
+    const auto [pixmap, at] = iconPixmap(icon, inner);
+    return QRegion(pixmap.mask()).translated(at);
 }
 
 } // namespace docksim

@@ -7,6 +7,7 @@
 
 class QPainter;
 class QRectF;
+class QRegion;
 
 namespace docksim {
 
@@ -21,5 +22,9 @@ namespace docksim {
 // The tile's picture: the theme icon when there is one, else a rounded tile with the label's
 // first letter on a colour that stays the same for the same app.
 void paintTileIcon(QPainter& painter, const QRectF& rect, const ViewTile& tile, const QIcon& icon);
+
+// The pixels paintTileIcon covers in a tile of that size: where magnified tiles reach out of the
+// panel, the window shows these alone (the screen may have no compositor for a transparent window).
+[[nodiscard]] QRegion tileIconShape(int size, const QIcon& icon);
 
 } // namespace docksim
