@@ -25,7 +25,10 @@ const QColor dividerColour(150, 150, 158);
 // The slide's length at autohide-time-modifier 1.
 constexpr int slideMs = 500;
 
-QString sectionWord(const ViewTile& t) { return t.section.isEmpty() ? QStringLiteral("apps") : t.section; }
+QString sectionText(const ViewTile& t)
+{
+    return QStringLiteral("section ") + (t.section.isEmpty() ? QStringLiteral("apps") : t.section);
+}
 
 QAccessibleInterface* dockAccessible(const QString& className, QObject* object)
 {
@@ -66,15 +69,15 @@ DockTile::DockTile(const ViewTile& tile, ItemKind kind, int index, QWidget* pare
         const QString name = tile.label.isEmpty() ? tile.bundle : tile.label;
         setAccessibleName(name);
         setToolTip(name);
-        setAccessibleDescription(sectionWord(tile) +
-                                 (tile.running ? QStringLiteral(", running") : QStringLiteral(", not running")));
+        setAccessibleDescription(sectionText(tile) +
+                                 (tile.running ? QStringLiteral("; running") : QStringLiteral("; not running")));
         m_icon = themeIcon(tile);
         break;
     }
     case ItemKind::Spacer:
     case ItemKind::SmallSpacer:
         setAccessibleName(kind == ItemKind::Spacer ? QStringLiteral("Spacer") : QStringLiteral("Small spacer"));
-        setAccessibleDescription(sectionWord(tile) + QStringLiteral(", spacer"));
+        setAccessibleDescription(sectionText(tile) + QStringLiteral("; spacer"));
         break;
     case ItemKind::Divider:
         setAccessibleName(QStringLiteral("Divider"));
@@ -214,7 +217,10 @@ void DockWindow::refresh()
         shape += m_frame.edgeStrip;
     shape &= rect();
     // An empty mask would show the whole window.
-    setMask(shape.isEmpty() ? QRegion(m_frame.edgeStrip) : shape);
+    if (shape.isEmpty())
+        shape = m_frame.edgeStrip;
+    if (shape != mask())
+        setMask(shape);
     update();
 }
 
