@@ -76,7 +76,10 @@ void StateWatch::rewatch()
             m_watcher.removePaths(dirs);
         m_watcher.addPath(folder);
     }
-    if (m_watcher.files().isEmpty() && QFileInfo::exists(m_file))
+    // After a rename over it the watch may still hold the old file: watch whatever is there now.
+    if (!m_watcher.files().isEmpty())
+        m_watcher.removePaths(m_watcher.files());
+    if (QFileInfo::exists(m_file))
         m_watcher.addPath(m_file);
 }
 

@@ -93,7 +93,11 @@ QPainterPath letterShape(const QRectF& inner)
 std::pair<QPixmap, QPoint> iconPixmap(const QIcon& icon, const QRectF& inner)
 {
     const QRect area = inner.toAlignedRect();
-    const QPixmap pixmap = icon.pixmap(area.size());
+    QPixmap pixmap = icon.pixmap(area.size());
+    // Themes stop at some size; a magnified tile still shows the app at its full size.
+    if (pixmap.deviceIndependentSize().toSize().width() < area.width() &&
+        pixmap.deviceIndependentSize().toSize().height() < area.height())
+        pixmap = pixmap.scaled(area.size() * pixmap.devicePixelRatio(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const QSize size = pixmap.deviceIndependentSize().toSize();
     return {pixmap, area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2)};
 }

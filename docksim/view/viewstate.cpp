@@ -10,15 +10,16 @@ namespace docksim {
 
 namespace {
 
-// The Dock's own range for both sizes; the state holds whatever number the preferences had.
+// The Dock's own ranges; the state holds whatever number the preferences had.
 constexpr int smallestTile = 16;
 constexpr int largestTile = 128;
+constexpr int largestMagnified = 256;
 
-int size(const QJsonValue& v, int fallback)
+int size(const QJsonValue& v, int fallback, int most)
 {
     if (!v.isDouble())
         return fallback;
-    return std::clamp(qRound(v.toDouble()), smallestTile, largestTile);
+    return std::clamp(qRound(v.toDouble()), smallestTile, most);
 }
 
 double seconds(const QJsonValue& v, double fallback, double most)
@@ -45,8 +46,8 @@ std::optional<ViewState> parseViewState(const QByteArray& json)
     v.orientation = orientation == QLatin1String("left")    ? Edge::Left
                     : orientation == QLatin1String("right") ? Edge::Right
                                                             : Edge::Bottom;
-    v.tileSize = size(s.value(QLatin1String("tilesize")), v.tileSize);
-    v.largeSize = size(s.value(QLatin1String("largesize")), v.largeSize);
+    v.tileSize = size(s.value(QLatin1String("tilesize")), v.tileSize, largestTile);
+    v.largeSize = size(s.value(QLatin1String("largesize")), v.largeSize, largestMagnified);
     v.magnification = s.value(QLatin1String("magnification")).toBool(v.magnification);
     v.autohide = s.value(QLatin1String("autohide")).toBool(v.autohide);
     // Longer waits than these leave a Dock that seems broken rather than slow.

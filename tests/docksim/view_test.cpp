@@ -100,9 +100,9 @@ qint64 killallWith(const DockSimHome& home, const QString& line)
     return run.ok() || DockSimHome::killallMissedKilledDock(run, before) ? before : 0;
 }
 
-const QStringList factoryTiles{"Finder", "Launchpad", "Safari", "Messages", "Mail",      "Maps",
-                               "Photos", "FaceTime",  "Calendar", "Notes",  "Music",     "App Store",
-                               "System Settings", "Downloads"};
+const QStringList factoryTiles{"Finder", "Launchpad", "Safari",          "Messages", "Mail",
+                               "Maps",   "Photos",    "FaceTime",        "Calendar", "Notes",
+                               "Music",  "App Store", "System Settings", "Downloads"};
 
 } // namespace
 
@@ -222,7 +222,9 @@ TEST(DockView, GoesAwayWhileTheDockRestartsAndComesBackWithItsNewState)
     const qint64 first = view.state()->pid;
 
     QList<std::pair<bool, bool>> seen; // (shown, visible) at each change
-    QObject::connect(&view, &DockWindow::dockChanged, [&](bool shownNow) { seen.push_back({shownNow, view.isVisible()}); });
+    QObject::connect(&view, &DockWindow::dockChanged, [&](bool shownNow) {
+        seen.push_back({shownNow, view.isVisible()});
+    });
     ASSERT_EQ(killallWith(home, "defaults write com.apple.dock tilesize -int 64"), first);
     ASSERT_TRUE(showsNewDock(view, home, first));
 
