@@ -1,6 +1,6 @@
 // `docksim start|stop|status`: the per-HOME supervisor that plays launchd's part for the Dock. It
 // starts a Dock, and starts a new one shortly after the old one has ended; a Dock that is only
-// stopped (SIGSTOP) is left alone until it dies.
+// stopped (SIGSTOP) is left alone until it dies. `docksim view` runs the window that draws the Dock.
 
 #include "docksim/paths.h"
 #include "docksim/tool.h"
@@ -112,14 +112,20 @@ int takeLock(bool create)
     return fd;
 }
 
-std::string dockProgram()
+// A program installed beside this one.
+std::string besideSelf(const std::string& name)
 {
     char buf[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0)
-        return "Dock";
+        return name;
     const std::string self(buf, static_cast<std::size_t>(n));
-    return self.substr(0, self.rfind('/') + 1) + "Dock";
+    return self.substr(0, self.rfind('/') + 1) + name;
+}
+
+std::string dockProgram()
+{
+    return besideSelf("Dock");
 }
 
 void writePid(const std::string& path, long pid)
@@ -398,6 +404,17 @@ int status(const Args& a)
     return 0;
 }
 
+int view(const Args& a)
+{
+    const std::string program = besideSelf("docksim-view");
+    std::vector<char*> argv{const_cast<char*>("docksim-view")};
+    for (const std::string& arg : a)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    return fail("docksim: cannot run " + program + ": " + std::strerror(errno));
+}
+
 int run(const Args& args)
 {
     const std::string verb = args.empty() ? "" : args[0];
@@ -408,8 +425,10 @@ int run(const Args& args)
         return stop(rest);
     if (verb == "status")
         return status(rest);
-    return fail("usage: docksim start [--owner PID] | stop | status\n"
-                "  manages the Dock and its supervisor for the current HOME");
+    if (verb == "view")
+        return view(rest);
+    return fail("usage: docksim start [--owner PID] | stop | status | view\n"
+                "  manages the Dock and its supervisor for the current HOME; view shows it in a window");
 }
 
 } // namespace

@@ -1,0 +1,216 @@
+#include "docksim/view/docklayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace docksim {
+
+namespace {
+
+constexpr int smallestTile = 16;
+constexpr int edgeGap = 2; // between the screen edge and the panel
+// How many tile widths either side of the pointer magnification reaches.
+constexpr double reach = 2.5;
+
+int dividerLength(int tile) { return std::max(9, tile / 3); }
+int dotSize(int tile) { return std::max(3, tile / 12); }
+
+} // namespace
+
+QList<DockItem> dockItems(const ViewState& state)
+{
+    QList<DockItem> items;
+    QString group;
+    for (int i = 0; i < state.tiles.size(); ++i) {
+        const ViewTile& t = state.tiles[i];
+        const QString g = t.section == QLatin1String("recents") || t.section == QLatin1String("others")
+                              ? t.section
+                              : QStringLiteral("apps");
+        if (g != group && !group.isEmpty())
+            items.push_back({ItemKind::Divider, -1, false});
+        group = g;
+        DockItem item{ItemKind::App, i, t.running && state.settings.showIndicators};
+        if (t.type == QLatin1String("spacer-tile"))
+            item = {ItemKind::Spacer, i, false};
+        else if (t.type == QLatin1String("small-spacer-tile"))
+            item = {ItemKind::SmallSpacer, i, false};
+        items.push_back(item);
+    }
+    return items;
+}
+
+DockLayout::DockLayout(QList<DockItem> items, const ViewSettings& settings, const QRect& screen)
+    : m_items(std::move(items))
+    , m_edge(settings.orientation)
+    , m_tile(settings.tileSize)
+{
+    // Like the Dock, shrink the tiles until the row fits the edge it sits on.
+    const int room = (m_edge == Edge::Bottom ? screen.width() : screen.height()) - 2 * edgeGap;
+    while (m_tile > smallestTile && [&] {
+        double total = 2 * padding();
+        for (const DockItem& item : m_items)
+            total += length(item.kind, m_tile);
+        return total > room;
+    }())
+        --m_tile;
+    m_large = settings.magnification ? std::max(m_tile, settings.largeSize) : m_tile;
+
+    // Long enough for the row magnified under the pointer anywhere along it, within the screen.
+    double total = 0;
+    for (const DockItem& item : m_items)
+        total += length(item.kind, m_tile);
+    double half = total / 2;
+    if (m_large > m_tile) {
+        // The pointer at every item boundary and centre of the unmagnified row.
+        QList<double> samples;
+        double at = 0;
+        for (const DockItem& item : m_items) {
+            const double len = length(item.kind, m_tile);
+            samples << at << at + len / 2;
+            at += len;
+        }
+        samples << at;
+        for (const double p : samples) {
+            double start = 0;
+            const QList<double> mag = sizes(p, total, start);
+            double end = start;
+            for (int i = 0; i < m_items.size(); ++i)
+                end += length(m_items[i].kind, mag[i]);
+            half = std::max({half, total / 2 - start, end - total / 2});
+        }
+    }
+    const int needed = 2 * (int(std::ceil(half)) + padding());
+    const int along = std::min(needed, m_edge == Edge::Bottom ? screen.width() : screen.height());
+    const int across = int(std::ceil(thickness()));
+    switch (m_edge) {
+    case Edge::Bottom:
+        m_window =
+            QRect(screen.x() + (screen.width() - along) / 2, screen.y() + screen.height() - across, along, across);
+        break;
+    case Edge::Left:
+        m_window = QRect(screen.x(), screen.y() + (screen.height() - along) / 2, across, along);
+        break;
+    case Edge::Right:
+        m_window =
+            QRect(screen.x() + screen.width() - across, screen.y() + (screen.height() - along) / 2, across, along);
+        break;
+    }
+}
+
+int DockLayout::padding() const { return std::max(4, m_tile / 8); }
+
+double DockLayout::length(ItemKind kind, double size) const
+{
+    switch (kind) {
+    case ItemKind::App:
+    case ItemKind::Spacer:
+        return size;
+    case ItemKind::SmallSpacer:
+        return size / 2;
+    case ItemKind::Divider:
+        return dividerLength(m_tile);
+    }
+    return size;
+}
+
+double DockLayout::thickness() const { return edgeGap + 2 * padding() + m_large; }
+
+double DockLayout::lengthAlong() const { return m_edge == Edge::Bottom ? m_window.width() : m_window.height(); }
+
+QList<double> DockLayout::sizes(std::optional<double> along, double windowLength, double& start) const
+{
+    QList<double> out;
+    out.reserve(m_items.size());
+    double total = 0;
+    for (const DockItem& item : m_items)
+        total += length(item.kind, m_tile);
+    const double baseStart = (windowLength - total) / 2;
+    start = baseStart;
+    if (!along || m_large <= m_tile) {
+        out.fill(m_tile, m_items.size());
+        return out;
+    }
+    // Each tile grows with its distance to the pointer on the unmagnified row, and the row is
+    // placed so that the point under the pointer stays under it.
+    double at = baseStart;
+    int anchor = -1;
+    double fraction = 0;
+    for (int i = 0; i < m_items.size(); ++i) {
+        const double len = length(m_items[i].kind, m_tile);
+        const double d = std::abs(*along - (at + len / 2)) / m_tile;
+        const double grow = d < reach ? (1 + std::cos(std::numbers::pi * d / reach)) / 2 : 0;
+        out.push_back(m_items[i].kind == ItemKind::Divider ? m_tile : m_tile + (m_large - m_tile) * grow);
+        if (anchor < 0 && *along >= baseStart && *along < at + len) {
+            anchor = i;
+            fraction = std::clamp((*along - at) / len, 0.0, 1.0);
+        }
+        at += len;
+    }
+    if (anchor < 0)
+        return out;
+    double before = 0;
+    for (int i = 0; i < anchor; ++i)
+        before += length(m_items[i].kind, out[i]);
+    start = *along - before - fraction * length(m_items[anchor].kind, out[anchor]);
+    return out;
+}
+
+QRectF DockLayout::place(double along, double across, double alongLength, double acrossLength) const
+{
+    switch (m_edge) {
+    case Edge::Bottom:
+        return {along, m_window.height() - across - acrossLength, alongLength, acrossLength};
+    case Edge::Left:
+        return {across, along, acrossLength, alongLength};
+    case Edge::Right:
+        return {m_window.width() - across - acrossLength, along, acrossLength, alongLength};
+    }
+    return {};
+}
+
+DockFrame DockLayout::frame(std::optional<QPointF> pointer, double hidden) const
+{
+    DockFrame f;
+    std::optional<double> along;
+    if (pointer)
+        along = m_edge == Edge::Bottom ? pointer->x() : pointer->y();
+    double start = 0;
+    const QList<double> size = sizes(along, lengthAlong(), start);
+    const int pad = padding();
+    // Slid away: everything moves past the screen edge by its own thickness.
+    const double shift = -std::clamp(hidden, 0.0, 1.0) * (edgeGap + 2 * pad + m_tile + 1);
+    const double near = edgeGap + pad + shift;
+
+    double at = start;
+    const int dot = dotSize(m_tile);
+    for (int i = 0; i < m_items.size(); ++i) {
+        const ItemKind kind = m_items[i].kind;
+        const double len = length(kind, size[i]);
+        const double across = kind == ItemKind::Divider ? m_tile : size[i];
+        f.items.push_back(place(at, near, len, across));
+        f.dots.push_back(m_items[i].indicator
+                             ? place(at + len / 2 - dot / 2.0, edgeGap + pad / 2.0 - dot / 2.0 + shift, dot, dot)
+                             : QRectF());
+        at += len;
+    }
+    f.panel = place(start - pad, edgeGap + shift, at - start + 2 * pad, m_tile + 2 * pad);
+
+    double baseStart = 0;
+    (void)sizes(std::nullopt, lengthAlong(), baseStart);
+    double total = 0;
+    for (const DockItem& item : m_items)
+        total += length(item.kind, m_tile);
+    f.edgeStrip = place(baseStart - pad, 0, total + 2 * pad, 1).toAlignedRect();
+    return f;
+}
+
+int DockLayout::itemAt(const DockFrame& frame, const QPointF& point)
+{
+    for (int i = 0; i < frame.items.size(); ++i)
+        if (frame.items[i].contains(point))
+            return i;
+    return -1;
+}
+
+} // namespace docksim

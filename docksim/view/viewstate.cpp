@@ -1,0 +1,73 @@
+#include "docksim/view/viewstate.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace docksim {
+
+namespace {
+
+// The Dock's own ranges; the state holds whatever number the preferences had.
+constexpr int smallestTile = 16;
+constexpr int largestTile = 128;
+constexpr int largestMagnified = 256;
+
+int size(const QJsonValue& v, int fallback, int most)
+{
+    if (!v.isDouble())
+        return fallback;
+    return std::clamp(qRound(v.toDouble()), smallestTile, most);
+}
+
+double seconds(const QJsonValue& v, double fallback, double most)
+{
+    if (!v.isDouble())
+        return fallback;
+    return std::clamp(v.toDouble(), 0.0, most);
+}
+
+} // namespace
+
+std::optional<ViewState> parseViewState(const QByteArray& json)
+{
+    const QJsonObject root = QJsonDocument::fromJson(json).object();
+    if (!root.value(QLatin1String("pid")).isDouble() || !root.value(QLatin1String("tiles")).isArray())
+        return std::nullopt;
+    ViewState state;
+    state.pid = root.value(QLatin1String("pid")).toInteger();
+    state.revision = root.value(QLatin1String("revision")).toInt();
+
+    const QJsonObject s = root.value(QLatin1String("settings")).toObject();
+    ViewSettings& v = state.settings;
+    const QString orientation = s.value(QLatin1String("orientation")).toString();
+    v.orientation = orientation == QLatin1String("left")    ? Edge::Left
+                    : orientation == QLatin1String("right") ? Edge::Right
+                                                            : Edge::Bottom;
+    v.tileSize = size(s.value(QLatin1String("tilesize")), v.tileSize, largestTile);
+    v.largeSize = size(s.value(QLatin1String("largesize")), v.largeSize, largestMagnified);
+    v.magnification = s.value(QLatin1String("magnification")).toBool(v.magnification);
+    v.autohide = s.value(QLatin1String("autohide")).toBool(v.autohide);
+    // Longer waits than these leave a Dock that seems broken rather than slow.
+    v.autohideDelay = seconds(s.value(QLatin1String("autohide-delay")), v.autohideDelay, 10.0);
+    v.autohideTimeModifier = seconds(s.value(QLatin1String("autohide-time-modifier")), v.autohideTimeModifier, 10.0);
+    v.showIndicators = s.value(QLatin1String("show-process-indicators")).toBool(v.showIndicators);
+    v.showRecents = s.value(QLatin1String("show-recents")).toBool(v.showRecents);
+    v.staticOnly = root.value(QLatin1String("staticOnly")).toBool(s.value(QLatin1String("static-only")).toBool());
+
+    for (const QJsonValue& t : root.value(QLatin1String("tiles")).toArray()) {
+        const QJsonObject o = t.toObject();
+        ViewTile tile;
+        tile.section = o.value(QLatin1String("section")).toString();
+        tile.type = o.value(QLatin1String("type")).toString();
+        tile.label = o.value(QLatin1String("label")).toString();
+        tile.bundle = o.value(QLatin1String("bundle")).toString();
+        tile.running = o.value(QLatin1String("running")).toBool();
+        state.tiles.push_back(std::move(tile));
+    }
+    return state;
+}
+
+} // namespace docksim

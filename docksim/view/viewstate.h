@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace docksim {
+
+enum class Edge { Bottom, Left, Right };
+
+// The settings the picture depends on, as the Dock applied them, kept within what can be drawn.
+struct ViewSettings {
+    Edge orientation = Edge::Bottom;
+    int tileSize = 48;
+    int largeSize = 128;
+    bool magnification = false;
+    bool autohide = false;
+    double autohideDelay = 0.2;        // seconds
+    double autohideTimeModifier = 1.0; // scales the slide's duration
+    bool showIndicators = true;
+    bool showRecents = true;
+    bool staticOnly = false;
+};
+
+struct ViewTile {
+    QString section; // finder, apps, running, recents, others
+    QString type;    // file-tile, directory-tile, spacer-tile, small-spacer-tile, …
+    QString label;
+    QString bundle;
+    bool running = false;
+};
+
+// One state file of the Dock: what it shows and the process that wrote it.
+struct ViewState {
+    qint64 pid = 0;
+    int revision = 0;
+    ViewSettings settings;
+    QList<ViewTile> tiles;
+};
+
+// Nothing when the bytes are not a state file (no pid, no tile list).
+[[nodiscard]] std::optional<ViewState> parseViewState(const QByteArray& json);
+
+} // namespace docksim
