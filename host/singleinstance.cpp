@@ -193,6 +193,9 @@ bool SingleInstance::listen(std::function<void()> onReopen, std::function<void(O
                         onOutside(OutsideEvent::started);
                     } else if (word == kChanged) {
                         onOutside(OutsideEvent::changed);
+                        // A change outside any operation (a preset renamed, the log cleared) is whole.
+                        if (!*busy)
+                            onOutside(OutsideEvent::ended);
                     } else if (word == kIdle && *busy) {
                         *busy = false;
                         onOutside(OutsideEvent::ended);

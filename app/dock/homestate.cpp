@@ -1,6 +1,8 @@
 #include "app/dock/homestate.h"
 #include "app/runner/log.h"
 
+#include <utility>
+
 namespace baylo {
 
 namespace {
@@ -44,6 +46,8 @@ void HomeState::setBusy(bool v)
     assign(this, m_busy, v, &HomeState::busyChanged);
     if (!m_busy && !m_heldWrites.empty())
         writeHeld(QPointer<HomeState>(this));
+    if (!m_busy && std::exchange(m_refreshPending, false))
+        refreshFromOutside();
 }
 bool HomeState::beginOperation()
 {
@@ -61,6 +65,16 @@ void HomeState::endOperation()
 {
     setBusy(false);
     m_operationLock.release();
+}
+
+void HomeState::refreshWhenIdle()
+{
+    // A sync in the middle of our own operation would show values it is about to replace.
+    if (m_busy) {
+        m_refreshPending = true;
+        return;
+    }
+    refreshFromOutside();
 }
 
 void HomeState::setOutsideOperation(bool running)

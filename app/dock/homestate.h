@@ -207,6 +207,8 @@ public:
     void setOutsideOperation(bool running);
     // Another Baylo changed the Dock, the presets or the log: all three are read again.
     QCoro::Task<> refreshFromOutside();
+    // The same, once our own operation (if one runs) has ended.
+    void refreshWhenIdle();
     // Answers the host's kOutsideChangesChannel (initState does this).
     void listenToOutsideChanges();
     // Tiles in the Dock's app section at the last sync.
@@ -340,6 +342,7 @@ private:
     Dialogs* m_dialogs = nullptr;
     OperationLock m_operationLock;
     bool m_outsideOperation = false;
+    bool m_refreshPending = false;
     int m_appCount = 0;
     bool m_initialised = false;
     bool m_disposed = false;

@@ -129,7 +129,7 @@ void HomeState::listenToOutsideChanges()
         } else if (call.method == QLatin1String("operationEnded")) {
             self->setOutsideOperation(false);
             if (call.arguments.toMap().value(QStringLiteral("changed")).toBool())
-                self->refreshFromOutside();
+                self->refreshWhenIdle();
         } else {
             reply.notImplemented();
             return;

@@ -445,6 +445,18 @@ TEST_F(Commands, TheWindowFollowsACommand)
 
     ASSERT_EQ(baylo({"preset", "save", "Seen"}).code, 0);
     EXPECT_TRUE(eventually([&] { return state.presets().size() == 1; })) << "and its preset list";
+    // A change that is no Dock operation reaches it too.
+    ASSERT_EQ(baylo({"preset", "rename", "Seen", "Renamed"}).code, 0);
+    EXPECT_TRUE(eventually([&] { return state.presets().value(0).name() == "Renamed"; }));
+    EXPECT_FALSE(state.busy());
+
+    // While the window runs an operation of its own, what a command changed is read after it.
+    ASSERT_TRUE(state.beginOperation());
+    ASSERT_EQ(baylo({"preset", "rename", "Renamed", "Later"}).code, 0);
+    spin(300ms);
+    EXPECT_EQ(state.presets().value(0).name(), "Renamed");
+    state.endOperation();
+    EXPECT_TRUE(eventually([&] { return state.presets().value(0).name() == "Later"; }));
     engine::Services::instance().setMessenger(nullptr);
 }
 
