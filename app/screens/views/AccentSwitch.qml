@@ -1,14 +1,25 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Baylo
 
 // The settings switch, at 82 % of its full size; "on" in the accent. Other sizes set the track's width
 // rather than a scale: a scaled track shows a seam across its middle.
-Switch {
+// It shows `checked` and never changes it itself: a click, Space, Return and the accessibility Press
+// and Toggle actions all ask for the other state through `toggleRequested`, and the state that was
+// written comes back through `checked`. So it never shows a state its owner does not have.
+T.AbstractButton {
     id: control
 
     property real trackWidth: 42
+    signal toggleRequested(bool checked)
 
+    function flip() {
+        if (control.enabled)
+            control.toggleRequested(!control.checked)
+    }
+
+    checkable: false
+    focusPolicy: Qt.TabFocus
     padding: 0
     spacing: 0
     implicitWidth: trackWidth
@@ -16,8 +27,15 @@ Switch {
     Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
     Accessible.checked: checked
+    Accessible.onPressAction: control.flip()
+    Accessible.onToggleAction: control.flip()
+    onClicked: control.flip()
+    // Space reaches `clicked` through the button itself.
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) control.flip() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) control.flip() }
 
-    indicator: Rectangle {
+    background: Rectangle {
+        id: track
         width: control.trackWidth
         height: control.trackWidth * 25.5 / 42
         y: (control.height - height) / 2
@@ -33,6 +51,9 @@ Switch {
             x: control.checked ? parent.width - width - 2 : 2
             color: "#ffffff"
             Behavior on x { NumberAnimation { duration: 160; easing.type: Easing.InOutQuad } }
+        }
+        FocusRing {
+            visible: control.activeFocus
         }
     }
     contentItem: Item {}

@@ -39,6 +39,6 @@ Item {
         checked: row.entry.value
         enabled: row.entry.rowEnabled
         Accessible.name: row.entry.label
-        onToggled: row.rows.commit(row.index, checked)
+        onToggleRequested: (checked) => row.rows.commit(row.index, checked)
     }
 }
