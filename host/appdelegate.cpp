@@ -188,8 +188,11 @@ void AppDelegate::statusItemClicked(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
     case QSystemTrayIcon::Context:
-        // The X11 tray has already popped up the item's own menu.
-        if (!statusMenu()->isVisible())
+        // The X11 tray has already popped up the item's own menu; its first entry takes the focus as
+        // when it opens from here, so that a screen reader announces it.
+        if (statusMenu()->isVisible())
+            statusMenu()->setActiveAction(statusMenu()->actions().value(0));
+        else
             openStatusMenu();
         return;
     case QSystemTrayIcon::Trigger:
@@ -237,6 +240,9 @@ QMenu* AppDelegate::statusMenu()
     m_statusMenu = std::make_unique<QMenu>();
     m_statusMenu->setObjectName(QStringLiteral("statusMenu"));
     m_statusMenu->setAccessibleName(QStringLiteral("Baylo"));
+    // An entry chosen through its accessibility action is triggered without the menu closing, which
+    // would leave it holding the pointer and the keyboard.
+    connect(m_statusMenu.get(), &QMenu::triggered, m_statusMenu.get(), &QMenu::close);
 
     QAction* show = m_statusMenu->addAction(QStringLiteral("Show Baylo"), this, &AppDelegate::showWindowFromMenu);
     show->setObjectName(QStringLiteral("showBaylo"));

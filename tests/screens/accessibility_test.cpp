@@ -145,8 +145,8 @@ void expectTabReachesEveryControl(ScreenFixture& f, const char* where, QQuickIte
         const QRectF b = ordered[i]->mapRectToScene(ordered[i]->boundingRect());
         const bool nextLine = b.top() >= a.center().y();
         const bool sameLineRight = b.top() < a.bottom() && b.bottom() > a.top() && b.left() >= a.left();
-        EXPECT_TRUE(nextLine || sameLineRight) << where << ": " << describe(ordered[i - 1]).toStdString()
-                                               << " then " << describe(ordered[i]).toStdString();
+        EXPECT_TRUE(nextLine || sameLineRight) << where << ": " << describe(ordered[i - 1]).toStdString() << " then "
+                                               << describe(ordered[i]).toStdString();
     }
 
     for (QQuickItem* item : chain) {
@@ -176,8 +176,7 @@ bool perform(QQuickItem* item, const QString& action)
 {
     QAccessibleInterface* a = item ? accessible(item) : nullptr;
     if (!a || !a->actionInterface() || !a->actionInterface()->actionNames().contains(action)) {
-        ADD_FAILURE() << (item ? item->objectName().toStdString() : "(none)") << " offers no "
-                      << action.toStdString();
+        ADD_FAILURE() << (item ? item->objectName().toStdString() : "(none)") << " offers no " << action.toStdString();
         return false;
     }
     a->actionInterface()->doAction(action);

@@ -136,7 +136,7 @@ Column {
                                 AccentSwitch {
                                     objectName: slot.model.name
                                     trackWidth: 41
-                                    checked: slot.model.value
+                                    on: slot.model.value
                                     Accessible.name: slot.model.label
                                     onToggleRequested: (checked) => rowTable.set(slot.index, checked)
                                 }

@@ -4,21 +4,23 @@ import Baylo
 
 // The settings switch, at 82 % of its full size; "on" in the accent. Other sizes set the track's width
 // rather than a scale: a scaled track shows a seam across its middle.
-// It shows `checked` and never changes it itself: a click, Space, Return and the accessibility Press
-// and Toggle actions all ask for the other state through `toggleRequested`, and the state that was
-// written comes back through `checked`. So it never shows a state its owner does not have.
-T.AbstractButton {
+// It shows `on` and asks for changes: a click, Space, Return and the accessibility Press and Toggle
+// actions all ask for the other state through `toggleRequested`, and the state that was written comes
+// back through `on`. So it never shows a state its owner does not have. It stays checkable, which
+// keeps its accessible role a check box; the flip a click makes on its own is undone at once.
+T.Switch {
     id: control
 
     property real trackWidth: 42
+    property bool on
     signal toggleRequested(bool checked)
 
-    function flip() {
+    function request(wanted) {
         if (control.enabled)
-            control.toggleRequested(!control.checked)
+            control.toggleRequested(wanted)
     }
 
-    checkable: false
+    checked: on
     focusPolicy: Qt.TabFocus
     padding: 0
     spacing: 0
@@ -26,13 +28,17 @@ T.AbstractButton {
     implicitHeight: Math.round(trackWidth * 26 / 42)
     Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
-    Accessible.checked: checked
-    Accessible.onPressAction: control.flip()
-    Accessible.onToggleAction: control.flip()
-    onClicked: control.flip()
-    // Space reaches `clicked` through the button itself.
-    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) control.flip() }
-    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) control.flip() }
+    Accessible.checked: on
+    Accessible.onPressAction: control.request(!control.on)
+    Accessible.onToggleAction: control.request(!control.on)
+    // The pointer and Space: the button has flipped `checked` already; `on` decides what it shows.
+    onClicked: {
+        const wanted = !control.on
+        control.checked = Qt.binding(function () { return control.on })
+        control.request(wanted)
+    }
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) control.request(!control.on) }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) control.request(!control.on) }
 
     background: Rectangle {
         id: track

@@ -36,7 +36,7 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 12
         y: 14
-        checked: row.entry.value
+        on: row.entry.value
         enabled: row.entry.rowEnabled
         Accessible.name: row.entry.label
         onToggleRequested: (checked) => row.rows.commit(row.index, checked)
