@@ -69,18 +69,54 @@ QList<QQuickItem*> accessibleControls(QQuickView& view)
     return controls;
 }
 
-// The items Tab gives the focus to, in order, from where the focus is now until it comes round again.
-QList<QQuickItem*> tabChain(QQuickView& view, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+// Whether the item's middle shows: inside the window and every clipping ancestor (a scrolled page).
+bool inView(QQuickItem* item)
 {
-    QList<QQuickItem*> chain;
-    for (int i = 0; i < 400; ++i) {
-        QTest::keyClick(&view, Qt::Key_Tab, modifiers);
-        QQuickItem* focused = view.activeFocusItem();
-        if (!focused || chain.contains(focused))
-            break;
-        chain.append(focused);
+    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    if (!QRectF(QPointF(0, 0), item->window()->size()).contains(middle))
+        return false;
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+        if (p->clip() && !p->mapRectToScene(p->boundingRect()).contains(middle))
+            return false;
     }
-    return chain;
+    return true;
+}
+
+// Whether `b` comes after `a` in reading order: further down the window, or further right along a line.
+bool readsAfter(QQuickItem* a, QQuickItem* b)
+{
+    const QRectF ra = a->mapRectToScene(a->boundingRect());
+    const QRectF rb = b->mapRectToScene(b->boundingRect());
+    const bool nextLine = rb.top() >= ra.center().y();
+    const bool sameLineRight = rb.top() < ra.bottom() && rb.bottom() > ra.top() && rb.left() >= ra.left();
+    return nextLine || sameLineRight;
+}
+
+struct TabWalk {
+    QList<QQuickItem*> chain; // the items Tab gives the focus to, in order, once round
+    QStringList backwards;    // steps against reading order, the one round the end included
+    QStringList outOfSight;   // items that were not in view once they had the focus
+};
+
+// Tab from where the focus is now until it comes round again. Each step is judged as it happens,
+// the page scrolled as it then is.
+TabWalk walkTabs(QQuickView& view)
+{
+    TabWalk walk;
+    QQuickItem* previous = view.activeFocusItem();
+    for (int i = 0; i < 400; ++i) {
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QQuickItem* focused = view.activeFocusItem();
+        if (!focused || walk.chain.contains(focused))
+            break;
+        if (previous && !readsAfter(previous, focused))
+            walk.backwards.append(previous->objectName() + QStringLiteral(" → ") + focused->objectName());
+        if (!inView(focused))
+            walk.outOfSight.append(focused->objectName());
+        walk.chain.append(focused);
+        previous = focused;
+    }
+    return walk;
 }
 
 QString describe(QQuickItem* item)
@@ -121,33 +157,20 @@ void expectTabReachesEveryControl(ScreenFixture& f, const char* where, QQuickIte
     QList<QQuickItem*> controls = accessibleControls(f.view());
     controls.removeIf([&](QQuickItem* c) { return !inside(c, scope); });
     ASSERT_GE(controls.size(), 3) << where;
-    const QList<QQuickItem*> chain = tabChain(f.view());
+    // From a control on, so that the walk goes once round: the step round the end is then the only
+    // one that goes back up.
+    QTest::keyClick(&f.view(), Qt::Key_Tab);
+    const TabWalk walk = walkTabs(f.view());
+    const QList<QQuickItem*>& chain = walk.chain;
     ASSERT_GE(chain.size(), 3) << where;
     for (QQuickItem* control : controls)
         EXPECT_TRUE(chain.contains(control)) << where << ": Tab never reaches " << describe(control).toStdString();
     for (QQuickItem* item : chain)
         EXPECT_TRUE(inside(item, scope)) << where << ": Tab leaves for " << describe(item).toStdString();
-
-    // Reading order: down the window, and left to right along a line, from where the focus wraps round.
-    // The wrap is the longest jump back up.
-    QList<QQuickItem*> ordered = chain;
-    const auto top = [](QQuickItem* i) { return i->mapToScene(QPointF(0, 0)).y(); };
-    qsizetype wrap = 0;
-    for (qsizetype i = 0; i < ordered.size(); ++i) {
-        const qsizetype before = (i + ordered.size() - 1) % ordered.size();
-        const qsizetype best = (wrap + ordered.size() - 1) % ordered.size();
-        if (top(ordered[before]) - top(ordered[i]) > top(ordered[best]) - top(ordered[wrap]))
-            wrap = i;
-    }
-    std::rotate(ordered.begin(), ordered.begin() + wrap, ordered.end());
-    for (qsizetype i = 1; i < ordered.size(); ++i) {
-        const QRectF a = ordered[i - 1]->mapRectToScene(ordered[i - 1]->boundingRect());
-        const QRectF b = ordered[i]->mapRectToScene(ordered[i]->boundingRect());
-        const bool nextLine = b.top() >= a.center().y();
-        const bool sameLineRight = b.top() < a.bottom() && b.bottom() > a.top() && b.left() >= a.left();
-        EXPECT_TRUE(nextLine || sameLineRight) << where << ": " << describe(ordered[i - 1]).toStdString() << " then "
-                                               << describe(ordered[i]).toStdString();
-    }
+    EXPECT_LE(walk.backwards.size(), 1) << where
+                                        << ": against reading order: " << walk.backwards.join(", ").toStdString();
+    EXPECT_TRUE(walk.outOfSight.isEmpty())
+        << where << ": focused out of sight: " << walk.outOfSight.join(", ").toStdString();
 
     for (QQuickItem* item : chain) {
         if (item->inherits("QQuickTextField"))
@@ -202,7 +225,8 @@ protected:
     test::DockSimHome home;
     test::ScopedPreferences prefs;
     test::ScopedWindow window;
-    ScreenFixture f;
+    // As tall as a 1366 × 768 laptop leaves it: the page and the edit dialog scroll.
+    ScreenFixture f{724};
 
     HomeState* state() { return f.state(); }
     QQuickItem* item(const char* name) { return f.item(QString::fromLatin1(name)); }
