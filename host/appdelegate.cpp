@@ -292,11 +292,15 @@ void AppDelegate::showAnchored(QWindow* window)
         return;
     if (window->windowStates().testFlag(Qt::WindowMinimized))
         window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    const bool wasShown = window->isVisible();
     positionWindowUnderStatusItem(window);
     showOnActiveSpace(window);
     window->show();
     window->raise();
-    window->requestActivate();
+    // Wayland focuses a window as it maps it; asking as well only logs a warning where the compositor
+    // has no activation protocol.
+    if (windowsCanBePositioned() || wasShown)
+        window->requestActivate();
     activateIgnoringOtherApps();
 }
 
