@@ -51,14 +51,6 @@ void SliderInput::setSource(double source)
     emit sourceChanged();
 }
 
-void SliderInput::setQuietTime(int ms)
-{
-    if (m_quiet.interval() == ms)
-        return;
-    m_quiet.setInterval(ms);
-    emit quietTimeChanged();
-}
-
 double SliderInput::value() const { return m_slider ? m_slider->property("value").toDouble() : 0.0; }
 
 bool SliderInput::pressed() const { return m_slider && m_slider->property("pressed").toBool(); }

@@ -21,10 +21,9 @@ class SliderInput : public QObject {
     Q_PROPERTY(QQuickItem* slider READ slider WRITE setSlider NOTIFY sliderChanged)
     // What the state holds for it (the source of the slider's `value` binding).
     Q_PROPERTY(double source READ source WRITE setSource NOTIFY sourceChanged)
-    // How long the keys must rest before their steps are written, in milliseconds.
-    Q_PROPERTY(int quietTime READ quietTime WRITE setQuietTime NOTIFY quietTimeChanged)
 
 public:
+    // How long the keys must rest before their steps are written, in milliseconds.
     static constexpr int kQuietTime = 600;
 
     explicit SliderInput(QObject* parent = nullptr);
@@ -33,20 +32,15 @@ public:
     void setSlider(QQuickItem* slider);
     [[nodiscard]] double source() const { return m_source; }
     void setSource(double source);
-    [[nodiscard]] int quietTime() const { return m_quiet.interval(); }
-    void setQuietTime(int ms);
 
     // `steps` steps up (down when negative), clamped to the slider's range; written once they stop.
     Q_INVOKABLE void step(int steps);
     // To the lower or upper end of the range, as a step.
     Q_INVOKABLE void stepToEnd(bool upper);
-    // Whether steps wait to be written.
-    [[nodiscard]] bool pending() const { return m_quiet.isActive(); }
 
 signals:
     void sliderChanged();
     void sourceChanged();
-    void quietTimeChanged();
     void live(double value);
     void committed(double value);
 
