@@ -21,6 +21,23 @@ QPointF anchoredWindowOrigin(const QRectF& statusItem, const QRectF& visibleFram
     return {x, y};
 }
 
+WindowPlacement windowPlacement(bool itemHasGeometry, bool hasStatusItem, bool canPosition)
+{
+    if (!canPosition)
+        return WindowPlacement::ByWindowSystem;
+    if (!hasStatusItem)
+        return WindowPlacement::Centred;
+    return itemHasGeometry ? WindowPlacement::UnderItem : WindowPlacement::UnderPointer;
+}
+
+QPointF centredWindowOrigin(const QRectF& visibleFrame, const QSizeF& window)
+{
+    // A zero-height "item" at the point whose centre puts the window's centre there after kGap.
+    const QPointF centre = visibleFrame.center();
+    const QRectF point(centre.x(), centre.y() - window.height() / 2 - anchoring::kGap, 0, 0);
+    return anchoredWindowOrigin(point, visibleFrame, window);
+}
+
 FittedSize fitWindowSize(const QSizeF& wanted, const QSizeF& wantedMinimum, const QRectF& visibleFrame)
 {
     using namespace anchoring;

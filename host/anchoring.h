@@ -21,6 +21,16 @@ inline constexpr double kAnchorFactor = 0.5; // centred on the item
 // `visibleFrame`. When the window does not fit, the right and the top margin win.
 [[nodiscard]] QPointF anchoredWindowOrigin(const QRectF& statusItem, const QRectF& visibleFrame, const QSizeF& window);
 
+// How the window is placed as it opens: under the status item where the tray says where the item is;
+// under the pointer, where the click on the item was, where it does not; centred where the desktop
+// has no status item; not at all where the windowing system places windows itself (Wayland), which
+// opens it centred.
+enum class WindowPlacement { UnderItem, UnderPointer, Centred, ByWindowSystem };
+[[nodiscard]] WindowPlacement windowPlacement(bool itemHasGeometry, bool hasStatusItem, bool canPosition);
+
+// Centred in `visibleFrame`, kept kMargin inside it as anchoredWindowOrigin keeps it.
+[[nodiscard]] QPointF centredWindowOrigin(const QRectF& visibleFrame, const QSizeF& window);
+
 // The window's size and least size inside `visibleFrame`: what the app asked for, shrunk to leave
 // kMargin on every side, its least size never above what fits (the page scrolls inside).
 struct FittedSize {

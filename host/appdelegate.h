@@ -1,17 +1,27 @@
 #pragma once
 
 #include <QCborMap>
+#include <QColor>
 #include <QIcon>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QWindow;
 
 namespace baylo::host {
+
+// The drawing of the status icon: a template image that macOS tints for its menu bar, or a dark or a
+// light drawing for a panel that shows the icon as it is.
+enum class StatusIconTone { Template, Dark, Light };
+
+// The tone that shows on a panel of this colour: light on a dark panel, dark on a light one.
+[[nodiscard]] StatusIconTone statusIconToneFor(const QColor& panel);
 
 // The host's application delegate: the status item with its icon and menu, and the window's
 // show/hide rules around it.
@@ -37,6 +47,8 @@ public:
 
     // A click on the status item: the right button opens the menu, every other click toggles.
     void statusItemClicked(QSystemTrayIcon::ActivationReason reason);
+    // The status menu, at `at` or else under the status item (or the pointer); it takes the keyboard.
+    void openStatusMenu(std::optional<QPoint> at = std::nullopt);
     // Hidden, minimised, or shown behind another window: anchored show. Shown and focused: hide.
     void toggleMainWindow();
 
@@ -55,15 +67,25 @@ public:
     [[nodiscard]] QSystemTrayIcon* statusItem() const { return m_statusItem; }
     [[nodiscard]] QMenu* statusMenu();
 
-    // 18 × 18 points: a rounded rectangle with three dots, black, marked as a mask (template) image.
-    [[nodiscard]] static QIcon makeStatusBarIcon();
+    // 18 × 18 points: a rounded rectangle with three dots. The template is black and marked as a mask
+    // image; the dark and light drawings are near-black and white and are not masks.
+    [[nodiscard]] static QIcon makeStatusBarIcon(StatusIconTone tone = StatusIconTone::Template);
+    // The tone for this platform: the template on macOS; elsewhere the one that suits the panel, as an
+    // X11 tray shows it, else as the system's palette has it.
+    [[nodiscard]] StatusIconTone statusIconTone() const;
+    [[nodiscard]] StatusIconTone currentIconTone() const { return m_iconTone; }
+
+protected:
+    // Follows the system's palette (a change of light or dark scheme) with the status icon.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void configureStatusItem();
-    void showStatusMenu();
+    void updateStatusIcon();
 
     QPointer<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_statusMenu;
+    StatusIconTone m_iconTone = StatusIconTone::Template; // of the icon shown
 };
 
 } // namespace baylo::host

@@ -1,5 +1,6 @@
 #include "host/application.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
@@ -33,6 +34,8 @@ bool statusItemsAvailable()
 }
 
 void overrideStatusItemsAvailable(std::optional<bool> available) { trayOverride() = available; }
+
+bool windowsCanBePositioned() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 #ifndef Q_OS_MACOS
 void useAccessoryActivationPolicy() {}

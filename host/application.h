@@ -17,6 +17,9 @@ void setApplicationDelegate(QObject* delegate);
 // Tests on a platform without a tray pretend either way; nullopt asks the platform again.
 void overrideStatusItemsAvailable(std::optional<bool> available);
 
+// Whether the program may place its own windows; Wayland places them itself.
+[[nodiscard]] bool windowsCanBePositioned();
+
 // No Dock icon and no menu bar of its own (macOS only; elsewhere the window skips the task bar).
 void useAccessoryActivationPolicy();
 // Takes the focus even though the program has no Dock icon (macOS only).

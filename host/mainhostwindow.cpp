@@ -6,6 +6,7 @@
 #include "host/hostservices.h"
 
 #include <QCborMap>
+#include <QKeyEvent>
 #include <QSurfaceFormat>
 
 namespace baylo::host {
@@ -100,6 +101,17 @@ void MainHostWindow::handleStatusItemCall(const engine::MethodCall& call, const 
 
 bool MainHostWindow::event(QEvent* e)
 {
+    // The keyboard's way to the status menu, whose item a keyboard may not reach on every desktop.
+    if (e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        const bool menuKey =
+            key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        auto* delegate = qobject_cast<AppDelegate*>(applicationDelegate());
+        if (menuKey && delegate) {
+            delegate->openStatusMenu(mapToGlobal(QPoint(16, 16)));
+            return true;
+        }
+    }
     if (e->type() == QEvent::Close && m_preventClose) {
         e->ignore();
         emit closeRequested();

@@ -94,3 +94,39 @@ TEST(Anchoring, FitsTheWindowIntoShortScreens)
         EXPECT_TRUE(c.visible.contains(placed) || fitted.size.isEmpty()) << c.name;
     }
 }
+
+TEST(Anchoring, PlacementFollowsWhatTheDesktopTells)
+{
+    using baylo::WindowPlacement;
+    const struct {
+        bool geometry, tray, positionable;
+        WindowPlacement placement;
+    } cases[] = {
+        {true, true, true, WindowPlacement::UnderItem},
+        {false, true, true, WindowPlacement::UnderPointer},   // a tray that gives no geometry
+        {false, false, true, WindowPlacement::Centred},       // no tray at all
+        {true, true, false, WindowPlacement::ByWindowSystem}, // Wayland places windows itself
+        {false, false, false, WindowPlacement::ByWindowSystem},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(baylo::windowPlacement(c.geometry, c.tray, c.positionable), c.placement)
+            << c.geometry << c.tray << c.positionable;
+}
+
+TEST(Anchoring, UnderThePointerOrCentredTheWindowStaysWholeOnA768PixelScreen)
+{
+    const QRectF visible(0, 28, 1366, 740);
+    const baylo::FittedSize fitted = baylo::fitWindowSize(QSizeF(400, 860), QSizeF(380, 760), visible);
+    // A click on a tray in any corner of the panel: the window hangs below the pointer, kept inside.
+    for (const QPointF pointer : {QPointF(1350, 10), QPointF(5, 10), QPointF(683, 760), QPointF(700, 400)}) {
+        const QRectF placed(anchoredWindowOrigin(QRectF(pointer, QSizeF(0, 0)), visible, fitted.size), fitted.size);
+        EXPECT_TRUE(visible.contains(placed)) << pointer.x() << "," << pointer.y();
+    }
+    const QPointF under = anchoredWindowOrigin(QRectF(700, 10, 0, 0), visible, QSizeF(400, 500));
+    EXPECT_EQ(under, QPointF(500, 36)) << "centred on the pointer, kept below the panel";
+
+    const QPointF centred = baylo::centredWindowOrigin(visible, fitted.size);
+    EXPECT_DOUBLE_EQ(centred.x(), 683 - 200);
+    EXPECT_DOUBLE_EQ(centred.y(), 36);
+    EXPECT_EQ(baylo::centredWindowOrigin(QRectF(0, 0, 1440, 900), QSizeF(400, 500)), QPointF(520, 200));
+}

@@ -1,6 +1,8 @@
 #include "tests/host/hostfixture.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QCursor>
 #include <QImage>
 #include <QMenu>
 #include <QTimer>
@@ -33,7 +35,99 @@ TEST(StatusIcon, IsAnEighteenPointMaskWithARoundedRectangleAndThreeDots)
         EXPECT_LT(qAlpha(image.pixel(p)), 40) << p.x() << "," << p.y();
 }
 
+TEST(StatusIcon, ADarkOrALightDrawingByThePanelBehindIt)
+{
+    using baylo::host::StatusIconTone;
+    const struct {
+        QColor panel;
+        StatusIconTone tone;
+    } cases[] = {
+        {QColor(Qt::white), StatusIconTone::Dark},         {QColor(0xec, 0xec, 0xec), StatusIconTone::Dark},
+        {QColor(0xd6, 0xd6, 0xd6), StatusIconTone::Dark},  {QColor(Qt::black), StatusIconTone::Light},
+        {QColor(0x2b, 0x2b, 0x2b), StatusIconTone::Light}, {QColor(0x3c, 0x3f, 0x41), StatusIconTone::Light},
+        {QColor(0x30, 0x4f, 0x8c), StatusIconTone::Light}, // a saturated blue panel
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(baylo::host::statusIconToneFor(c.panel), c.tone) << c.panel.name().toStdString();
+
+    // Not masks: they are shown as drawn, white or near-black where the template is black.
+    for (const auto& [tone, grey] : {std::pair{StatusIconTone::Light, 255}, std::pair{StatusIconTone::Dark, 0x1c}}) {
+        const QIcon icon = AppDelegate::makeStatusBarIcon(tone);
+        EXPECT_FALSE(icon.isMask());
+        const QImage image = icon.pixmap(QSize(18, 18), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_GT(qAlpha(image.pixel(9, 9)), 100);
+        EXPECT_NEAR(qGray(image.pixel(9, 9)), grey, 2);
+        EXPECT_LT(qAlpha(image.pixel(0, 0)), 40) << "clear corners let the panel show";
+    }
+}
+
 class Delegate : public HostFixture {};
+
+TEST_F(Delegate, TheStatusIconFollowsTheSystemScheme)
+{
+    const QPalette original = QGuiApplication::palette();
+    QPalette light = original;
+    light.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
+    QGuiApplication::setPalette(light);
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(delegate->currentIconTone(), baylo::host::StatusIconTone::Dark);
+
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(0x23, 0x23, 0x26));
+    QGuiApplication::setPalette(dark);
+    EXPECT_EQ(delegate->currentIconTone(), baylo::host::StatusIconTone::Light);
+    const QImage shown =
+        delegate->statusItem()->icon().pixmap(QSize(18, 18), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qGray(shown.pixel(9, 9)), 255) << "the icon itself was redrawn, not only the tone noted";
+    QGuiApplication::setPalette(original);
+}
+
+TEST_F(Delegate, WithoutTrayGeometryTheWindowOpensUnderThePointerAndWithoutATrayCentred)
+{
+    window->setWantedSizes(QSize(400, 500), QSize(380, 400));
+    const QRect screen = window->screen()->availableGeometry();
+    ASSERT_TRUE(delegate->statusItem() == nullptr || delegate->statusItem()->geometry().isEmpty());
+    const QPoint pointer(screen.left() + 300, screen.top() + 40);
+    QCursor::setPos(pointer);
+    ASSERT_EQ(QCursor::pos(), pointer);
+    delegate->showAnchored(window.get());
+    EXPECT_EQ(window->x(), pointer.x() - 200);
+    EXPECT_GE(window->y(), pointer.y());
+    EXPECT_TRUE(screen.contains(window->geometry())) << "whole inside the screen";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get())) << "opened with the keyboard focus";
+
+    baylo::host::AppDelegate::hideWindow(window.get());
+    baylo::host::overrideStatusItemsAvailable(false);
+    delegate->showAnchored(window.get());
+    EXPECT_EQ(window->geometry().center().x(), screen.center().x());
+    EXPECT_TRUE(screen.contains(window->geometry()));
+}
+
+TEST_F(Delegate, TheMenuKeyInTheWindowOpensTheStatusMenuReadyForTheKeyboard)
+{
+    delegate->applicationDidFinishLaunching();
+    QTest::qWait(10);
+    delegate->showAnchored(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->statusMenu()->isVisible(); }));
+    ASSERT_NE(delegate->statusMenu()->activeAction(), nullptr);
+    EXPECT_EQ(delegate->statusMenu()->activeAction()->text(), QStringLiteral("Show Baylo"));
+    // The menu is in the accessibility tree with its three entries.
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(delegate->statusMenu());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+    QStringList items;
+    for (int i = 0; i < menu->childCount(); ++i) {
+        if (menu->child(i)->role() == QAccessible::MenuItem)
+            items.append(menu->child(i)->text(QAccessible::Name));
+    }
+    EXPECT_EQ(items, (QStringList{"Show Baylo", "Hide Window", "Quit Baylo"}));
+    // Down and Return choose "Hide Window".
+    QTest::keyClick(delegate->statusMenu(), Qt::Key_Down);
+    QTest::keyClick(delegate->statusMenu(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }));
+}
 
 TEST_F(Delegate, LaunchConfiguresTheStatusItemAndHidesTheWindowAfterTheCurrentEvent)
 {

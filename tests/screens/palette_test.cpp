@@ -44,3 +44,20 @@ TEST(Palette, ConfirmButtonByRole)
     for (const Case& c : cases)
         EXPECT_EQ(confirmColour(c.role, c.minimal), c.colour) << int(c.role) << " minimal " << c.minimal;
 }
+
+TEST(Palette, FocusRingStandsOutOnEverySurfaceOfBothSchemes)
+{
+    EXPECT_NEAR(contrastRatio(0xFF000000, 0xFFFFFFFF), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(0xFF777777, 0xFF777777), 1.0, 1e-9);
+    for (const bool dark : {false, true}) {
+        for (const bool minimal : {false, true}) {
+            const Scheme& s = scheme(dark);
+            const Argb ring = focusRing(dark, minimal);
+            for (const Argb surface : {s.layer0, s.layer1, s.layer2})
+                EXPECT_GE(contrastRatio(ring, surface), 3.0) << "dark " << dark << " minimal " << minimal;
+        }
+    }
+    // The accent where it is strong enough, so the ring still says which mode the window is in.
+    EXPECT_EQ(focusRing(true, false), kNormalAccent);
+    EXPECT_EQ(focusRing(true, true), kMinimalAccent);
+}

@@ -1,6 +1,7 @@
 #include "app/dock/homestate.h"
 #include "app/screens/looks/glyphs.h"
 #include "app/screens/looks/looks.h"
+#include "app/screens/models/rules.h"
 #include "app/screens/models/screentext.h"
 #include "app/screens/models/settingsrows.h"
 
@@ -198,4 +199,44 @@ TEST(SettingRows, EveryRowHasItsIconAndAWriter)
     for (const char* name :
          {"layers", "layersOff", "sun", "moon", "restore", "checkCircle", "alertCircle", "spaceBar", "arrowToBar"})
         EXPECT_FALSE(glyph(QLatin1String(name)).stroke.isEmpty()) << name;
+}
+
+TEST(Keyboard, SpaceReturnAndEnterActOncePerPress)
+{
+    const Rules rules;
+    struct Case {
+        int key;
+        int modifiers;
+        bool repeat;
+        bool acts;
+    };
+    const Case cases[] = {
+        {Qt::Key_Space, Qt::NoModifier, false, true},        {Qt::Key_Return, Qt::NoModifier, false, true},
+        {Qt::Key_Enter, Qt::KeypadModifier, false, true},    {Qt::Key_Return, Qt::ShiftModifier, false, true},
+        {Qt::Key_Space, Qt::NoModifier, true, false}, // a held key acts once
+        {Qt::Key_Return, Qt::ControlModifier, false, false}, {Qt::Key_Space, Qt::AltModifier, false, false},
+        {Qt::Key_Tab, Qt::NoModifier, false, false},         {Qt::Key_A, Qt::NoModifier, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rules.activates(c.key, c.modifiers, c.repeat), c.acts) << c.key << " " << c.modifiers;
+}
+
+TEST(Keyboard, TheFocusedControlScrollsIntoViewByTheLeastMove)
+{
+    const Rules rules;
+    struct Case {
+        const char* name;
+        double contentY, top, height, expected;
+    };
+    // A 400-high view over 1000 of content, 12 to spare around the control.
+    const Case cases[] = {
+        {"in view", 100, 200, 40, 100},
+        {"below", 0, 500, 40, 152},
+        {"above", 300, 100, 40, 88},
+        {"taller than the view: its top", 0, 300, 600, 288},
+        {"at the end: no further than the content", 0, 980, 20, 600},
+        {"at the start: not above it", 50, 0, 30, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(rules.scrollToReveal(c.contentY, 400, 1000, c.top, c.height, 12), c.expected) << c.name;
 }

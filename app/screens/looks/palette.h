@@ -37,4 +37,10 @@ inline constexpr Argb kLightErrorText = 0xFFCC3333; // error toast text in the l
 // The mode accent part-way through a switch: Normal's teal at 0, Minimal's blue at 1.
 [[nodiscard]] Argb accentBetween(double t);
 
+// WCAG contrast ratio of two opaque colours, from 1 (same) to 21 (black on white).
+[[nodiscard]] double contrastRatio(Argb a, Argb b);
+// The keyboard focus ring: the mode's accent where it stands out at 3:1 from the window and its
+// cards, else the scheme's label colour (the teal is too pale on the light scheme's white).
+[[nodiscard]] Argb focusRing(bool dark, bool minimal);
+
 } // namespace baylo

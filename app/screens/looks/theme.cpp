@@ -39,6 +39,7 @@ QColor Theme::label() const { return colour(scheme(m_dark).label); }
 QColor Theme::sub() const { return colour(scheme(m_dark).sub); }
 QColor Theme::ter() const { return colour(scheme(m_dark).ter); }
 QColor Theme::ac() const { return colour(accentArgb()); }
+QColor Theme::focusRing() const { return colour(baylo::focusRing(m_dark, m_minimal)); }
 QColor Theme::red() const { return colour(kRedAccent); }
 QColor Theme::redTint() const { return colour(kRedTint); }
 QColor Theme::sectionLabel() const { return colour(sectionLabelColour(m_dark)); }

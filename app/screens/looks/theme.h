@@ -30,6 +30,7 @@ class Theme : public QObject {
     Q_PROPERTY(QColor redTint READ redTint CONSTANT)
     Q_PROPERTY(QColor sectionLabel READ sectionLabel NOTIFY changed)
     Q_PROPERTY(QColor headerTitle READ headerTitle NOTIFY changed)
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY changed)
 
     // Looks; a piece with states has one per state.
     Q_PROPERTY(baylo::LookValue card READ card NOTIFY changed)
@@ -75,6 +76,7 @@ public:
     [[nodiscard]] QColor redTint() const;
     [[nodiscard]] QColor sectionLabel() const;
     [[nodiscard]] QColor headerTitle() const;
+    [[nodiscard]] QColor focusRing() const;
 
     [[nodiscard]] LookValue card() const;
     [[nodiscard]] LookValue headerButton() const;

@@ -3,6 +3,7 @@
 #include "app/runner/runner.h"
 #include "engine/services.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -51,6 +52,8 @@ void HomeScreen::closeWindow()
     if (const auto window = engine::Services::instance().windowManager())
         window->close();
 }
+
+void HomeScreen::quit() { QCoreApplication::quit(); }
 
 void HomeScreen::minimizeWindow()
 {

@@ -31,6 +31,8 @@ public:
     Q_INVOKABLE void startDragging();
     // The footer link.
     Q_INVOKABLE void openMakerSite();
+    // Ctrl+Q (Command-Q): the program ends, as "Quit Baylo" ends it.
+    Q_INVOKABLE void quit();
 
 private:
     DialogHost* m_dialogs;

@@ -2,6 +2,8 @@
 
 #include "app/screens/models/screentext.h"
 
+#include <algorithm>
+
 namespace baylo {
 
 QString Rules::modeCardTitle(bool busy, bool minimal) const { return baylo::modeCardTitle(busy, minimal); }
@@ -14,6 +16,25 @@ QString Rules::modeCardSubtitle(bool busy, bool stabilizing, bool minimal) const
 bool Rules::modeTabReacts(bool tabMinimal, bool minimal, bool busy, bool stabilizing) const
 {
     return baylo::modeTabReacts(tabMinimal, minimal, busy, stabilizing);
+}
+
+bool Rules::activates(int key, int modifiers, bool autoRepeat) const
+{
+    if (autoRepeat || (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0)
+        return false;
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+double Rules::scrollToReveal(double contentY, double viewHeight, double contentHeight, double top, double height,
+                             double margin) const
+{
+    double y = contentY;
+    if (top + height + margin > y + viewHeight)
+        y = top + height + margin - viewHeight;
+    // The top wins when the item is taller than the view.
+    if (top - margin < y)
+        y = top - margin;
+    return std::clamp(y, 0.0, std::max(0.0, contentHeight - viewHeight));
 }
 
 } // namespace baylo

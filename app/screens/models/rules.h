@@ -18,6 +18,13 @@ public:
     Q_INVOKABLE QString modeCardTitle(bool busy, bool minimal) const;
     Q_INVOKABLE QString modeCardSubtitle(bool busy, bool stabilizing, bool minimal) const;
     Q_INVOKABLE bool modeTabReacts(bool tabMinimal, bool minimal, bool busy, bool stabilizing) const;
+    // Whether a key press acts on a focused button: Space, Return or Enter without Ctrl, Alt or Meta,
+    // and not a repeat of a held key (one press, one action).
+    Q_INVOKABLE bool activates(int key, int modifiers, bool autoRepeat) const;
+    // The scroll position that brings [top, top + height] of the content into a view of
+    // `viewHeight` with `margin` to spare, moving as little as it can; `contentY` when it is in view.
+    Q_INVOKABLE double scrollToReveal(double contentY, double viewHeight, double contentHeight, double top,
+                                      double height, double margin) const;
 };
 
 } // namespace baylo

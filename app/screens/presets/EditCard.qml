@@ -136,9 +136,9 @@ Column {
                                 AccentSwitch {
                                     objectName: slot.model.name
                                     trackWidth: 41
-                                    checked: slot.model.value
+                                    on: slot.model.value
                                     Accessible.name: slot.model.label
-                                    onToggled: rowTable.set(slot.index, checked)
+                                    onToggleRequested: (checked) => rowTable.set(slot.index, checked)
                                 }
                             }
                         }
@@ -160,9 +160,10 @@ Column {
                                         from: slot.model.min
                                         to: slot.model.max
                                         stepSize: slot.model.step
-                                        value: slot.model.sliderValue
+                                        source: slot.model.sliderValue
                                         Accessible.name: slot.model.label
-                                        onMoved: rowTable.set(slot.index, value)
+                                        onUserMoved: (value) => rowTable.set(slot.index, value)
+                                        onUserChose: (value) => rowTable.set(slot.index, value)
                                     }
                                     Text {
                                         objectName: slot.model.name + "Caption"
@@ -220,9 +221,10 @@ Column {
                                     from: slot.model.min
                                     to: slot.model.max
                                     stepSize: slot.model.step
-                                    value: slot.model.sliderValue
+                                    source: slot.model.sliderValue
                                     Accessible.name: slot.model.label
-                                    onMoved: rowTable.set(slot.index, value)
+                                    onUserMoved: (value) => rowTable.set(slot.index, value)
+                                    onUserChose: (value) => rowTable.set(slot.index, value)
                                 }
                                 Text {
                                     objectName: slot.model.name + "Caption"

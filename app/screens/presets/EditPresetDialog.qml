@@ -78,6 +78,13 @@ Popup {
         Accessible.role: Accessible.Button
         Accessible.name: label
         Accessible.onPressAction: boxButton.activated()
+        activeFocusOnTab: true
+        Keys.onPressed: (event) => {
+            if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+                event.accepted = true
+                boxButton.activated()
+            }
+        }
         Text {
             anchors.centerIn: parent
             text: boxButton.label
@@ -86,6 +93,7 @@ Popup {
             font.weight: boxButton.textWeight
             color: boxButton.look.content
         }
+        FocusRing {}
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
@@ -120,6 +128,22 @@ Popup {
                 width: top.width - 36
                 hint: "Preset name…"
                 onEdited: (text) => { if (dialog.model) dialog.model.name = text }
+            }
+        }
+
+        // Tab moves the focus through the cards; the control that takes it scrolls into view.
+        Connections {
+            target: dialog.opened ? middle.Window.window : null
+            function onActiveFocusItemChanged() {
+                const item = middle.Window.window.activeFocusItem
+                let inside = false
+                for (let p = item; p && !inside; p = p.parent)
+                    inside = p === cards
+                if (!inside)
+                    return
+                const top = item.mapToItem(cards, 0, 0).y
+                middle.contentY = Rules.scrollToReveal(middle.contentY, middle.height, middle.contentHeight, top,
+                                                       item.height, 12)
             }
         }
 

@@ -47,7 +47,20 @@ Rectangle {
                 Accessible.name: modelData.text
                 Accessible.checkable: true
                 Accessible.checked: selected
-                Accessible.onPressAction: if (box.enabled) box.rows.set(box.index, modelData.value)
+                Accessible.onPressAction: segment.activate()
+                Accessible.onToggleAction: segment.activate()
+                activeFocusOnTab: true
+                Keys.onPressed: (event) => {
+                    if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+                        event.accepted = true
+                        segment.activate()
+                    }
+                }
+
+                function activate() {
+                    if (box.enabled)
+                        box.rows.set(box.index, segment.modelData.value)
+                }
 
                 Behavior on color { ColorAnimation { duration: 180 } }
                 Behavior on border.color { ColorAnimation { duration: 180 } }
@@ -61,10 +74,11 @@ Rectangle {
                     color: segment.look.content
                     Behavior on color { ColorAnimation { duration: 180 } }
                 }
+                FocusRing {}
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: box.rows.set(box.index, segment.modelData.value)
+                    onClicked: segment.activate()
                 }
             }
         }

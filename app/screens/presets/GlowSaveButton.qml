@@ -14,7 +14,20 @@ Item {
     implicitHeight: 48
     Accessible.role: Accessible.Button
     Accessible.name: label.text
-    Accessible.onPressAction: if (!button.busy) button.home.startSavePreset()
+    Accessible.onPressAction: button.activate()
+    activeFocusOnTab: true
+    Keys.onPressed: (event) => {
+        if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+            event.accepted = true
+            button.activate()
+        }
+    }
+
+    // Every way to press it comes here.
+    function activate() {
+        if (!button.busy)
+            button.home.startSavePreset()
+    }
 
     // A shadow is a glow of the box's shape, grown or shrunk by its spread and moved down by dy.
     component BoxShadow: RectangularGlow {
@@ -72,10 +85,13 @@ Item {
             Behavior on color { ColorAnimation { duration: Theme.slow } }
         }
     }
+    FocusRing {
+        radius: 16
+    }
     MouseArea {
         anchors.fill: parent
         enabled: !button.busy
         cursorShape: Qt.PointingHandCursor
-        onClicked: button.home.startSavePreset()
+        onClicked: button.activate()
     }
 }

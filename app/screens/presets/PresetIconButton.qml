@@ -12,7 +12,19 @@ Item {
     width: 30
     height: 30
     Accessible.role: Accessible.Button
-    Accessible.onPressAction: if (!button.busy) button.activated()
+    Accessible.onPressAction: button.activate()
+    activeFocusOnTab: true
+    Keys.onPressed: (event) => {
+        if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+            event.accepted = true
+            button.activate()
+        }
+    }
+
+    function activate() {
+        if (!button.busy)
+            button.activated()
+    }
 
     Glyph {
         anchors.centerIn: parent
@@ -20,10 +32,13 @@ Item {
         size: 15
         color: Theme.sub
     }
+    FocusRing {
+        radius: 8
+    }
     MouseArea {
         anchors.fill: parent
         enabled: !button.busy
         cursorShape: Qt.PointingHandCursor
-        onClicked: button.activated()
+        onClicked: button.activate()
     }
 }

@@ -62,7 +62,19 @@ Item {
         border.width: row.pill.borderWidth
         Accessible.role: Accessible.Button
         Accessible.name: "Load " + row.preset.name
-        Accessible.onPressAction: if (!row.busy) row.home.startLoadPreset(row.preset.id)
+        Accessible.onPressAction: activate()
+        activeFocusOnTab: true
+        Keys.onPressed: (event) => {
+            if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+                event.accepted = true
+                activate()
+            }
+        }
+
+        function activate() {
+            if (!row.busy)
+                row.home.startLoadPreset(row.preset.id)
+        }
 
         Behavior on color { ColorAnimation { duration: Theme.fast } }
 
@@ -75,11 +87,12 @@ Item {
             font.weight: Font.Bold
             color: row.pill.content
         }
+        FocusRing {}
         MouseArea {
             anchors.fill: parent
             enabled: !row.busy
             cursorShape: Qt.PointingHandCursor
-            onClicked: row.home.startLoadPreset(row.preset.id)
+            onClicked: loadPill.activate()
         }
     }
 

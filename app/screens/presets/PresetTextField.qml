@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Baylo
 
 // The text field of the preset dialogs: filled, outlined in the accent only while focused.
-// `edited` carries every edit, `submitted` the text when Return is pressed.
+// `edited` carries every change of the text, typed or set through the accessibility interface's
+// editable text (which `textEdited` does not report); `submitted` the text when Return is pressed.
 TextField {
     id: field
 
@@ -40,6 +41,6 @@ TextField {
         border.width: field.look.borderWidth
     }
 
-    onTextEdited: field.edited(text)
+    onTextChanged: field.edited(text)
     onAccepted: field.submitted(text)
 }

@@ -11,6 +11,31 @@ Slider {
     snapMode: Slider.SnapAlways
     live: true
     Accessible.role: Accessible.Slider
+    // The value its owner holds, which it shows; what the user does with it comes back through
+    // userMoved (while it moves) and userChose (once per change), whether by pointer, keys or
+    // accessibility (SliderInput).
+    property real source
+    signal userMoved(real value)
+    signal userChose(real value)
+    // The accessibility value interface reads the range under these names.
+    readonly property real minimumValue: from
+    readonly property real maximumValue: to
+
+    value: source
+    focusPolicy: Qt.TabFocus
+    Accessible.onIncreaseAction: input.step(1)
+    Accessible.onDecreaseAction: input.step(-1)
+
+    SliderInput {
+        id: input
+        slider: control
+        source: control.source
+        onLive: (value) => control.userMoved(value)
+        onCommitted: (value) => control.userChose(value)
+    }
+    FocusRing {
+        radius: 8
+    }
 
     readonly property color activeColour: enabled ? Theme.ac : Theme.ter
 

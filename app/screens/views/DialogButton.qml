@@ -15,6 +15,13 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.onPressAction: button.activated()
+    activeFocusOnTab: true
+    Keys.onPressed: (event) => {
+        if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+            event.accepted = true
+            button.activated()
+        }
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -29,6 +36,9 @@ Item {
         font.pixelSize: 13
         font.weight: button.strong ? Font.DemiBold : Font.Normal
         color: button.colour
+    }
+    FocusRing {
+        radius: 8
     }
     MouseArea {
         id: area

@@ -36,12 +36,22 @@ Item {
             Accessible.role: Accessible.Link
             Accessible.name: text
             Accessible.onPressAction: footer.screen.openMakerSite()
+            activeFocusOnTab: true
+            Keys.onPressed: (event) => {
+                if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+                    event.accepted = true
+                    footer.screen.openMakerSite()
+                }
+            }
 
             Rectangle {
                 y: link.baselineOffset + 2
                 width: link.width
                 height: 1
                 color: Theme.fade(Theme.ac, 0.65)
+            }
+            FocusRing {
+                inset: -4
             }
             MouseArea {
                 anchors.fill: parent

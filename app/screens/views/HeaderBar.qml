@@ -33,9 +33,17 @@ Item {
                 height: 12
                 radius: 6
                 color: modelData.colour
+                enabled: index < 2 // the zoom dot does nothing, and says so
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.label
                 Accessible.onPressAction: activate()
+                activeFocusOnTab: true
+                Keys.onPressed: (event) => {
+                    if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+                        event.accepted = true
+                        activate()
+                    }
+                }
 
                 function activate() {
                     if (index === 0)
@@ -44,6 +52,7 @@ Item {
                         bar.screen.minimizeWindow()
                 }
 
+                FocusRing {}
                 MouseArea {
                     anchors.fill: parent
                     anchors.margins: -3
@@ -102,7 +111,18 @@ Item {
             border.width: 1
             Accessible.role: Accessible.Button
             Accessible.name: bar.home.dark ? "Switch to light scheme" : "Switch to dark scheme"
-            Accessible.onPressAction: bar.home.dark = !bar.home.dark
+            Accessible.onPressAction: activate()
+            activeFocusOnTab: true
+            Keys.onPressed: (event) => {
+                if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+                    event.accepted = true
+                    activate()
+                }
+            }
+
+            function activate() {
+                bar.home.dark = !bar.home.dark
+            }
 
             Behavior on color { ColorAnimation { duration: Theme.fast } }
             Behavior on border.color { ColorAnimation { duration: Theme.fast } }
@@ -113,10 +133,11 @@ Item {
                 size: 16
                 color: Theme.headerButton.content
             }
+            FocusRing {}
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: bar.home.dark = !bar.home.dark
+                onClicked: schemeToggle.activate()
             }
         }
 
@@ -134,7 +155,19 @@ Item {
             Accessible.name: "Logs"
             Accessible.checkable: true
             Accessible.checked: bar.home.showLogs
-            Accessible.onPressAction: bar.home.showLogs = !bar.home.showLogs
+            Accessible.onPressAction: activate()
+            Accessible.onToggleAction: activate()
+            activeFocusOnTab: true
+            Keys.onPressed: (event) => {
+                if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+                    event.accepted = true
+                    activate()
+                }
+            }
+
+            function activate() {
+                bar.home.showLogs = !bar.home.showLogs
+            }
 
             Behavior on color { ColorAnimation { duration: Theme.fast } }
             Behavior on border.color { ColorAnimation { duration: Theme.fast } }
@@ -150,10 +183,11 @@ Item {
                 color: logsPill.look.content
                 Behavior on color { ColorAnimation { duration: Theme.fast } }
             }
+            FocusRing {}
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: bar.home.showLogs = !bar.home.showLogs
+                onClicked: logsPill.activate()
             }
         }
     }

@@ -78,6 +78,18 @@ Rectangle {
         screen: screen
     }
 
+    // Ctrl is Command on macOS.
+    Shortcut {
+        objectName: "quitShortcut"
+        sequence: "Ctrl+Q"
+        onActivated: screen.quit()
+    }
+    Shortcut {
+        objectName: "hideShortcut"
+        sequence: "Ctrl+W"
+        onActivated: screen.closeWindow()
+    }
+
     ConfirmDialog {
         host: screen.dialogs
     }

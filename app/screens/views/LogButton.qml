@@ -17,6 +17,13 @@ Rectangle {
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.onPressAction: button.activated()
+    activeFocusOnTab: true
+    Keys.onPressed: (event) => {
+        if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+            event.accepted = true
+            button.activated()
+        }
+    }
 
     Behavior on color { ColorAnimation { duration: Theme.fast } }
 
@@ -28,6 +35,7 @@ Rectangle {
         font.pixelSize: 11
         color: Theme.logButton.content
     }
+    FocusRing {}
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor

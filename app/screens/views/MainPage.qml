@@ -11,6 +11,21 @@ Item {
     property HomeScreen screen
     signal spacerInfoRequested()
 
+    // Tab moves the focus through the page; the control that takes it scrolls into view.
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() { page.reveal(page.Window.window.activeFocusItem) }
+    }
+    function reveal(item) {
+        let inside = false
+        for (let p = item; p && !inside; p = p.parent)
+            inside = p === column
+        if (!inside || !page.visible)
+            return
+        const top = item.mapToItem(column, 0, 0).y + column.y
+        flick.contentY = Rules.scrollToReveal(flick.contentY, flick.height, flick.contentHeight, top, item.height, 12)
+    }
+
     Flickable {
         id: flick
         objectName: "mainFlick"

@@ -22,7 +22,19 @@ Rectangle {
     Accessible.name: label
     Accessible.checkable: true
     Accessible.checked: selected
-    Accessible.onPressAction: if (tab.reacts) tab.activated()
+    Accessible.onPressAction: tab.activate()
+    activeFocusOnTab: true
+    Keys.onPressed: (event) => {
+        if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+            event.accepted = true
+            tab.activate()
+        }
+    }
+
+    function activate() {
+        if (tab.reacts)
+            tab.activated()
+    }
 
     Behavior on color { ColorAnimation { duration: Theme.tabFade; easing.type: Easing.InOutQuad } }
     Behavior on border.color { ColorAnimation { duration: Theme.tabFade; easing.type: Easing.InOutQuad } }
@@ -48,10 +60,11 @@ Rectangle {
         }
     }
 
+    FocusRing {}
     MouseArea {
         anchors.fill: parent
         enabled: tab.reacts
         cursorShape: Qt.PointingHandCursor
-        onClicked: tab.activated()
+        onClicked: tab.activate()
     }
 }

@@ -40,7 +40,21 @@ Item {
                 Accessible.name: modelData.text
                 Accessible.checkable: true
                 Accessible.checked: selected
-                Accessible.onPressAction: if (row.entry.rowEnabled) row.rows.commit(row.index, modelData.value)
+                Accessible.onPressAction: segment.activate()
+                Accessible.onToggleAction: segment.activate()
+                activeFocusOnTab: true
+                Keys.onPressed: (event) => {
+                    if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+                        event.accepted = true
+                        segment.activate()
+                    }
+                }
+
+                // A segment writes its value, selected or not.
+                function activate() {
+                    if (row.entry.rowEnabled)
+                        row.rows.commit(row.index, segment.modelData.value)
+                }
 
                 Behavior on color { ColorAnimation { duration: Theme.fast } }
                 Behavior on border.color { ColorAnimation { duration: Theme.fast } }
@@ -64,11 +78,12 @@ Item {
                         color: segment.look.content
                     }
                 }
+                FocusRing {}
                 MouseArea {
                     anchors.fill: parent
                     enabled: row.entry.rowEnabled
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: row.rows.commit(row.index, segment.modelData.value)
+                    onClicked: segment.activate()
                 }
             }
         }

@@ -17,7 +17,20 @@ Rectangle {
     opacity: busy ? 0.3 : 1
     Accessible.role: Accessible.Button
     Accessible.name: label.text
-    Accessible.onPressAction: if (!button.busy) button.home.startFactoryReset()
+    Accessible.onPressAction: button.activate()
+    activeFocusOnTab: true
+    Keys.onPressed: (event) => {
+        if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+            event.accepted = true
+            button.activate()
+        }
+    }
+
+    // Every way to press it comes here; taps are ignored while busy.
+    function activate() {
+        if (!button.busy)
+            button.home.startFactoryReset()
+    }
 
     Behavior on color { ColorAnimation { duration: Theme.slow } }
     Behavior on border.color { ColorAnimation { duration: Theme.slow } }
@@ -42,10 +55,11 @@ Rectangle {
             color: Theme.resetButton.content
         }
     }
+    FocusRing {}
     MouseArea {
         anchors.fill: parent
         enabled: !button.busy
         cursorShape: Qt.PointingHandCursor
-        onClicked: button.home.startFactoryReset()
+        onClicked: button.activate()
     }
 }

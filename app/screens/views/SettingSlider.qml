@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Baylo
 
-// The slider of a settings row, wired to its row of SettingRows.
+// The slider of a settings row, wired to its row of SettingRows: the field follows while it moves,
+// the writer runs once per change.
 AccentSlider {
     id: slider
 
@@ -14,18 +15,10 @@ AccentSlider {
     from: entry.min
     to: entry.max
     stepSize: entry.step
-    value: entry.sliderValue
+    source: entry.sliderValue
     enabled: entry.rowEnabled
     Accessible.name: entry.label
 
-    // A drag or a click ends with the release; keys change the value without a press.
-    onMoved: {
-        rows.live(index, value)
-        if (!pressed)
-            rows.commit(index, value)
-    }
-    onPressedChanged: {
-        if (!pressed)
-            rows.commit(index, value)
-    }
+    onUserMoved: (value) => rows.live(index, value)
+    onUserChose: (value) => rows.commit(index, value)
 }

@@ -34,14 +34,29 @@ Item {
         color: Theme.label
         Accessible.role: Accessible.Button
         Accessible.name: text
-        Accessible.onPressAction: if (row.entry.rowEnabled) row.rows.commit(row.index)
+        Accessible.onPressAction: label.activate()
+        activeFocusOnTab: true
+        Keys.onPressed: (event) => {
+            if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+                event.accepted = true
+                label.activate()
+            }
+        }
 
+        function activate() {
+            if (row.entry.rowEnabled)
+                row.rows.commit(row.index)
+        }
+
+        FocusRing {
+            inset: -6
+        }
         MouseArea {
             anchors.fill: parent
             anchors.margins: -8
             enabled: row.entry.rowEnabled
             cursorShape: Qt.PointingHandCursor
-            onClicked: row.rows.commit(row.index)
+            onClicked: label.activate()
         }
     }
 
@@ -58,6 +73,13 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: "About spacers"
         Accessible.onPressAction: row.infoRequested()
+        activeFocusOnTab: true
+        Keys.onPressed: (event) => {
+            if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+                event.accepted = true
+                row.infoRequested()
+            }
+        }
 
         Text {
             anchors.centerIn: parent
@@ -68,6 +90,7 @@ Item {
             font.italic: true
             color: Theme.sub
         }
+        FocusRing {}
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor

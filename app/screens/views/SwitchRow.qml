@@ -36,9 +36,9 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 12
         y: 14
-        checked: row.entry.value
+        on: row.entry.value
         enabled: row.entry.rowEnabled
         Accessible.name: row.entry.label
-        onToggled: row.rows.commit(row.index, checked)
+        onToggleRequested: (checked) => row.rows.commit(row.index, checked)
     }
 }

@@ -26,6 +26,7 @@ Item {
             sublabel: row.entry.sublabel
 
             Text {
+                id: reset
                 objectName: row.entry.name + "Reset"
                 text: "Reset"
                 font.family: Theme.sans
@@ -34,14 +35,29 @@ Item {
                 color: row.entry.rowEnabled ? Theme.ac : Theme.ter
                 Accessible.role: Accessible.Link
                 Accessible.name: row.entry.label + " reset"
-                Accessible.onPressAction: row.rows.reset(row.index)
+                Accessible.onPressAction: reset.activate()
+                activeFocusOnTab: true
+                Keys.onPressed: (event) => {
+                    if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+                        event.accepted = true
+                        reset.activate()
+                    }
+                }
 
+                function activate() {
+                    if (row.entry.rowEnabled)
+                        row.rows.reset(row.index)
+                }
+
+                FocusRing {
+                    inset: -4
+                }
                 MouseArea {
                     anchors.fill: parent
                     anchors.margins: -6
                     enabled: row.entry.rowEnabled
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: row.rows.reset(row.index)
+                    onClicked: reset.activate()
                 }
             }
         }
