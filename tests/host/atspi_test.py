@@ -100,7 +100,19 @@ class Desktop:
         with open(rc, "w") as f:
             f.write("panel_items = S\npanel_position = top center horizontal\npanel_size = 100% 28\n"
                     "panel_layer = top\nstrut_policy = follow_size\nsystray_icon_size = 18\n")
-        self.start(["tint2", "-c", rc])
+        # A panel that could not reach the display on a loaded machine is started again, up to three times.
+        for attempt in range(3):
+            panel = self.start(["tint2", "-c", rc])
+            try:
+                wait_for("the tint2 panel", lambda: panel.poll() is not None or subprocess.run(
+                    ["xdotool", "search", "--class", "tint2"], env=self.env, capture_output=True).returncode == 0)
+            except Failure:
+                pass
+            if panel.poll() is None:
+                break
+            self.procs.remove(panel)
+        else:
+            raise Failure("tint2 did not start")
         time.sleep(1.5)  # the tray takes its selection a moment after the panel maps
 
     def down(self):

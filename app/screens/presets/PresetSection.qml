@@ -38,14 +38,21 @@ Column {
             Accessible.role: Accessible.Button
             Accessible.name: "Import a preset"
             Accessible.onPressAction: importLink.activate()
-            Keys.onSpacePressed: importLink.activate()
-            Keys.onReturnPressed: importLink.activate()
+            Keys.onPressed: (event) => {
+                if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+                    event.accepted = true
+                    importLink.activate()
+                }
+            }
 
             function activate() {
                 if (section.home && !section.home.busy)
                     section.home.startImportPreset()
             }
 
+            FocusRing {
+                inset: -4
+            }
             MouseArea {
                 id: importArea
                 anchors.fill: parent
