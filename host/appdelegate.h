@@ -61,6 +61,7 @@ public:
 private:
     void configureStatusItem();
     void showStatusMenu();
+    void addHistoryActions(QMenu* menu);
 
     QPointer<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_statusMenu;
