@@ -231,7 +231,11 @@ TEST_F(Commands, ASpacerThatFailsSaysSo)
     const baylo::test::ToolShim failing("defaults", "#!/bin/sh\nexit 1\n");
     const Outcome spacer = baylo({"spacer"});
     EXPECT_EQ(spacer.code, 1);
-    EXPECT_EQ(spacer.err, "Spacer failed\n");
+    // The snapshot before it failed too: a warning, and the spacer was still tried.
+    EXPECT_TRUE(
+        spacer.err.endsWith("⚠️  snap: no undo for Spacer: the Dock's settings could not be exported into " +
+                            home.path() + "/.local/share/Baylo/Baylo/history\nSpacer failed\n"))
+        << spacer.err.toStdString();
 }
 
 TEST_F(Commands, PresetsAreSavedLoadedRenamedAndDeleted)

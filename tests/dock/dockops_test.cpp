@@ -437,7 +437,7 @@ TEST_F(DockOps, ToNormalWithoutAUsableBackupRemovesTheFlag)
         ASSERT_TRUE(home.write("static-only", "-bool", "true"));
         state.setMode(Mode::minimal);
         state.switchAnimation().setValue(1.0);
-        prefs->values.clear();
+        prefs->values.remove("mode");
         ActivityLog::resetMemory();
         await(state.switchToNormal());
         EXPECT_EQ(tags(), c.tags) << c.toast;

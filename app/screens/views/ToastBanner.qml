@@ -51,6 +51,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         visible: label !== ""
         label: banner.home ? banner.home.toastAction : ""
+        Accessible.name: label !== "" ? label : "Toast action"
         onActivated: banner.home.triggerToastAction()
     }
 }
