@@ -141,9 +141,14 @@ void BM_writeSetting(benchmark::State& state)
     double size = 40;
     for (auto _ : state) {
         size = size == 40 ? 41 : 40;
+        const qint64 dock = rig.home.dockPid();
         auto write = rig.state.writeIconSize(size);
         if (!QCoro::waitFor(std::move(write)))
             state.SkipWithError("the Dock did not take the write");
+        // Untimed: the next write's `killall Dock` needs the restarted Dock.
+        state.PauseTiming();
+        rig.home.waitForNewDock(dock);
+        state.ResumeTiming();
     }
     (void)baylo::setUndoHistoryEnabled(true);
 }

@@ -3,6 +3,8 @@
 #include "app/dock/history.h"
 #include "app/screens/models/settingsrows.h"
 
+#include <QKeySequence>
+
 namespace baylo {
 
 UndoHistorySwitch::UndoHistorySwitch(QObject* parent)
@@ -22,6 +24,12 @@ void UndoHistorySwitch::setHome(HomeState* home)
         connect(m_home, &HomeState::modeChanged, this, &UndoHistorySwitch::iconColourChanged);
     emit homeChanged();
     emit iconColourChanged();
+}
+
+QString UndoHistorySwitch::sublabel()
+{
+    return QStringLiteral("Saves the Dock before each change so that %1 can take it back.")
+        .arg(QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText));
 }
 
 QColor UndoHistorySwitch::iconColour() const

@@ -33,10 +33,8 @@ public:
     [[nodiscard]] static bool rowEnabled() { return true; }
     [[nodiscard]] static QString name() { return QStringLiteral("undoHistorySwitch"); }
     [[nodiscard]] static QString label() { return QStringLiteral("Keep undo history"); }
-    [[nodiscard]] static QString sublabel()
-    {
-        return QStringLiteral("Saves the Dock before each change so that ⌘Z can take it back.");
-    }
+    // Names the platform's own shortcut: ⌘Z on macOS, Ctrl+Z elsewhere.
+    [[nodiscard]] static QString sublabel();
     [[nodiscard]] static QString icon() { return QStringLiteral("clockArrow"); }
     [[nodiscard]] QColor iconColour() const;
 
