@@ -1,4 +1,5 @@
 // The Dock operations against the Dock stand-in, each in a HOME of its own.
+#include "app/dock/history.h"
 #include "app/dock/homestate.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
@@ -127,6 +128,31 @@ void BM_syncSerial(benchmark::State& state)
         QCoro::waitFor(serialReads());
 }
 BENCHMARK(BM_syncSerial)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One setting write as the slider makes it, with (1) and without (0) the snapshot that goes before it.
+void BM_writeSetting(benchmark::State& state)
+{
+    DockRig& rig = ::rig();
+    const bool snapshots = state.range(0) == 1;
+    if (!baylo::setUndoHistoryEnabled(snapshots)) {
+        state.SkipWithError("the preference store did not keep the switch");
+        return;
+    }
+    double size = 40;
+    for (auto _ : state) {
+        size = size == 40 ? 41 : 40;
+        const qint64 dock = rig.home.dockPid();
+        auto write = rig.state.writeIconSize(size);
+        if (!QCoro::waitFor(std::move(write)))
+            state.SkipWithError("the Dock did not take the write");
+        // Untimed: the next write's `killall Dock` needs the restarted Dock.
+        state.PauseTiming();
+        rig.home.waitForNewDock(dock);
+        state.ResumeTiming();
+    }
+    (void)baylo::setUndoHistoryEnabled(true);
+}
+BENCHMARK(BM_writeSetting)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Reports the operation's own time: the total less its waits. The counters keep both.
 void setActiveTime(benchmark::State& state, qint64 totalNs, qint64 waitNs)

@@ -15,6 +15,8 @@ inline const QString kStatusItemChannel = QStringLiteral("baylo/status_item");
 // Where the host tells the app library what another Baylo of this user (a command in a terminal) does:
 // "operationStarted", "operationEnded" with {"changed": bool}.
 inline const QString kOutsideChangesChannel = QStringLiteral("baylo/outside_changes");
+// The status menu's Undo and Redo, from the host to the app library ("undo", "redo").
+inline const QString kHistoryChannel = QStringLiteral("baylo/history");
 
 // The answer to one incoming call. Copies share the one answer; only the first counts.
 class MethodReply {

@@ -38,6 +38,8 @@ public:
     virtual ~KeyValuePreferences() = default;
     // Returns false when the store could not save the value.
     [[nodiscard]] virtual bool setString(const QString& key, const QString& value) = 0;
+    // The stored value, or a null string when there is none.
+    [[nodiscard]] virtual QString string(const QString& key) const = 0;
 };
 
 // Where the platform wants files of each kind kept.

@@ -4,6 +4,10 @@
 #include "host/application.h"
 #include "host/mainhostwindow.h"
 
+#include "app/dock/history.h"
+#include "engine/methodchannel.h"
+#include "engine/services.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -244,6 +248,7 @@ QMenu* AppDelegate::statusMenu()
     // would leave it holding the pointer and the keyboard.
     connect(m_statusMenu.get(), &QMenu::triggered, m_statusMenu.get(), &QMenu::close);
 
+    addHistoryActions(m_statusMenu.get());
     QAction* show = m_statusMenu->addAction(QStringLiteral("Show Baylo"), this, &AppDelegate::showWindowFromMenu);
     show->setObjectName(QStringLiteral("showBaylo"));
     QAction* hide = m_statusMenu->addAction(QStringLiteral("Hide Window"), this, &AppDelegate::hideWindowFromMenu);
@@ -255,6 +260,38 @@ QMenu* AppDelegate::statusMenu()
     quit->setObjectName(QStringLiteral("quitBaylo"));
     quit->setMenuRole(QAction::NoRole);
     return m_statusMenu.get();
+}
+
+// The window and any command line write the journal: it is read as the menu opens, not followed.
+void AppDelegate::addHistoryActions(QMenu* menu)
+{
+    QAction* undo = menu->addAction(QStringLiteral("Undo"));
+    undo->setObjectName(QStringLiteral("undoChange"));
+    QAction* redo = menu->addAction(QStringLiteral("Redo"));
+    redo->setObjectName(QStringLiteral("redoChange"));
+    menu->addSeparator();
+    const auto send = [](const QString& method) {
+        const engine::MethodChannel channel(engine::kHistoryChannel, engine::Services::instance().messenger());
+        (void)channel.invokeMethod(method);
+    };
+    connect(undo, &QAction::triggered, this, [send] { send(QStringLiteral("undo")); });
+    connect(redo, &QAction::triggered, this, [send] { send(QStringLiteral("redo")); });
+    const auto refresh = [undo, redo] {
+        Journal journal;
+        try {
+            journal = readJournal(historyFolder());
+        } catch (const std::exception&) {
+            // Unreadable: nothing to offer; the next snapshot sets it aside.
+        }
+        undo->setText(journal.undo.isEmpty() ? QStringLiteral("Undo")
+                                             : QStringLiteral("Undo ") + journal.undo.last().label);
+        undo->setEnabled(!journal.undo.isEmpty());
+        redo->setText(journal.redo.isEmpty() ? QStringLiteral("Redo")
+                                             : QStringLiteral("Redo ") + journal.redo.last().label);
+        redo->setEnabled(!journal.redo.isEmpty());
+    };
+    connect(menu, &QMenu::aboutToShow, this, refresh);
+    refresh();
 }
 
 void AppDelegate::showWindowFromMenu()

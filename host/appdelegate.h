@@ -82,6 +82,7 @@ protected:
 private:
     void configureStatusItem();
     void updateStatusIcon();
+    void addHistoryActions(QMenu* menu);
 
     QPointer<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_statusMenu;

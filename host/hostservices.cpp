@@ -188,6 +188,12 @@ bool SettingsPreferences::setString(const QString& key, const QString& value)
     return settings.status() == QSettings::NoError;
 }
 
+QString SettingsPreferences::string(const QString& key) const
+{
+    const QSettings settings;
+    return settings.value(key).toString();
+}
+
 QString StandardFileLocations::applicationCacheDirectory() const
 {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);

@@ -54,6 +54,7 @@ private:
 class SettingsPreferences : public engine::KeyValuePreferences {
 public:
     [[nodiscard]] bool setString(const QString& key, const QString& value) override;
+    [[nodiscard]] QString string(const QString& key) const override;
 };
 
 class StandardFileLocations : public engine::FileLocations {

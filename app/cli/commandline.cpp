@@ -83,6 +83,14 @@ constexpr Command kCommands[] = {
     {"log", "log [--follow] [--clear]", "print the activity log",
      "Prints the last 400 lines of the activity log. --follow keeps printing lines as they are written\n"
      "(Ctrl+C ends it); --clear empties the log."},
+    {"undo", "undo", "take back the last change to the Dock",
+     "Brings back the Dock as it was before the newest change in the history (a setting, a reset, a mode\n"
+     "switch, a spacer, a preset load), whichever Baylo made it. `baylo redo` brings the change back."},
+    {"redo", "redo", "bring back the change the last undo took back", "The Dock as it was before that undo."},
+    {"history", "history [--json]", "the changes that can be undone, newest first",
+     "One change a line: time and label, tab-separated; what redo would bring back follows under \"redo:\".\n"
+     "--json prints the journal: {\"undo\": [...], \"redo\": [...]}, oldest first, each with time, label and file.\n"
+     "Snapshots are kept only while \"Keep undo history\" is on in the window."},
     {"help", "help [COMMAND]", "describe a command", "Prints what a command does and how it is called."},
 };
 // clang-format on
@@ -258,6 +266,8 @@ private:
     QCoro::Task<int> presetExport(QString nameOrId, QString path, PresetExport form);
     QCoro::Task<int> presetImport(QString path);
     QCoro::Task<int> log(bool follow, bool clear);
+    QCoro::Task<int> step(bool forward);
+    QCoro::Task<int> history(bool json);
 
     Options m_options;
     bool m_verbose = false;
@@ -312,6 +322,12 @@ QCoro::Task<int> Session::set(const DockKey& k, QVariant value)
 {
     if (!co_await holdTheDock())
         co_return kFailed;
+    // The value it had, for the history's label ("Icon size 48 → 64").
+    const QString readTag = QLatin1String(k.syncTag);
+    const QString readCmd = readCommand(k);
+    const CommandResult read = co_await runCommand(readTag, readCmd);
+    if (read.ok)
+        m_state.setKnownDockValue(k, fieldValue(k, read.out));
     m_changed = true;
     auto write = m_state.writeSetting(k, value);
     if (!co_await write) {
@@ -502,6 +518,37 @@ QCoro::Task<int> Session::log(bool follow, bool clear)
     }
 }
 
+QCoro::Task<int> Session::step(bool forward)
+{
+    if (!co_await holdTheDock())
+        co_return kFailed;
+    m_changed = true;
+    auto stepped = forward ? m_state.redo() : m_state.undo();
+    if (!co_await stepped)
+        co_return kFailed;
+    co_return result();
+}
+
+QCoro::Task<int> Session::history(bool json)
+{
+    const Journal journal = readJournal(historyFolder());
+    if (json) {
+        out(QString::fromUtf8(encodeJournal(journal)));
+        co_return kSucceeded;
+    }
+    const auto line = [](const HistoryEntry& e) {
+        return QString(e.time).replace(QLatin1Char('T'), QLatin1Char(' ')) + QLatin1Char('\t') + e.label;
+    };
+    for (qsizetype i = journal.undo.size() - 1; i >= 0; --i)
+        out(line(journal.undo[i]));
+    if (!journal.redo.isEmpty()) {
+        out(QStringLiteral("redo:"));
+        for (qsizetype i = journal.redo.size() - 1; i >= 0; --i)
+            out(line(journal.redo[i]));
+    }
+    co_return kSucceeded;
+}
+
 // Takes `flag` (and its other spellings) out of `args`; whether it was there.
 bool takeFlag(QStringList& args, std::initializer_list<const char*> spellings)
 {
@@ -597,6 +644,15 @@ QCoro::Task<int> Session::dispatch(const Command& c, QStringList args)
     if (name == QLatin1String("preset import")) {
         expectCount(c, args, 1);
         co_return co_await presetImport(args[0]);
+    }
+    if (name == QLatin1String("undo") || name == QLatin1String("redo")) {
+        expectCount(c, args, 0);
+        co_return co_await step(name == QLatin1String("redo"));
+    }
+    if (name == QLatin1String("history")) {
+        const bool json = takeFlag(args, {"--json"});
+        expectCount(c, args, 0);
+        co_return co_await history(json);
     }
     if (name == QLatin1String("log")) {
         const bool follow = takeFlag(args, {"--follow", "-f"});

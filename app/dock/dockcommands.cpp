@@ -79,6 +79,16 @@ QString factoryResetCommand()
            QStringLiteral("; killall cfprefsd; sleep 0.3; killall Dock");
 }
 
+QString settingWriteCommand(const QString& args)
+{
+    return QStringLiteral("defaults write com.apple.dock ") + args + QStringLiteral(" && killall Dock");
+}
+
+QString settingResetCommand(const QString& key)
+{
+    return QStringLiteral("defaults delete com.apple.dock ") + key + QStringLiteral(" && killall Dock");
+}
+
 QString removeBackupCommand() { return QStringLiteral("rm -f ") + kDockBackupFile; }
 
 QString resumeStoppedDockCommand()
@@ -110,6 +120,13 @@ QString copyPreferenceFileIntoCommand(const QString& path)
 }
 
 QString checkPropertyListCommand(const QString& path) { return QStringLiteral("plutil -lint ") + shellQuote(path); }
+QString restoreSnapshotCommand(const QString& path)
+{
+    // A stopped Dock cannot write its old settings back over the import before it is killed.
+    return freezeDockLine() + QStringLiteral("; ") + importSettingsCommand(path) + QStringLiteral("; s=$?; ") +
+           killDockLine() + QStringLiteral("; exit $s");
+}
+
 QString copyIntoBackupCommand(const QString& path)
 {
     return QStringLiteral("cp ") + shellQuote(path) + QLatin1Char(' ') + kDockBackupTempFile +

@@ -33,6 +33,11 @@ inline const QString kDockBackupTempFile = QStringLiteral("~/dock_settings_backu
 // Lets every stopped Dock run again; prints "resumed" when one was stopped.
 [[nodiscard]] QString resumeStoppedDockCommand();
 
+// A setting writer's line: `args` is key, type flag and value, the value already quoted.
+[[nodiscard]] QString settingWriteCommand(const QString& args);
+// The "Reset" link's line: the key goes, so the Dock falls back to its own default.
+[[nodiscard]] QString settingResetCommand(const QString& key);
+
 // `path` is quoted here in each of these.
 [[nodiscard]] QString importSettingsCommand(const QString& path);
 [[nodiscard]] QString exportSettingsCommand(const QString& path);
@@ -42,6 +47,9 @@ inline const QString kDockBackupTempFile = QStringLiteral("~/dock_settings_backu
 [[nodiscard]] QString copyPreferenceFileIntoCommand(const QString& path);
 // Succeeds only when `path` is a property list.
 [[nodiscard]] QString checkPropertyListCommand(const QString& path);
+// Brings back a snapshot of the whole domain: the Dock is stopped, the file imported, the Dock killed so that
+// it starts again on it. Fails, with the Dock restarted on the domain as it was, when the import failed.
+[[nodiscard]] QString restoreSnapshotCommand(const QString& path);
 // Makes `path` the backup: copied beside it first, then renamed over it, so a copy that fails halfway
 // leaves the old backup whole.
 [[nodiscard]] QString copyIntoBackupCommand(const QString& path);

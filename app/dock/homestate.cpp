@@ -29,6 +29,8 @@ HomeState::HomeState(QObject* parent)
     connect(m_pulse, &AnimatedValue::pausedChanged, this, &HomeState::pulsePausedChanged);
     connect(m_switch, &AnimatedValue::valueChanged, this, &HomeState::switchProgressChanged);
     m_pulse->repeat();
+    for (const DockKey& k : dockKeys())
+        m_dockValues[std::size_t(k.id)] = setting(k);
 }
 
 HomeState::~HomeState() = default;
@@ -99,6 +101,8 @@ QCoro::Task<> HomeState::refreshFromOutside()
         co_return;
     auto presets = self->loadPresetList();
     co_await presets;
+    if (self)
+        self->reloadHistory();
 }
 
 void HomeState::setShowLogs(bool v) { assign(this, m_showLogs, v, &HomeState::showLogsChanged); }
@@ -147,6 +151,7 @@ bool HomeState::takeSynced(const DockKey& k, const QVariant& value, quint64 sync
     const auto i = std::size_t(k.id);
     if (m_writesRunning[i] > 0 || m_changedAt[i] > syncStart)
         return false;
+    m_dockValues[i] = value;
     // Stamped with the sync's start, so that a sync begun earlier, ending later, does not go back to its
     // older reading.
     m_changedAt[i] = syncStart;

@@ -3,6 +3,7 @@
 #include "app/dock/animation.h"
 #include "app/dock/dialogs.h"
 #include "app/dock/dockkeys.h"
+#include "app/dock/history.h"
 #include "app/dock/operationlock.h"
 #include "app/presets/editpresetmodel.h"
 #include "app/presets/preset.h"
@@ -41,6 +42,13 @@ class HomeState : public QObject, public engine::WindowListener {
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     Q_PROPERTY(QString toastMsg READ toastMsg NOTIFY toastMsgChanged)
     Q_PROPERTY(bool toastErr READ toastErr NOTIFY toastErrChanged)
+    // The toast's action ("Undo" after a change that left a snapshot), empty when it has none.
+    Q_PROPERTY(QString toastAction READ toastAction NOTIFY toastActionChanged)
+    // The undo history: what Undo and Redo would take back ("" when nothing), and the undo entries newest
+    // first, each a map of file, time (as shown) and label.
+    Q_PROPERTY(QString undoLabel READ undoLabel NOTIFY historyChanged)
+    Q_PROPERTY(QString redoLabel READ redoLabel NOTIFY historyChanged)
+    Q_PROPERTY(QVariantList historyItems READ historyItems NOTIFY historyChanged)
 
     // Dock settings (mirrors of com.apple.dock keys, see dockKeys())
     Q_PROPERTY(bool showHidden READ showHidden WRITE setShowHidden NOTIFY showHiddenChanged)
@@ -98,6 +106,7 @@ public:
     [[nodiscard]] bool dark() const { return m_dark; }
     [[nodiscard]] QString toastMsg() const { return m_toastMsg; }
     [[nodiscard]] bool toastErr() const { return m_toastErr; }
+    [[nodiscard]] QString toastAction() const { return m_toastAction; }
     [[nodiscard]] bool showHidden() const { return m_settings.showHidden; }
     [[nodiscard]] bool autohideOn() const { return m_settings.autohideOn; }
     [[nodiscard]] bool magnification() const { return m_settings.magnification; }
@@ -211,6 +220,8 @@ public:
     void refreshWhenIdle();
     // Answers the host's kOutsideChangesChannel (initState does this).
     void listenToOutsideChanges();
+    // Answers the status menu's Undo and Redo on kHistoryChannel (initState does this).
+    void listenToHistoryMenu();
     // Tiles in the Dock's app section at the last sync.
     [[nodiscard]] int appCount() const { return m_appCount; }
 
@@ -230,6 +241,34 @@ public:
     // pulseAnimation runs only while the window is on screen.
     void onWindowShow() override;
     void onWindowHide() override;
+
+    // --- undo history (undo.cpp) ---
+    // Exports the whole Dock domain into the history folder and journals it under `label`, clearing the redo
+    // entries: the one place every change calls first. Does nothing while "Keep undo history" is off; a
+    // snapshot that cannot be taken only logs a warning, and the change goes ahead.
+    QCoro::Task<> takeSnapshot(QString label);
+    // Brings back the newest undo (redo) snapshot as a preset load applies its file, after taking one of the
+    // Dock as it is for the way back, then reads the Dock again. Refused while busy; a snapshot that is not a
+    // property list, or an import that fails, leaves the Dock and the history as they were. Whether it ran.
+    QCoro::Task<bool> undo();
+    QCoro::Task<bool> redo();
+    // Goes back to the undo entry with this snapshot file, taking back every newer change at once.
+    QCoro::Task<bool> restoreHistoryEntry(QString file);
+    // The History list's choice: asks first.
+    QCoro::Task<bool> chooseHistoryEntry(QString file);
+    [[nodiscard]] const Journal& history() const { return m_history; }
+    [[nodiscard]] QString undoLabel() const;
+    [[nodiscard]] QString redoLabel() const;
+    [[nodiscard]] QVariantList historyItems() const;
+    // Reads the journal again (another Baylo may have changed it).
+    void reloadHistory();
+    // What the Dock holds for a setting, as last read or written: the "before" of a change's label.
+    void setKnownDockValue(const DockKey& k, const QVariant& value) { m_dockValues[std::size_t(k.id)] = value; }
+    Q_INVOKABLE void startUndo() { undo(); }
+    Q_INVOKABLE void startRedo() { redo(); }
+    Q_INVOKABLE void startChooseHistoryEntry(const QString& file) { chooseHistoryEntry(file); }
+    // The toast's action button.
+    Q_INVOKABLE void triggerToastAction();
 
     // --- QML starters: each runs the operation of the same name without waiting for it ---
     Q_INVOKABLE void startSwitchToMinimal() { switchToMinimal(); }
@@ -283,6 +322,8 @@ signals:
     void darkChanged();
     void toastMsgChanged();
     void toastErrChanged();
+    void toastActionChanged();
+    void historyChanged();
     void showHiddenChanged();
     void autohideOnChanged();
     void magnificationChanged();
@@ -315,7 +356,11 @@ private:
     void noteChange(const DockKey& k) { m_changedAt[std::size_t(k.id)] = ++m_changeClock; }
     // Runs the writes held while busy, each with the value it was given.
     static QCoro::Task<> writeHeld(QPointer<HomeState> self);
-    void assignToast(const QString& message, bool err);
+    void assignToast(const QString& message, bool err, const QString& action = {});
+    enum class HistoryStep { undo, redo, restore };
+    static QCoro::Task<bool> snapshotInto(QPointer<HomeState> self, QString label);
+    QCoro::Task<bool> stepThroughHistory(HistoryStep step, QString file);
+    void setHistory(const Journal& journal);
     static QCoro::Task<> startUp(QPointer<HomeState> self);
 
     Mode m_mode = Mode::normal;
@@ -324,6 +369,11 @@ private:
     bool m_dark = true;
     QString m_toastMsg;
     bool m_toastErr = false;
+    QString m_toastAction;
+    // A snapshot was taken since the last toast: the next success toast offers "Undo".
+    bool m_snapshotSinceToast = false;
+    Journal m_history;
+    std::array<QVariant, kDockSettingCount> m_dockValues;
 
     DockSettings m_settings;
     // When each setting last changed other than by a sync, and how many of its writes still run.

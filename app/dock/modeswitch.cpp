@@ -48,6 +48,8 @@ QCoro::Task<> HomeState::switchToMinimal()
     switchAnimation().forward();
     const QString header = QStringLiteral("════ → MINIMAL ════");
     co_await ActivityLog::write(header);
+    auto snapshot = takeSnapshot(QStringLiteral("Minimal mode"));
+    co_await snapshot;
 
     std::exception_ptr failure;
     try {
@@ -141,6 +143,8 @@ QCoro::Task<> HomeState::switchToNormal()
     switchAnimation().reverse();
     const QString header = QStringLiteral("════ → NORMAL ════");
     co_await ActivityLog::write(header);
+    auto snapshot = takeSnapshot(QStringLiteral("Normal mode"));
+    co_await snapshot;
 
     std::exception_ptr failure;
     try {

@@ -8,6 +8,8 @@ namespace baylo {
 QCoro::Task<bool> HomeState::addSpacer()
 {
     QPointer<HomeState> self(this);
+    auto snapshot = takeSnapshot(QStringLiteral("Spacer"));
+    co_await snapshot;
     const QString tag = QStringLiteral("spc");
     const QString command = addSpacerCommand();
     const CommandResult result = co_await runCommand(tag, command);
@@ -33,6 +35,8 @@ QCoro::Task<> HomeState::factoryReset()
 
     bool failed = false;
     try {
+        auto snapshot = self->takeSnapshot(QStringLiteral("Reset Dock to defaults"));
+        co_await snapshot;
         const QString resetTag = QStringLiteral("rst");
         const QString resetCmd = factoryResetCommand();
         co_await runCommand(resetTag, resetCmd);

@@ -84,6 +84,7 @@ void HomeState::initState()
     }
 
     listenToOutsideChanges();
+    listenToHistoryMenu();
     ensureStatusItemVisible();
     startUp(QPointer<HomeState>(this));
 }
@@ -113,6 +114,8 @@ QCoro::Task<> HomeState::startUp(QPointer<HomeState> self)
     emit self->firstSyncEnded();
     auto presets = self->loadPresetList(true);
     co_await presets;
+    if (self)
+        self->reloadHistory();
 }
 
 void HomeState::listenToOutsideChanges()
@@ -134,6 +137,21 @@ void HomeState::listenToOutsideChanges()
             reply.notImplemented();
             return;
         }
+        reply.success();
+    });
+}
+
+void HomeState::listenToHistoryMenu()
+{
+    const engine::MethodChannel channel(engine::kHistoryChannel, engine::Services::instance().messenger());
+    QPointer<HomeState> self(this);
+    channel.setMethodCallHandler([self](const engine::MethodCall& call, const engine::MethodReply& reply) {
+        if (self && call.method == QLatin1String("undo"))
+            self->startUndo();
+        else if (self && call.method == QLatin1String("redo"))
+            self->startRedo();
+        else
+            return reply.notImplemented();
         reply.success();
     });
 }

@@ -1,3 +1,4 @@
+#include "app/dock/dockcommands.h"
 #include "app/dock/homestate.h"
 #include "app/runner/runner.h"
 
@@ -5,8 +6,7 @@ namespace baylo {
 
 QCoro::Task<bool> HomeState::writeDockSetting(QString tag, QString args)
 {
-    const QString command =
-        QStringLiteral("defaults write com.apple.dock ") + args + QStringLiteral(" && killall Dock");
+    const QString command = settingWriteCommand(args);
     const CommandResult result = co_await runCommand(tag, command);
     co_return result.ok;
 }
@@ -27,13 +27,26 @@ QCoro::Task<bool> HomeState::writeSetting(const DockKey& k, QVariant value)
     ++m_writesRunning[i];
     const QString tag = QLatin1String(k.writerTag);
     const QString args = writeArgs(k, written);
-    auto write = writeDockSetting(tag, args);
-    const bool ok = co_await write;
+    auto snapshot = takeSnapshot(changeLabel(k, m_dockValues[i], written));
+    co_await snapshot;
+    if (self) {
+        self->m_snapshotSinceToast = false; // a write shows no toast of its own
+        // An operation began during the export: the write waits for it like any other.
+        if (self->m_busy) {
+            --self->m_writesRunning[i];
+            self->m_heldWrites[k.id] = written;
+            co_return true;
+        }
+    }
+    const QString command = settingWriteCommand(args);
+    const CommandResult result = co_await runCommand(tag, command);
     if (self) {
         --self->m_writesRunning[i];
         self->noteChange(k);
+        if (result.ok)
+            self->m_dockValues[i] = written;
     }
-    co_return ok;
+    co_return result.ok;
 }
 
 QCoro::Task<bool> HomeState::toggleShowHidden(bool v) { return writeSetting(dockKey(DockSetting::showHidden), v); }
@@ -74,13 +87,22 @@ QCoro::Task<> HomeState::resetSetting(const DockKey& k)
     const auto i = std::size_t(k.id);
     ++m_writesRunning[i];
     const QString tagText = QLatin1String(k.resetTag);
-    const QString command =
-        QStringLiteral("defaults delete com.apple.dock ") + QLatin1String(k.key) + QStringLiteral(" && killall Dock");
+    const QString command = settingResetCommand(QLatin1String(k.key));
     const QString toast = QString::fromUtf8(k.resetToast);
-    co_await runCommand(tagText, command);
+    const QVariant fallback = setting(k);
+    auto snapshot = takeSnapshot(changeLabel(k, m_dockValues[i], fallback));
+    co_await snapshot;
+    if (self && self->m_busy) {
+        --self->m_writesRunning[i];
+        self->m_heldWrites[k.id] = std::nullopt;
+        co_return;
+    }
+    const CommandResult result = co_await runCommand(tagText, command);
     if (self) {
         --self->m_writesRunning[i];
         self->noteChange(k);
+        if (result.ok)
+            self->m_dockValues[i] = fallback;
         self->showToast(toast);
     }
 }

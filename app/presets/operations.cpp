@@ -285,6 +285,10 @@ QCoro::Task<> HomeState::loadPreset(Preset preset)
             const CommandResult checked = co_await runCommand(checkTag, checkCmd);
             if (!checked.ok)
                 throw PresetFormatError("the preset file is not a property list");
+            if (self) {
+                auto snapshot = self->takeSnapshot(QStringLiteral("Load preset ") + inQuotes(preset.name()));
+                co_await snapshot;
+            }
             const QString setupTag = QStringLiteral("p-setup");
             // The line stops the Dock and only its end starts it again: it must run to that end even if
             // Baylo is killed meanwhile, or the Dock stays frozen.
@@ -337,8 +341,10 @@ void HomeState::applyTweaks(const TweakValues& v)
     setMode(v.minimal() ? Mode::minimal : Mode::normal);
     switchAnimation().setValue(v.minimal() ? 1.0 : 0.0);
     for (const DockKey& k : dockKeys())
-        if (k.rule != ReadRule::mode)
+        if (k.rule != ReadRule::mode) {
             setSetting(k, settingValue(v, k));
+            setKnownDockValue(k, settingValue(v, k));
+        }
 }
 
 QCoro::Task<> HomeState::deletePreset(Preset preset)

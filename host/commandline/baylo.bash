@@ -14,7 +14,7 @@ _baylo()
         words=("${COMP_WORDS[@]}")
         cword=$COMP_CWORD
     }
-    local commands="status mode get set spacer reset preset log help"
+    local commands="status mode get set spacer reset preset log undo redo history help"
     local settings="showHidden autohideOn ahSpeed effect pos showRecents showIndicators minimizeToApp size magnification magSize ahDelay scrollToOpen springLoad groupWindows"
     local i first="" second=""
     for ((i = 1; i < cword; i++)); do

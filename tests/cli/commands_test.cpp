@@ -231,7 +231,11 @@ TEST_F(Commands, ASpacerThatFailsSaysSo)
     const baylo::test::ToolShim failing("defaults", "#!/bin/sh\nexit 1\n");
     const Outcome spacer = baylo({"spacer"});
     EXPECT_EQ(spacer.code, 1);
-    EXPECT_EQ(spacer.err, "Spacer failed\n");
+    // The snapshot before it failed too: a warning, and the spacer was still tried.
+    EXPECT_TRUE(
+        spacer.err.endsWith("⚠️  snap: no undo for Spacer: the Dock's settings could not be exported into " +
+                            home.path() + "/.local/share/Baylo/Baylo/history\nSpacer failed\n"))
+        << spacer.err.toStdString();
 }
 
 TEST_F(Commands, PresetsAreSavedLoadedRenamedAndDeleted)
@@ -548,4 +552,36 @@ TEST_F(Commands, TheWindowExportsAndImportsThroughTheFileDialog)
     EXPECT_FALSE(files->asked.last().save);
     EXPECT_EQ(state.toastMsg(), "\"Studio: A/B (2)\" imported");
     engine::Services::instance().setFileDialogs(nullptr);
+}
+
+TEST_F(Commands, UndoRedoAndHistory)
+{
+    Outcome run = baylo({"set", "size", "64"});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    run = baylo({"history"});
+    EXPECT_EQ(run.code, 0);
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << run.out.toStdString();
+    EXPECT_TRUE(lines[0].endsWith("\tIcon size 48 → 64")) << lines[0].toStdString();
+
+    run = baylo({"undo"});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Undone: Icon size 48 → 64")) << run.err.toStdString();
+    EXPECT_EQ(home.read("tilesize"), std::nullopt);
+    run = baylo({"undo"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains("Nothing to undo")) << run.err.toStdString();
+
+    run = baylo({"history", "--json"});
+    EXPECT_EQ(run.code, 0);
+    const QJsonObject journal = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_TRUE(journal["undo"].toArray().isEmpty());
+    ASSERT_EQ(journal["redo"].toArray().size(), 1) << run.out.toStdString();
+    EXPECT_EQ(journal["redo"][0]["label"].toString(), "Icon size 48 → 64");
+
+    run = baylo({"redo"});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(home.read("tilesize"), "64");
+    EXPECT_EQ(baylo({"redo", "again"}).code, 2);
+    EXPECT_EQ(baylo({"history", "--all"}).code, 2);
 }

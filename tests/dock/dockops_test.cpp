@@ -1,5 +1,6 @@
 // Dock operations against the Dock stand-in, each in its own HOME with its own Dock.
 #include "app/dock/dockcommands.h"
+#include "app/dock/history.h"
 #include "app/dock/homestate.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
@@ -104,7 +105,12 @@ QByteArray contents(const QString& path)
 
 class DockOps : public ::testing::Test {
 protected:
-    DockOps() { state.setDialogs(&dialogs); }
+    DockOps()
+    {
+        state.setDialogs(&dialogs);
+        // These pin each operation's own command lines; the snapshot before them is undo_test's.
+        prefs->values.insert(kUndoHistoryPreference, "false");
+    }
 
     [[nodiscard]] QString backup() const { return home.file("dock_settings_backup.plist"); }
     void takeBackupByHand() const
@@ -431,7 +437,7 @@ TEST_F(DockOps, ToNormalWithoutAUsableBackupRemovesTheFlag)
         ASSERT_TRUE(home.write("static-only", "-bool", "true"));
         state.setMode(Mode::minimal);
         state.switchAnimation().setValue(1.0);
-        prefs->values.clear();
+        prefs->values.remove("mode");
         ActivityLog::resetMemory();
         await(state.switchToNormal());
         EXPECT_EQ(tags(), c.tags) << c.toast;

@@ -1,5 +1,9 @@
 #include "tests/host/hostfixture.h"
 
+#include "app/dock/history.h"
+#include "engine/methodchannel.h"
+#include "tests/support/temphome.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QCursor>
@@ -222,12 +226,15 @@ TEST_F(Delegate, RightClickOpensTheMenuAndLeavesTheWindowAlone)
     delegate->statusMenu()->close();
 }
 
-TEST_F(Delegate, MenuHasFourEntriesThatShowHideAndQuit)
+TEST_F(Delegate, MenuHasUndoRedoAndFourEntriesThatShowHideAndQuit)
 {
     QMenu* menu = delegate->statusMenu();
     EXPECT_EQ(delegate->statusMenu(), menu); // built once
-    const QList<QAction*> actions = menu->actions();
-    ASSERT_EQ(actions.size(), 4);
+    ASSERT_EQ(menu->actions().size(), 7);
+    EXPECT_EQ(menu->actions()[0]->objectName(), "undoChange");
+    EXPECT_EQ(menu->actions()[1]->objectName(), "redoChange");
+    EXPECT_TRUE(menu->actions()[2]->isSeparator());
+    const QList<QAction*> actions = menu->actions().mid(3);
     EXPECT_EQ(actions[0]->text(), QStringLiteral("Show Baylo"));
     EXPECT_TRUE(actions[0]->shortcut().isEmpty());
     EXPECT_EQ(actions[1]->text(), QStringLiteral("Hide Window"));
@@ -279,4 +286,40 @@ TEST_F(Delegate, WithoutAWindowClicksAndMenuDoNothing)
     delegate->hideWindowFromMenu();
     for (const QWindow* w : QGuiApplication::topLevelWindows())
         EXPECT_FALSE(w->isVisible());
+}
+
+// The journal is the window's and every command line's: the menu reads it as it opens.
+TEST_F(Delegate, UndoAndRedoNameTheirChangeAndAskTheAppLibrary)
+{
+    const baylo::test::TempHome home;
+    QMenu* menu = delegate->statusMenu();
+    QAction* undo = menu->findChild<QAction*>("undoChange");
+    QAction* redo = menu->findChild<QAction*>("redoChange");
+    ASSERT_TRUE(undo && redo);
+    emit menu->aboutToShow();
+    EXPECT_EQ(undo->text(), "Undo");
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    baylo::makePrivateFolder(baylo::historyFolder());
+    baylo::writeJournal(baylo::historyFolder(), {{{"2026-01-01T10:00:00", "Spacer", "a.plist"},
+                                                  {"2026-01-01T10:01:00", "Icon size 48 → 64", "b.plist"}},
+                                                 {{"2026-01-01T10:02:00", "Minimal mode", "c.plist"}}});
+    emit menu->aboutToShow();
+    EXPECT_EQ(undo->text(), "Undo Icon size 48 → 64");
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(redo->text(), "Redo Minimal mode");
+    EXPECT_TRUE(redo->isEnabled());
+
+    QStringList asked;
+    const baylo::engine::MethodChannel channel(baylo::engine::kHistoryChannel,
+                                               baylo::engine::Services::instance().messenger());
+    channel.setMethodCallHandler([&](const baylo::engine::MethodCall& call, const baylo::engine::MethodReply& reply) {
+        asked << call.method;
+        reply.success();
+    });
+    undo->trigger();
+    redo->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }));
+    EXPECT_EQ(asked, QStringList({"undo", "redo"}));
 }

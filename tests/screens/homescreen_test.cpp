@@ -1,10 +1,12 @@
 // The home screen through its real QML, without touching any Dock: nothing here may start a writer.
+#include "app/dock/history.h"
 #include "app/runner/log.h"
 #include "app/screens/looks/painteditems.h"
 #include "app/screens/looks/palette.h"
 #include "app/screens/models/dialoghost.h"
 #include "tests/screens/screenfixture.h"
 #include "tests/support/async.h"
+#include "tests/support/fakepreferences.h"
 #include "tests/support/temphome.h"
 
 #include <QAccessible>
@@ -384,7 +386,8 @@ TEST(HomeScreen, StartAtLoginIsOffUntilTurnedOnAndShowsWhatTheSystemHolds)
     test::TempHome home;
     {
         ScreenFixture f; // a system without login items shows no switch for them
-        EXPECT_FALSE(f.item("appCard")->isVisible());
+        EXPECT_TRUE(f.item("appCard")->isVisible());
+        EXPECT_FALSE(f.item("startAtLoginSwitch")->isVisible());
     }
     auto item = std::make_shared<FakeLoginItem>();
     RegisteredLoginItem registered(item);
@@ -404,4 +407,26 @@ TEST(HomeScreen, StartAtLoginIsOffUntilTurnedOnAndShowsWhatTheSystemHolds)
     EXPECT_TRUE(ScreenFixture::waitUntil([&] { return toggle->property("checked").toBool(); }));
     EXPECT_EQ(f.state()->toastMsg(), "Could not turn off Start at login");
     EXPECT_TRUE(f.state()->toastErr());
+}
+
+TEST(HomeScreen, KeepUndoHistoryIsOnUntilTurnedOffAndStoredWithThePreferences)
+{
+    test::TempHome home;
+    test::ScopedPreferences prefs;
+    ScreenFixture f;
+    QQuickItem* toggle = f.item("undoHistorySwitch");
+    ASSERT_TRUE(toggle->isVisible());
+    EXPECT_TRUE(toggle->property("checked").toBool());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(toggle)->text(QAccessible::Name), "Keep undo history");
+
+    f.click("undoHistorySwitch");
+    EXPECT_EQ(prefs->values.value("undoHistory"), "false");
+    EXPECT_FALSE(undoHistoryEnabled());
+    EXPECT_FALSE(toggle->property("checked").toBool());
+
+    prefs->failing = true;
+    f.click("undoHistorySwitch");
+    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return !toggle->property("checked").toBool(); }))
+        << "shows what the store holds";
+    EXPECT_EQ(f.state()->toastMsg(), "Could not save the setting");
 }

@@ -88,7 +88,9 @@ TEST_F(Settings, BusyLeavesOnlyIconSizeAndTheHeaderWorking)
     EXPECT_EQ(ScreenFixture::commands("sz"),
               QStringList{"defaults write com.apple.dock tilesize -int 40 && killall Dock"});
     EXPECT_EQ(home.read("tilesize"), "40");
-    EXPECT_EQ(commandCount(), 1);
+    // The held write takes its undo snapshot as it runs, not while the operation held it.
+    EXPECT_EQ(ScreenFixture::commands("snap").size(), 1);
+    EXPECT_EQ(commandCount(), 2);
 }
 
 // A slider let go just as an operation begins (a disabled control drops its press) keeps its value on

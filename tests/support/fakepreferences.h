@@ -23,6 +23,7 @@ public:
         values.insert(key, value);
         return true;
     }
+    QString string(const QString& key) const override { return values.value(key); }
 };
 
 // Registers a fresh FakePreferences for one test and puts the previous store back afterwards.

@@ -22,6 +22,9 @@ Rectangle {
     Component.onDestruction: root.home.dispose()
     Binding { target: Theme; property: "dark"; value: root.home.dark }
     Binding { target: Theme; property: "minimal"; value: root.home.minimal }
+    // ⌘Z and ⇧⌘Z on macOS, Ctrl+Z and Shift+Ctrl+Z elsewhere.
+    Shortcut { sequences: [StandardKey.Undo]; onActivated: root.home.startUndo() }
+    Shortcut { sequences: [StandardKey.Redo]; onActivated: root.home.startRedo() }
 
     // A drag that no control takes moves the window.
     MouseArea {

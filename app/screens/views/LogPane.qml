@@ -48,6 +48,19 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
             LogButton {
+                id: historyButton
+                objectName: "historyButton"
+                label: "History"
+                onActivated: history.open()
+                HistoryPopup {
+                    id: history
+                    objectName: "historyPopup"
+                    home: pane.home
+                    x: historyButton.width - width
+                    y: historyButton.height + 6
+                }
+            }
+            LogButton {
                 objectName: "copyLogs"
                 label: "Copy"
                 onActivated: lines.copy()

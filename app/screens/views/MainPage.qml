@@ -104,20 +104,31 @@ Item {
                 home: page.home
                 cardName: "size"
             }
-            Item { width: 1; height: 24; visible: loginSwitch.available }
+            Item { width: 1; height: 24 }
 
-            SectionLabel { text: "Baylo"; visible: loginSwitch.available }
-            Item { width: 1; height: 8; visible: loginSwitch.available }
+            SectionLabel { text: "Baylo" }
+            Item { width: 1; height: 8 }
             Card {
                 objectName: "appCard"
                 width: parent.width
-                visible: loginSwitch.available
 
                 LoginSwitch {
                     id: loginSwitch
                     home: page.home
                 }
-                SwitchRow { width: parent.width; entry: loginSwitch; index: 0; rows: loginSwitch }
+                UndoHistorySwitch {
+                    id: undoHistorySwitch
+                    home: page.home
+                }
+                SwitchRow {
+                    width: parent.width
+                    visible: loginSwitch.available
+                    entry: loginSwitch
+                    index: 0
+                    rows: loginSwitch
+                }
+                Divider { width: parent.width; visible: loginSwitch.available }
+                SwitchRow { width: parent.width; entry: undoHistorySwitch; index: 0; rows: undoHistorySwitch }
             }
 
             Item { width: 1; height: 28 }

@@ -33,7 +33,7 @@ Rectangle {
         objectName: "toastText"
         x: icon.x + icon.width + 8
         y: 10
-        width: banner.width - x - 12
+        width: banner.width - x - 12 - (action.visible ? action.width + 8 : 0)
         text: banner.home ? banner.home.toastMsg : ""
         wrapMode: Text.Wrap
         font.family: Theme.sans
@@ -41,5 +41,17 @@ Rectangle {
         font.weight: Font.Medium
         color: banner.look.caption
         Behavior on color { ColorAnimation { duration: Theme.slow } }
+    }
+    // The toast's action ("Undo"); what it does is decided in HomeState.
+    LogButton {
+        id: action
+        objectName: "toastAction"
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        visible: label !== ""
+        label: banner.home ? banner.home.toastAction : ""
+        Accessible.name: label !== "" ? label : "Toast action"
+        onActivated: banner.home.triggerToastAction()
     }
 }

@@ -1,0 +1,345 @@
+#include "app/dock/dockcommands.h"
+#include "app/dock/homestate.h"
+#include "app/presets/presetindex.h"
+#include "app/runner/log.h"
+#include "app/runner/runner.h"
+#include "app/runner/waiting.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+#include <stdexcept>
+
+namespace baylo {
+
+namespace {
+
+constexpr std::chrono::milliseconds kRestoreSettle{600};
+const QString kSnapTag = QStringLiteral("snap");
+
+QString pathIn(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+
+void removeSnapshots(const QString& folder, const QStringList& files)
+{
+    for (const QString& f : files)
+        QFile::remove(pathIn(folder, f));
+}
+
+// A snapshot file, or why there is none.
+struct Exported {
+    QString file;
+    QString failure;
+};
+
+// `defaults export` writes where it is told, as it goes: the export lands in a temporary file that is then
+// put in place whole and private.
+QCoro::Task<Exported> exportSnapshot(QString folder)
+{
+    Exported result;
+    try {
+        makePrivateFolder(folder);
+    } catch (const std::exception& e) {
+        result.failure = failureText(e);
+        co_return result;
+    }
+    const QString name = newSnapshotName(folder);
+    const QString temp = pathIn(folder, name + QStringLiteral(".export.tmp"));
+    const QString command = exportSettingsCommand(temp);
+    const CommandResult exported = co_await runCommand(kSnapTag, command);
+    try {
+        if (!exported.ok)
+            throw FileError("the Dock's settings could not be exported into " +
+                            QFile::encodeName(folder).toStdString());
+        replaceFileAtomically(pathIn(folder, name), readLimitedFile(temp, kHistoryMaxBytes, "snapshot"));
+        QFile::setPermissions(pathIn(folder, name), QFile::ReadOwner | QFile::WriteOwner);
+        result.file = name;
+    } catch (const std::exception& e) {
+        result.failure = failureText(e);
+    }
+    QFile::remove(temp);
+    co_return result;
+}
+
+// The journal for a read-modify-write under the folder's lock. One that cannot be read is kept aside, and the
+// history starts again, rather than stop every later snapshot.
+Journal lockedJournal(const QString& folder, QString& asideLine)
+{
+    try {
+        return readJournal(folder);
+    } catch (const FileError&) {
+        throw;
+    } catch (const std::exception&) {
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        asideLine = QStringLiteral("  ⚠️  snap: the unreadable history journal was kept as ") +
+                    setAside(journalFile(folder), stamp);
+        return {};
+    }
+}
+
+qint64 snapshotSize(const QString& folder, const QString& file) { return QFileInfo(pathIn(folder, file)).size(); }
+
+} // namespace
+
+QCoro::Task<> HomeState::takeSnapshot(QString label)
+{
+    auto taken = snapshotInto(QPointer<HomeState>(this), label);
+    co_await taken;
+}
+
+QCoro::Task<bool> HomeState::snapshotInto(QPointer<HomeState> self, QString label)
+{
+    if (!undoHistoryEnabled())
+        co_return false;
+    const QString folder = historyFolder();
+    auto exporting = exportSnapshot(folder);
+    const Exported exported = co_await exporting;
+    QString failure = exported.failure;
+    QString asideLine;
+    Journal journal;
+    if (failure.isEmpty()) {
+        try {
+            const IndexLock lock(folder);
+            journal = lockedJournal(folder, asideLine);
+            const HistoryEntry entry{QDateTime::currentDateTime().toString(Qt::ISODate), label, exported.file};
+            journal.undo.append(entry);
+            // A new change: what was undone cannot come back on top of it.
+            QStringList dropped;
+            for (const HistoryEntry& e : journal.redo)
+                dropped.append(e.file);
+            journal.redo.clear();
+            dropped += pruneJournal(journal, kHistoryMaxSnapshots, kHistoryMaxBytes,
+                                    [&folder](const QString& f) { return snapshotSize(folder, f); });
+            writeJournal(folder, journal);
+            removeSnapshots(folder, dropped);
+        } catch (const std::exception& e) {
+            failure = failureText(e);
+            QFile::remove(pathIn(folder, exported.file));
+        }
+    }
+    if (!asideLine.isEmpty())
+        co_await ActivityLog::write(asideLine);
+    if (!failure.isEmpty()) {
+        const QString line = QStringLiteral("  ⚠️  snap: no undo for ") + label + QStringLiteral(": ") + failure;
+        co_await ActivityLog::write(line);
+        co_return false;
+    }
+    if (self) {
+        self->setHistory(journal);
+        self->m_snapshotSinceToast = true;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> HomeState::undo()
+{
+    auto step = stepThroughHistory(HistoryStep::undo, QString());
+    co_return co_await step;
+}
+
+QCoro::Task<bool> HomeState::redo()
+{
+    auto step = stepThroughHistory(HistoryStep::redo, QString());
+    co_return co_await step;
+}
+
+QCoro::Task<bool> HomeState::restoreHistoryEntry(QString file)
+{
+    auto step = stepThroughHistory(HistoryStep::restore, file);
+    co_return co_await step;
+}
+
+QCoro::Task<bool> HomeState::chooseHistoryEntry(QString file)
+{
+    if (m_busy)
+        co_return false;
+    QPointer<HomeState> self(this);
+    reloadHistory();
+    QString label;
+    for (const HistoryEntry& e : m_history.undo)
+        if (e.file == file)
+            label = e.label;
+    if (label.isEmpty())
+        co_return false;
+    const QString title = QStringLiteral("Go back to before “") + label + QStringLiteral("”?");
+    const QString body = QStringLiteral("Takes back this change and every later one.");
+    auto question = confirm(title, body, QStringLiteral("Restore"), ConfirmRole::Accent);
+    if (!co_await question || !self)
+        co_return false;
+    auto restored = self->restoreHistoryEntry(file);
+    co_return co_await restored;
+}
+
+QCoro::Task<bool> HomeState::stepThroughHistory(HistoryStep step, QString file)
+{
+    if (!beginOperation())
+        co_return false;
+    QPointer<HomeState> self(this);
+    const bool forward = step == HistoryStep::redo;
+    const QString name = forward ? QStringLiteral("REDO") : QStringLiteral("UNDO");
+    const QString folder = historyFolder();
+
+    QString failure;
+    QString label;
+    bool ran = false;
+    try {
+        Journal journal;
+        {
+            const IndexLock lock(folder);
+            journal = readJournal(folder);
+        }
+        const QList<HistoryEntry>& from = forward ? journal.redo : journal.undo;
+        qsizetype at = from.size() - 1;
+        if (step == HistoryStep::restore) {
+            at = -1;
+            for (qsizetype i = 0; i < from.size(); ++i)
+                if (from[i].file == file)
+                    at = i;
+        }
+        if (at < 0) {
+            if (self) {
+                self->setHistory(journal);
+                self->showToast(forward ? QStringLiteral("Nothing to redo") : QStringLiteral("Nothing to undo"), true);
+                self->endOperation();
+            }
+            co_return false;
+        }
+        const HistoryEntry target = from[at];
+        label = from.last().label;
+        const QString header = QStringLiteral("════ ") + name + QStringLiteral(": ") + label + QStringLiteral(" ════");
+        co_await ActivityLog::write(header);
+
+        // Checked before anything else happens: an import of a damaged file fails with the Dock stopped.
+        const QString path = pathIn(folder, target.file);
+        const QString checkTag = QStringLiteral("u-chk");
+        const QString checkCmd = checkPropertyListCommand(path);
+        const CommandResult checked = co_await runCommand(checkTag, checkCmd);
+        if (!checked.ok)
+            throw std::runtime_error("the snapshot " + target.file.toStdString() + " is not a property list");
+
+        // The way back, taken whatever the switch says. Without one (a Dock that has no domain yet, just after
+        // a factory reset) the step still runs: being stuck with the change is worse than losing its redo.
+        auto exporting = exportSnapshot(folder);
+        const Exported back = co_await exporting;
+        if (!back.failure.isEmpty()) {
+            const QString warn =
+                QStringLiteral("  ⚠️  ") + name.toLower() + QStringLiteral(": no way back: ") + back.failure;
+            co_await ActivityLog::write(warn);
+        }
+
+        const QString importTag = QStringLiteral("u-imp");
+        const QString importCmd = restoreSnapshotCommand(path);
+        // Stops the Dock and only its end starts it again: it must run to that end even if Baylo is killed.
+        auto importing = runCommand(importTag, importCmd, ChildSession::own);
+        const CommandResult imported = co_await importing;
+        const QString upTag = QStringLiteral("u-dock-up");
+        const QString upCmd = waitForDockCommand();
+        co_await runCommand(upTag, upCmd);
+        if (!imported.ok) {
+            if (!back.file.isEmpty())
+                QFile::remove(pathIn(folder, back.file));
+            throw std::runtime_error("the Dock did not take the snapshot");
+        }
+        auto settle = pause(kRestoreSettle);
+        co_await settle;
+        ran = true;
+
+        // The Dock has it: the journal follows. Entries another Baylo added meanwhile stay.
+        QStringList consumed;
+        {
+            const IndexLock lock(folder);
+            journal = readJournal(folder);
+            QList<HistoryEntry>& taken = forward ? journal.redo : journal.undo;
+            QList<HistoryEntry>& other = forward ? journal.undo : journal.redo;
+            const auto it =
+                std::find_if(taken.begin(), taken.end(), [&](const HistoryEntry& e) { return e.file == target.file; });
+            const qsizetype index = it - taken.begin();
+            for (qsizetype i = index; i < taken.size(); ++i)
+                consumed.append(taken[i].file);
+            if (index < taken.size())
+                taken.remove(index, taken.size() - index);
+            if (!back.file.isEmpty())
+                other.append(HistoryEntry{QDateTime::currentDateTime().toString(Qt::ISODate), label, back.file});
+            writeJournal(folder, journal);
+        }
+        removeSnapshots(folder, consumed);
+
+        const QString done = QStringLiteral("  ✅ ") + name + QStringLiteral(": ") + label;
+        co_await ActivityLog::write(done);
+        if (self) {
+            self->setHistory(journal);
+            self->startStabilizing();
+        }
+        // `busy` stays set through the sync, so the controls come back with what the Dock now has.
+        auto sync = syncInto(self);
+        co_await sync;
+        if (self) {
+            self->switchAnimation().setValue(self->minimal() ? 1.0 : 0.0);
+            auto stored = storeMode(self->mode());
+            co_await stored;
+        }
+        if (self)
+            self->showToast((forward ? QStringLiteral("Redone: ") : QStringLiteral("Undone: ")) + label);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!failure.isEmpty()) {
+        const QString line = QStringLiteral("  ❌ ") + name.toLower() + QStringLiteral(": ") + failure;
+        co_await ActivityLog::write(line);
+        if (self)
+            self->showToast(ran ? (forward ? QStringLiteral("Redone, but the history could not be updated")
+                                           : QStringLiteral("Undone, but the history could not be updated"))
+                                : (forward ? QStringLiteral("Redo failed") : QStringLiteral("Undo failed")),
+                            true);
+    }
+    if (self)
+        self->endOperation();
+    co_return ran;
+}
+
+void HomeState::setHistory(const Journal& journal)
+{
+    if (m_history == journal)
+        return;
+    m_history = journal;
+    emit historyChanged();
+}
+
+void HomeState::reloadHistory()
+{
+    try {
+        setHistory(readJournal(historyFolder()));
+    } catch (const std::exception&) {
+        setHistory({}); // the next snapshot sets the file aside and says so in the log
+    }
+}
+
+QString HomeState::undoLabel() const { return m_history.undo.isEmpty() ? QString() : m_history.undo.last().label; }
+
+QString HomeState::redoLabel() const { return m_history.redo.isEmpty() ? QString() : m_history.redo.last().label; }
+
+QVariantList HomeState::historyItems() const
+{
+    QVariantList items;
+    const QDate today = QDate::currentDate();
+    for (qsizetype i = m_history.undo.size() - 1; i >= 0; --i) {
+        const HistoryEntry& e = m_history.undo[i];
+        const QDateTime when = QDateTime::fromString(e.time, Qt::ISODate);
+        const QString shown = when.date() == today ? when.toString(QStringLiteral("HH:mm:ss"))
+                                                   : when.toString(QStringLiteral("d MMM HH:mm"));
+        items.append(QVariantMap{
+            {QStringLiteral("file"), e.file}, {QStringLiteral("time"), shown}, {QStringLiteral("label"), e.label}});
+    }
+    return items;
+}
+
+void HomeState::triggerToastAction()
+{
+    if (m_toastAction.isEmpty() || m_busy)
+        return;
+    assignToast(QString(), m_toastErr);
+    undo();
+}
+
+} // namespace baylo
