@@ -31,6 +31,19 @@ namespace baylo::host {
 
 namespace {
 
+// The entry the keyboard starts on: the first that can be chosen (Undo and Redo are greyed out when empty).
+QAction* firstChoice(QMenu* menu)
+{
+    for (QAction* action : menu->actions())
+        if (action->isEnabled() && !action->isSeparator() && action->isVisible())
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+namespace {
+
 constexpr int kIconPoints = 18;
 constexpr int kPanelLookDelay = 1000; // ms
 
@@ -195,7 +208,7 @@ void AppDelegate::statusItemClicked(QSystemTrayIcon::ActivationReason reason)
         // The X11 tray has already popped up the item's own menu; its first entry takes the focus as
         // when it opens from here, so that a screen reader announces it.
         if (statusMenu()->isVisible())
-            statusMenu()->setActiveAction(statusMenu()->actions().value(0));
+            statusMenu()->setActiveAction(firstChoice(statusMenu()));
         else
             openStatusMenu();
         return;
@@ -234,7 +247,7 @@ void AppDelegate::openStatusMenu(std::optional<QPoint> at)
     }
     menu->popup(*at);
     // Arrow keys and Return work at once, as in a menu opened from the keyboard.
-    menu->setActiveAction(menu->actions().value(0));
+    menu->setActiveAction(firstChoice(menu));
 }
 
 QMenu* AppDelegate::statusMenu()

@@ -73,7 +73,8 @@ QString optionText(const DockKey& k, const QString& value)
 
 QString historyFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/history");
+    // Not AppDataLocation, which doubles the name ("Baylo/Baylo") since organisation and program share it.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Baylo/history");
 }
 
 QString journalFile(const QString& folder) { return folder + QStringLiteral("/journal.json"); }

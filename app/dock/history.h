@@ -34,7 +34,7 @@ inline constexpr qint64 kHistoryMaxBytes = 20 * 1024 * 1024;
 // A journal of 50 + 50 entries holds a few kilobytes.
 inline constexpr qint64 kMaxJournalBytes = 1024 * 1024;
 
-// <AppDataLocation>/history: the window and the command line name the application alike, so both meet here.
+// <data folder>/Baylo/history: the window and the command line find the same folder.
 [[nodiscard]] QString historyFolder();
 [[nodiscard]] QString journalFile(const QString& folder);
 

@@ -234,7 +234,7 @@ TEST_F(Commands, ASpacerThatFailsSaysSo)
     // The snapshot before it failed too: a warning, and the spacer was still tried.
     EXPECT_TRUE(
         spacer.err.endsWith("⚠️  snap: no undo for Spacer: the Dock's settings could not be exported into " +
-                            home.path() + "/.local/share/Baylo/Baylo/history\nSpacer failed\n"))
+                            home.path() + "/.local/share/Baylo/history\nSpacer failed\n"))
         << spacer.err.toStdString();
 }
 

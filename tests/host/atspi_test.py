@@ -235,7 +235,8 @@ def run(desktop, baylo, home):
             if source is not None and source.getRole() == pyatspi.ROLE_MENU_ITEM:
                 menu = source.parent
                 entries = {n.name: n for n in menu if n is not None and n.getRole() == pyatspi.ROLE_MENU_ITEM}
-                if set(entries) != {"Show Baylo", "Hide Window", "Quit Baylo"}:
+                history = {n for n in entries if n.startswith("Undo") or n.startswith("Redo")}
+                if set(entries) - history != {"Show Baylo", "Hide Window", "Quit Baylo"} or len(history) != 2:
                     raise Failure(f"the status menu holds {sorted(entries)}")
                 return entries[name]
         return None

@@ -126,7 +126,7 @@ TEST_F(Delegate, TheMenuKeyInTheWindowOpensTheStatusMenuReadyForTheKeyboard)
         if (menu->child(i)->role() == QAccessible::MenuItem)
             items.append(menu->child(i)->text(QAccessible::Name));
     }
-    EXPECT_EQ(items, (QStringList{"Show Baylo", "Hide Window", "Quit Baylo"}));
+    EXPECT_EQ(items, (QStringList{"Undo", "Redo", "Show Baylo", "Hide Window", "Quit Baylo"}));
     // Down and Return choose "Hide Window".
     QTest::keyClick(delegate->statusMenu(), Qt::Key_Down);
     QTest::keyClick(delegate->statusMenu(), Qt::Key_Return);

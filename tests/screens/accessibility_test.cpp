@@ -330,13 +330,13 @@ TEST_F(Accessibility, ToggleOnEveryCheckableControlChangesWhatItReports)
         }
         flipped.append(item->objectName());
     }
-    // Nine switches, the Logs pill, and every segment but the effect chosen at first (bottom is chosen again
-    // once left has been).
+    // Nine settings switches and "Keep undo history", the Logs pill, and every segment but the effect chosen at
+    // first (bottom is chosen again once left has been).
     flipped.sort();
     EXPECT_EQ(flipped.join(' ').toStdString(),
               "autoHideSwitch effect_scale effect_suck groupWindowsSwitch hiddenAppsSwitch indicatorsSwitch logsPill "
               "magnificationSwitch minimizeToAppSwitch position_bottom position_left position_right recentsSwitch "
-              "scrollToOpenSwitch springLoadSwitch");
+              "scrollToOpenSwitch springLoadSwitch undoHistorySwitch");
 }
 
 // A locked or faded row's control answers its actions with nothing, and shows the Dock's state.

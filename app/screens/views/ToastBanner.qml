@@ -45,7 +45,7 @@ Rectangle {
     // The toast's action ("Undo"); what it does is decided in HomeState.
     LogButton {
         id: action
-        objectName: "toastAction"
+        objectName: banner.objectName + "Action"
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
