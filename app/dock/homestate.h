@@ -170,9 +170,8 @@ public:
     // --- setting writers (writers.cpp) ---
     // While `busy`, nothing is written to the Dock: the writers and resets below change the field and
     // hold the write, the last one of each setting only, until the operation ends; then it runs.
-    // Whether the write (and the Dock's restart) succeeded; a write held while busy counts as taken.
-    QCoro::Task<bool> writeDockSetting(QString tag, QString args);
-    // The row's writer: optional field change, then writeDockSetting with the row's argument text.
+    // The row's writer: optional field change, a snapshot, then `defaults write` with the row's argument text
+    // and a restart of the Dock. Whether the write succeeded; a write held while busy counts as taken.
     QCoro::Task<bool> writeSetting(const DockKey& k, QVariant value);
     // The row's "Reset" link: deletes the key, shows the row's default and its toast.
     QCoro::Task<> resetSetting(const DockKey& k);

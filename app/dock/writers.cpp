@@ -4,13 +4,6 @@
 
 namespace baylo {
 
-QCoro::Task<bool> HomeState::writeDockSetting(QString tag, QString args)
-{
-    const QString command = settingWriteCommand(args);
-    const CommandResult result = co_await runCommand(tag, command);
-    co_return result.ok;
-}
-
 // Optimistic: the screen shows the new value before the command starts, and nothing is read back.
 QCoro::Task<bool> HomeState::writeSetting(const DockKey& k, QVariant value)
 {
