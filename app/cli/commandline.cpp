@@ -252,6 +252,14 @@ private:
                                      .toStdString());
     }
 
+    // The preset list as the index holds it now, and the one preset `nameOrId` names in it.
+    QCoro::Task<Preset> presetNamed(QString nameOrId)
+    {
+        auto list = m_state.loadPresetList();
+        co_await list;
+        co_return findPreset(nameOrId);
+    }
+
     QCoro::Task<int> status(bool json);
     QCoro::Task<int> get(const DockKey& k);
     QCoro::Task<int> set(const DockKey& k, QVariant value);
@@ -415,9 +423,8 @@ QCoro::Task<int> Session::presetSave(QString name)
 
 QCoro::Task<int> Session::presetLoad(QString nameOrId)
 {
-    auto list = m_state.loadPresetList();
-    co_await list;
-    const Preset preset = findPreset(nameOrId);
+    auto named = presetNamed(nameOrId);
+    const Preset preset = co_await named;
     if (!co_await holdTheDock())
         co_return kFailed;
     m_changed = true;
@@ -428,9 +435,8 @@ QCoro::Task<int> Session::presetLoad(QString nameOrId)
 
 QCoro::Task<int> Session::presetDelete(QString nameOrId)
 {
-    auto list = m_state.loadPresetList();
-    co_await list;
-    const Preset preset = findPreset(nameOrId);
+    auto named = presetNamed(nameOrId);
+    const Preset preset = co_await named;
     auto remove = m_state.deletePreset(preset);
     co_await remove;
     if (m_toasts == 0) {
@@ -443,9 +449,8 @@ QCoro::Task<int> Session::presetDelete(QString nameOrId)
 
 QCoro::Task<int> Session::presetRename(QString nameOrId, QString name)
 {
-    auto list = m_state.loadPresetList();
-    co_await list;
-    const Preset preset = findPreset(nameOrId);
+    auto named = presetNamed(nameOrId);
+    const Preset preset = co_await named;
     m_changed = true;
     auto rename = m_state.renamePreset(preset, name);
     co_await rename;
@@ -454,9 +459,8 @@ QCoro::Task<int> Session::presetRename(QString nameOrId, QString name)
 
 QCoro::Task<int> Session::presetExport(QString nameOrId, QString path, PresetExport form)
 {
-    auto list = m_state.loadPresetList();
-    co_await list;
-    const Preset preset = findPreset(nameOrId);
+    auto named = presetNamed(nameOrId);
+    const Preset preset = co_await named;
     m_changed = true; // the log
     auto exported = m_state.exportPreset(preset, path, form);
     co_await exported;
