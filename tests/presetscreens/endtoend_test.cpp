@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace baylo;
@@ -33,6 +34,15 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     ScreenFixture f(1400);
     HomeState* state = f.state();
     DialogHost* host = f.screen()->dialogs();
+    // Every toast as it is shown: an earlier toast's clear may empty a later one before it is read.
+    QStringList toasts;
+    QObject::connect(state, &HomeState::toastMsgChanged, state, [&] {
+        if (!state->toastMsg().isEmpty())
+            toasts << state->toastMsg();
+    });
+    const auto shown = [&](const QString& part) {
+        return std::any_of(toasts.cbegin(), toasts.cend(), [&](const QString& t) { return t.contains(part); });
+    };
     // Save: the button, a name typed with spaces around it, Return.
     f.click("savePresetButton");
     ScreenFixture::settle();
@@ -42,7 +52,7 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     const Preset saved = state->presets().first();
     EXPECT_EQ(saved.name(), "Focus");
     EXPECT_TRUE(QFile::exists(saved.plist()));
-    EXPECT_TRUE(state->toastMsg().startsWith(QStringLiteral("\"Focus\" saved — "))) << state->toastMsg().toStdString();
+    EXPECT_TRUE(shown(QStringLiteral("\"Focus\" saved — "))) << toasts.join(" | ").toStdString();
     ScreenFixture::settle();
     const QString id = saved.id();
     QQuickItem* row = f.item(QStringLiteral("presetRow_") + id);
@@ -65,7 +75,8 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     ScreenFixture::settle();
     EXPECT_EQ(f.item("editSizeValue")->property("text").toString(), "16 px");
     f.click("editSave");
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return state->toastMsg().contains(QStringLiteral("updated")); }));
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return shown(QStringLiteral("updated")); }))
+        << toasts.join(" | ").toStdString();
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return logHas(QStringLiteral("OUT[p-update-plist]")); }));
     EXPECT_EQ(state->presets().first().name(), "Deep Focus");
     EXPECT_EQ(state->presets().first().tweaks()["size"], 16);
@@ -82,14 +93,11 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     f.click("confirmAccept");
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return state->busy(); }, 2s));
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !state->busy(); }, 20s));
-    EXPECT_TRUE(state->toastMsg().startsWith(QStringLiteral("\"Deep Focus\" loaded (")))
-        << state->toastMsg().toStdString();
+    EXPECT_TRUE(shown(QStringLiteral("\"Deep Focus\" loaded ("))) << toasts.join(" | ").toStdString();
     EXPECT_EQ(home.read(QStringLiteral("tilesize")).value_or(QString()), "16");
     EXPECT_EQ(state->size(), 16);
 
-    // Delete: the confirmation, then the card and the file are gone. The load's toast is let go first:
-    // its clear would otherwise empty whichever toast is shown when it fires.
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return state->toastMsg().isEmpty(); }));
+    // Delete: the confirmation, then the card and the file are gone.
     f.click(QStringLiteral("deletePreset_") + id);
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return host->confirmOpen(); }));
     ScreenFixture::settle();
@@ -98,5 +106,5 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     ScreenFixture::settle();
     EXPECT_FALSE(f.item("presetCard")->isVisible());
     EXPECT_FALSE(QFile::exists(saved.plist()));
-    EXPECT_EQ(state->toastMsg(), "\"Deep Focus\" deleted");
+    EXPECT_TRUE(shown(QStringLiteral("\"Deep Focus\" deleted"))) << toasts.join(" | ").toStdString();
 }
