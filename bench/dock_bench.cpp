@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -128,6 +129,49 @@ void BM_syncSerial(benchmark::State& state)
         QCoro::waitFor(serialReads());
 }
 BENCHMARK(BM_syncSerial)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The seventeen lines in one bash, one after another: what a shell script reading the same settings costs.
+QString syncScript()
+{
+    QStringList lines;
+    for (const baylo::DockKey& k : baylo::dockKeys())
+        lines << baylo::readCommand(k);
+    lines << baylo::launchTileCountCommand();
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Runs a program to its end, output thrown away; false when it did not end well.
+bool runToEnd(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(program, arguments);
+    return p.waitForFinished(30'000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// `baylo status` from a terminal: the program's start, the sync and the printout.
+void BM_statusCommand(benchmark::State& state)
+{
+    rig();
+    const QString program = QStringLiteral(BAYLO_PROGRAM);
+    for (auto _ : state) {
+        if (!runToEnd(program, {QStringLiteral("status")}))
+            state.SkipWithError("baylo status failed");
+    }
+}
+BENCHMARK(BM_statusCommand)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_statusScript(benchmark::State& state)
+{
+    rig();
+    const QString script = syncScript();
+    for (auto _ : state) {
+        if (!runToEnd(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), script}))
+            state.SkipWithError("the script failed");
+    }
+}
+BENCHMARK(BM_statusScript)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One setting write as the slider makes it, with (1) and without (0) the snapshot that goes before it.
 void BM_writeSetting(benchmark::State& state)

@@ -1,6 +1,7 @@
 #include "host/benchprobe.h"
 
 #include <QCoreApplication>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
 
@@ -45,8 +46,11 @@ std::unique_ptr<BenchProbe> BenchProbe::fromEnvironment()
         return std::make_unique<BenchProbe>(Mode::settled);
     if (mode == "idle")
         return std::make_unique<BenchProbe>(Mode::idle);
+    if (mode == "presets")
+        return std::make_unique<BenchProbe>(Mode::presets);
     if (!mode.isEmpty())
-        std::fprintf(stderr, "BAYLO_BENCH: unknown mode \"%s\" (first-frame, settled, idle)\n", mode.constData());
+        std::fprintf(stderr, "BAYLO_BENCH: unknown mode \"%s\" (first-frame, settled, idle, presets)\n",
+                     mode.constData());
     return nullptr;
 }
 
@@ -80,6 +84,33 @@ void BenchProbe::watch(QQuickWindow* window)
         },
         Qt::DirectConnection);
     connect(window, &QQuickWindow::frameSwapped, this, &BenchProbe::onFrameSwapped, Qt::DirectConnection);
+    if (m_mode == Mode::presets) {
+        // Looked at on this thread before each frame synchronises; the first swap after it is shown counts.
+        connect(window, &QQuickWindow::afterAnimating, this, &BenchProbe::checkPresetsShown);
+        connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [this] {
+                if (m_presetsDrawn.exchange(false))
+                    QMetaObject::invokeMethod(this, [at = wallClockUs()] {
+                        char line[64];
+                        std::snprintf(line, sizeof line, "bench presets-us %lld", static_cast<long long>(at));
+                        report(line);
+                        QCoreApplication::exit(0);
+                    });
+            },
+            Qt::DirectConnection);
+    }
+}
+
+void BenchProbe::checkPresetsShown()
+{
+    if (m_presetsShown || !m_window)
+        return;
+    const auto* card = m_window->contentItem()->findChild<QQuickItem*>(QStringLiteral("presetCard"));
+    if (card && card->isVisible() && card->height() > 0) {
+        m_presetsShown = true;
+        m_presetsDrawn = true;
+    }
 }
 
 void BenchProbe::markStarted()
@@ -110,7 +141,7 @@ void BenchProbe::onFrameSwapped()
 
 void BenchProbe::checkSettled()
 {
-    if (m_settled || m_mode == Mode::firstFrame || !m_started)
+    if (m_settled || m_mode == Mode::firstFrame || m_mode == Mode::presets || !m_started)
         return;
     // A window that is not on screen has no frame to wait for.
     if (m_window && m_window->isVisible() && !m_framed)

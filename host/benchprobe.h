@@ -17,11 +17,13 @@ namespace baylo::host {
 //   idle         once settled, waits BAYLO_BENCH_GRACE_MS (default 2500), then prints
 //                "bench idle-cpu-us C seconds S": the CPU time of every thread over BAYLO_BENCH_SECONDS
 //                (default 60) seconds
+//   presets      "bench presets-us T" when a frame showing the preset card has been swapped after start-up
+//                (run it with at least one saved preset)
 // T is the wall clock in microseconds since the epoch, so that the caller can subtract its launch time.
 class BenchProbe : public QObject {
     Q_OBJECT
 public:
-    enum class Mode { firstFrame, settled, idle };
+    enum class Mode { firstFrame, settled, idle, presets };
 
     // Null unless BAYLO_BENCH names a mode.
     [[nodiscard]] static std::unique_ptr<BenchProbe> fromEnvironment();
@@ -35,6 +37,7 @@ public:
 
 private:
     void onFrameSwapped();
+    void checkPresetsShown();
     void checkSettled();
     void measureIdle();
     static void report(const char* line);
@@ -49,6 +52,8 @@ private:
     bool m_framed = false;
     bool m_started = false;
     bool m_settled = false;
+    bool m_presetsShown = false;
+    std::atomic_bool m_presetsDrawn = false; // cleared on the render thread
 };
 
 } // namespace baylo::host

@@ -27,10 +27,11 @@ public:
     void reverse();
     // Stops any run and jumps to `value`.
     void setValue(double value);
-    // 0 → 1 → 0 …, one duration each way, until stopped. It moves in kSwingSteps steps each way: a
-    // slow swing needs no more, and every step is a frame to draw.
+    // 0 → 1 → 0 …, one duration each way, until stopped. It moves in kSwingSteps steps each way: every
+    // step is a frame to draw (a whole window's on a software-rendered OpenGL), and over the pulse's 3 s a
+    // step shifts the ring's outline by under 1 % opacity, too little to see as a jump.
     void repeat();
-    static constexpr int kSwingSteps = 48;
+    static constexpr int kSwingSteps = 16;
     void stop();
 
     // A paused controller keeps its value and costs no timer ticks until resumed.

@@ -182,10 +182,15 @@ QCoro::Task<int> countFromCommand(QString tag, QString commandLine)
     co_return count;
 }
 
+QString launchTileCountCommand()
+{
+    return QStringLiteral(
+        "defaults read com.apple.dock persistent-apps 2>/dev/null|grep -c 'tile-type' 2>/dev/null|head -1||echo 0");
+}
+
 QCoro::Task<int> countLaunchTiles()
 {
-    const QString commandLine = QStringLiteral(
-        "defaults read com.apple.dock persistent-apps 2>/dev/null|grep -c 'tile-type' 2>/dev/null|head -1||echo 0");
+    const QString commandLine = launchTileCountCommand();
     const int count = co_await countFromCommand(QStringLiteral("launch"), commandLine);
     co_return count;
 }

@@ -54,6 +54,8 @@ QCoro::Task<int> countFromCommand(QString tag, QString commandLine);
 
 // Tiles in the live Dock's app section.
 QCoro::Task<int> countLaunchTiles();
+// The command line countLaunchTiles runs.
+[[nodiscard]] QString launchTileCountCommand();
 
 // Tiles in every section of the property-list file at `path` (quoted for the shell here).
 QCoro::Task<int> countFileTiles(QString path, QString tag);

@@ -117,10 +117,11 @@ TEST(Animations, PulseSwingsAndHoldsStillWhilePaused)
     // Paused (the window hidden) nothing of the state ticks at all.
     EXPECT_FALSE(s.pulseAnimation().ticking());
     EXPECT_EQ(timersOf(s), 0);
-    spin(200ms);
+    spin(400ms);
     EXPECT_EQ(s.pulse(), held);
     s.setPulsePaused(false);
-    spin(200ms);
+    // A step takes a sixteenth of the 3 s swing.
+    spin(400ms);
     EXPECT_GT(s.pulse(), held);
 
     // It moves in whole steps, never by a frame's worth.
