@@ -6,6 +6,7 @@
 #include "host/hostservices.h"
 
 #include <QCborMap>
+#include <QFont>
 #include <QKeyEvent>
 #include <QSurfaceFormat>
 
@@ -20,6 +21,24 @@ MainHostWindow::MainHostWindow()
     setColor(Qt::transparent);
     setResizeMode(QQuickView::SizeRootObjectToView);
     setObjectName(QStringLiteral("mainHostWindow"));
+
+    // Qt keeps the fonts its text used in a cache that it trims on a timer, every 10 s at first and then
+    // every 5 minutes for good: a hidden window would wake the program for nothing. Once the window has
+    // been hidden a while the cache goes, and with it the timer; text laid out later loads what it needs.
+    m_fontRelease.setSingleShot(true);
+    m_fontRelease.setInterval(kFontReleaseDelay);
+    connect(&m_fontRelease, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            return;
+        QFont::cleanup();
+        ++m_fontReleases;
+    });
+    connect(this, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (visible)
+            m_fontRelease.stop();
+        else
+            m_fontRelease.start();
+    });
 }
 
 MainHostWindow::~MainHostWindow()
@@ -63,6 +82,8 @@ void MainHostWindow::startEngine()
     registerPlatformServices(m_engine->registry(), this);
     registerStatusItemChannel(*m_engine);
     hide();
+    // Hidden from the start (a tray takes the program), start-up's text is laid out all the same.
+    m_fontRelease.start();
 }
 
 void MainHostWindow::registerStatusItemChannel(engine::Engine& engine)

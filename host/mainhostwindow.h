@@ -4,6 +4,9 @@
 #include "engine/methodchannel.h"
 
 #include <QQuickView>
+#include <QTimer>
+
+#include <chrono>
 
 #include <memory>
 #include <optional>
@@ -32,6 +35,12 @@ public:
     void setPreventClose(bool prevent) { m_preventClose = prevent; }
     [[nodiscard]] bool preventClose() const { return m_preventClose; }
 
+    // How long the window stays hidden before the fonts its text used are let go; tests shorten it.
+    static constexpr std::chrono::milliseconds kFontReleaseDelay{5000};
+    void setFontReleaseDelay(std::chrono::milliseconds delay) { m_fontRelease.setInterval(delay); }
+    [[nodiscard]] bool fontReleasePending() const { return m_fontRelease.isActive(); }
+    [[nodiscard]] int fontReleases() const { return m_fontReleases; }
+
     // The host's side of engine::kStatusItemChannel.
     static void handleStatusItemCall(const engine::MethodCall& call, const engine::MethodReply& reply);
 
@@ -44,12 +53,15 @@ protected:
 
 private:
     void registerStatusItemChannel(engine::Engine& engine);
+    void releaseFontsWhenHidden();
 
     std::unique_ptr<engine::Engine> m_engine;
     std::optional<engine::MethodChannel> m_statusChannel;
     bool m_preventClose = false;
     QSize m_wantedSize;
     QSize m_wantedMinimum{0, 0};
+    QTimer m_fontRelease;
+    int m_fontReleases = 0;
 };
 
 } // namespace baylo::host

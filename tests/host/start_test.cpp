@@ -8,6 +8,7 @@
 #include "tests/support/temphome.h"
 
 #include <QQuickItem>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ TEST(Program, StartsBehindItsStatusItemAndOnlyHidesOnClose)
     host::setApplicationDelegate(&delegate);
     {
         host::MainHostWindow window;
+        window.setFontReleaseDelay(std::chrono::milliseconds(200));
         window.startEngine();
         delegate.applicationDidFinishLaunching();
         QTimer::singleShot(0, &window, [] { appMain(); });
@@ -56,6 +58,8 @@ TEST(Program, StartsBehindItsStatusItemAndOnlyHidesOnClose)
         auto* state = window.rootObject()->findChild<HomeState*>();
         ASSERT_NE(state, nullptr);
         EXPECT_TRUE(state->pulsePaused()); // hidden: no animation ticks
+        // Hidden, the fonts start-up laid out are let go, so Qt's font cache has no timer to wake for.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.fontReleases() == 1; }, 5000));
 
         // Opened from the status item, closed from the window: hidden, the same state, still running.
         delegate.statusItemClicked(QSystemTrayIcon::Trigger);
@@ -64,9 +68,24 @@ TEST(Program, StartsBehindItsStatusItemAndOnlyHidesOnClose)
         EXPECT_FALSE(window.close());
         EXPECT_FALSE(window.isVisible());
         EXPECT_TRUE(state->pulsePaused());
+        EXPECT_TRUE(window.fontReleasePending());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.fontReleases() == 2; }, 5000));
         delegate.statusItemClicked(QSystemTrayIcon::Trigger);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_FALSE(window.fontReleasePending());
         EXPECT_EQ(window.rootObject()->findChild<HomeState*>(), state);
+        // Shown again after the release, the text is drawn: the header's title has ink in it.
+        auto* title = window.rootObject()->findChild<QQuickItem*>(QStringLiteral("appTitle"));
+        ASSERT_NE(title, nullptr);
+        const QImage shot = window.grabWindow();
+        const QRectF box = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+        const QImage part = shot.copy(box.toAlignedRect());
+        ASSERT_FALSE(part.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x)
+                colours.insert(part.pixel(x, y));
+        EXPECT_GT(colours.size(), 2) << "the title drew as a flat box";
 
         // The chain that started with the state: the log, then the Dock's settings.
         EXPECT_TRUE(QTest::qWaitFor([] { return logHas(QStringLiteral("]   mode:")); }, 20000));
