@@ -3,6 +3,7 @@
 #include "app/dock/homestate.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
+#include "host/benchwork.h"
 #include "host/hostservices.h"
 #include "tests/support/docksimhome.h"
 #include "tests/support/scripteddialogs.h"
@@ -109,24 +110,11 @@ void BM_sync(benchmark::State& state)
 }
 BENCHMARK(BM_sync)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The sync's seventeen command lines, one after another.
-QCoro::Task<> serialReads()
-{
-    for (const baylo::DockKey& k : baylo::dockKeys()) {
-        const QString tag = QLatin1String(k.syncTag);
-        const QString command = baylo::readCommand(k);
-        auto read = baylo::runCommand(tag, command);
-        co_await read;
-    }
-    auto count = baylo::countLaunchTiles();
-    co_await count;
-}
-
 void BM_syncSerial(benchmark::State& state)
 {
     rig();
     for (auto _ : state)
-        QCoro::waitFor(serialReads());
+        QCoro::waitFor(baylo::host::readDockSerially());
 }
 BENCHMARK(BM_syncSerial)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -1,13 +1,16 @@
 #include "host/benchprobe.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
+#include <vector>
 
 namespace baylo::host {
 
@@ -20,19 +23,51 @@ qint64 wallClockUs()
     return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
+qint64 us(const timeval& t) { return qint64(t.tv_sec) * 1000000 + t.tv_usec; }
+
 qint64 cpuUs()
 {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    const auto us = [](const timeval& t) { return qint64(t.tv_sec) * 1000000 + t.tv_usec; };
     return us(usage.ru_utime) + us(usage.ru_stime);
 }
+
+// User and system CPU time, in milliseconds, of this program and of the children it has waited for.
+struct CpuTimes {
+    double selfUser = 0;
+    double selfSystem = 0;
+    double childUser = 0;
+    double childSystem = 0;
+
+    static CpuTimes now()
+    {
+        rusage self{};
+        rusage children{};
+        ::getrusage(RUSAGE_SELF, &self);
+        ::getrusage(RUSAGE_CHILDREN, &children);
+        return {double(us(self.ru_utime)) / 1e3, double(us(self.ru_stime)) / 1e3, double(us(children.ru_utime)) / 1e3,
+                double(us(children.ru_stime)) / 1e3};
+    }
+    CpuTimes operator-(const CpuTimes& o) const
+    {
+        return {selfUser - o.selfUser, selfSystem - o.selfSystem, childUser - o.childUser, childSystem - o.childSystem};
+    }
+};
 
 int envInt(const char* name, int fallback)
 {
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok && value >= 0 ? value : fallback;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 } // namespace
@@ -48,8 +83,10 @@ std::unique_ptr<BenchProbe> BenchProbe::fromEnvironment()
         return std::make_unique<BenchProbe>(Mode::idle);
     if (mode == "presets")
         return std::make_unique<BenchProbe>(Mode::presets);
+    if (mode == "sync")
+        return std::make_unique<BenchProbe>(Mode::sync);
     if (!mode.isEmpty())
-        std::fprintf(stderr, "BAYLO_BENCH: unknown mode \"%s\" (first-frame, settled, idle, presets)\n",
+        std::fprintf(stderr, "BAYLO_BENCH: unknown mode \"%s\" (first-frame, settled, idle, presets, sync)\n",
                      mode.constData());
     return nullptr;
 }
@@ -121,6 +158,12 @@ void BenchProbe::markStarted()
     checkSettled();
 }
 
+void BenchProbe::setSyncWork(Work sync, Work serial)
+{
+    m_sync = std::move(sync);
+    m_serial = std::move(serial);
+}
+
 void BenchProbe::onFrameSwapped()
 {
     if (!m_syncedWithContent || m_swapSeen.exchange(true))
@@ -154,6 +197,10 @@ void BenchProbe::checkSettled()
         QCoreApplication::exit(0);
         return;
     }
+    if (m_mode == Mode::sync) {
+        QTimer::singleShot(envInt("BAYLO_BENCH_GRACE_MS", 1000), this, [this] { measureSync(); });
+        return;
+    }
     QTimer::singleShot(envInt("BAYLO_BENCH_GRACE_MS", 2500), this, &BenchProbe::measureIdle);
 }
 
@@ -168,6 +215,57 @@ void BenchProbe::measureIdle()
         report(line);
         QCoreApplication::exit(0);
     });
+}
+
+QCoro::Task<> BenchProbe::measureSync()
+{
+    if (!m_sync || !m_serial) {
+        std::fprintf(stderr, "BAYLO_BENCH=sync: this program has no sync to time\n");
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    const int runs = std::max(1, envInt("BAYLO_BENCH_RUNS", 15));
+    std::vector<double> syncMs;
+    std::vector<double> serialMs;
+    // Where the time goes: each work's CPU, split by who spent it.
+    std::vector<CpuTimes> syncCpu;
+    std::vector<CpuTimes> serialCpu;
+    QElapsedTimer clock;
+    // In turns, each going first every other round, so that a slower stretch of the machine falls on both.
+    for (int i = 0; i < runs; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            const bool sync = (i + j) % 2 == 0;
+            const CpuTimes before = CpuTimes::now();
+            clock.start();
+            auto work = sync ? m_sync() : m_serial();
+            const bool ran = co_await work;
+            if (!ran) {
+                std::fprintf(stderr, "BAYLO_BENCH=sync: the work could not run\n");
+                QCoreApplication::exit(1);
+                co_return;
+            }
+            (sync ? syncMs : serialMs).push_back(double(clock.nsecsElapsed()) / 1e6);
+            (sync ? syncCpu : serialCpu).push_back(CpuTimes::now() - before);
+        }
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "bench sync-ms %.2f serial-ms %.2f runs %d", median(syncMs), median(serialMs),
+                  runs);
+    report(line);
+    const auto cpuLine = [](const char* name, const std::vector<CpuTimes>& rounds) {
+        const auto of = [&rounds](double CpuTimes::*part) {
+            std::vector<double> values;
+            for (const CpuTimes& t : rounds)
+                values.push_back(t.*part);
+            return median(values);
+        };
+        std::fprintf(stderr, "bench %s-cpu-ms self user %.1f system %.1f children user %.1f system %.1f\n", name,
+                     of(&CpuTimes::selfUser), of(&CpuTimes::selfSystem), of(&CpuTimes::childUser),
+                     of(&CpuTimes::childSystem));
+    };
+    cpuLine("sync", syncCpu);
+    cpuLine("serial", serialCpu);
+    QCoreApplication::exit(0);
 }
 
 void BenchProbe::report(const char* line)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QQuickWindow;
@@ -19,11 +21,16 @@ namespace baylo::host {
 //                (default 60) seconds
 //   presets      "bench presets-us T" when a frame showing the preset card has been swapped after start-up
 //                (run it with at least one saved preset)
+//   sync         once settled, waits BAYLO_BENCH_GRACE_MS (default 1000), then times BAYLO_BENCH_RUNS
+//                (default 15) rounds of the two works set by setSyncWork, in turns, and prints
+//                "bench sync-ms S serial-ms R runs N": the median of each in milliseconds; on standard
+//                error, one line for each with the median CPU time of the program and of its children
 // T is the wall clock in microseconds since the epoch, so that the caller can subtract its launch time.
 class BenchProbe : public QObject {
     Q_OBJECT
 public:
-    enum class Mode { firstFrame, settled, idle, presets };
+    enum class Mode { firstFrame, settled, idle, presets, sync };
+    using Work = std::function<QCoro::Task<bool>()>; // false: nothing to time
 
     // Null unless BAYLO_BENCH names a mode.
     [[nodiscard]] static std::unique_ptr<BenchProbe> fromEnvironment();
@@ -34,16 +41,22 @@ public:
     void watch(QQuickWindow* window);
     // The program's own start-up work is finished.
     void markStarted();
+    // What the sync mode times: the sync, and the same command lines one after another. Measured inside
+    // the program itself, since what a child process costs to start grows with the parent's memory.
+    void setSyncWork(Work sync, Work serial);
 
 private:
     void onFrameSwapped();
     void checkPresetsShown();
     void checkSettled();
     void measureIdle();
+    QCoro::Task<> measureSync();
     static void report(const char* line);
 
     Mode m_mode;
     QPointer<QQuickWindow> m_window;
+    Work m_sync;
+    Work m_serial;
     // A frame counts once the window's content exists: a view may show an empty frame before its root
     // is loaded. Set here, read on the render thread while it synchronises with this one.
     std::atomic_bool m_contentReady = false;

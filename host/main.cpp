@@ -1,10 +1,12 @@
 #include "app/cli/commandline.h"
+#include "app/dock/homestate.h"
 #include "app/runner/log.h"
 #include "app/screens/entry.h"
 #include "engine/services.h"
 #include "host/appdelegate.h"
 #include "host/application.h"
 #include "host/benchprobe.h"
+#include "host/benchwork.h"
 #include "host/hostservices.h"
 #include "host/mainhostwindow.h"
 #include "host/outsideevents.h"
@@ -47,6 +49,24 @@ void markStartedAfterFirstSync(baylo::host::BenchProbe& probe)
                          else if (synced && lines.last().contains(QLatin1String("]   mode:")))
                              probe.markStarted();
                      });
+}
+
+// One sync of the state the window shows, as the program runs it.
+QCoro::Task<bool> syncWindowState(const baylo::host::MainHostWindow& window)
+{
+    baylo::HomeState* state = baylo::host::findHomeState(window);
+    if (!state)
+        co_return false;
+    auto sync = state->syncFromDock();
+    co_await sync;
+    co_return true;
+}
+
+QCoro::Task<bool> readDockSeriallyForBench()
+{
+    auto reads = baylo::host::readDockSerially();
+    co_await reads;
+    co_return true;
 }
 
 void nameTheApplication()
@@ -106,6 +126,7 @@ int main(int argc, char** argv)
     if (probe) {
         probe->watch(&window);
         markStartedAfterFirstSync(*probe);
+        probe->setSyncWork([&window] { return syncWindowState(window); }, [] { return readDockSeriallyForBench(); });
     }
     window.startEngine();
     delegate.applicationDidFinishLaunching();
