@@ -8,6 +8,7 @@
 #include <QCborMap>
 #include <QFont>
 #include <QKeyEvent>
+#include <QPixmapCache>
 #include <QSurfaceFormat>
 
 namespace baylo::host {
@@ -23,14 +24,16 @@ MainHostWindow::MainHostWindow()
     setObjectName(QStringLiteral("mainHostWindow"));
 
     // Qt keeps the fonts its text used in a cache that it trims on a timer, every 10 s at first and then
-    // every 5 minutes for good: a hidden window would wake the program for nothing. Once the window has
-    // been hidden a while the cache goes, and with it the timer; text laid out later loads what it needs.
+    // every 5 minutes for good, and the pixmaps it drew in another, flushed 30 s after they came: a
+    // hidden window would wake the program for nothing. Once the window has been hidden a while both
+    // caches go, and with them their timers; whatever is drawn later loads what it needs.
     m_fontRelease.setSingleShot(true);
     m_fontRelease.setInterval(kFontReleaseDelay);
     connect(&m_fontRelease, &QTimer::timeout, this, [this] {
         if (isVisible())
             return;
         QFont::cleanup();
+        QPixmapCache::clear();
         ++m_fontReleases;
     });
     connect(this, &QWindow::visibleChanged, this, [this](bool visible) {
