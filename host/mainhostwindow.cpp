@@ -36,7 +36,8 @@ MainHostWindow::MainHostWindow()
         QPixmapCache::clear();
         ++m_fontReleases;
     });
-    connect(this, &QWindow::visibleChanged, this, [this](bool visible) {
+    // Bound to the timer: the window's base emits this once more while it is destroyed, after the timer is gone.
+    connect(this, &QWindow::visibleChanged, &m_fontRelease, [this](bool visible) {
         if (visible)
             m_fontRelease.stop();
         else
