@@ -1,9 +1,11 @@
 #include "host/benchprobe.h"
 
 #include <QCoreApplication>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
@@ -45,8 +47,11 @@ std::unique_ptr<BenchProbe> BenchProbe::fromEnvironment()
         return std::make_unique<BenchProbe>(Mode::settled);
     if (mode == "idle")
         return std::make_unique<BenchProbe>(Mode::idle);
+    if (mode == "presets")
+        return std::make_unique<BenchProbe>(Mode::presets);
     if (!mode.isEmpty())
-        std::fprintf(stderr, "BAYLO_BENCH: unknown mode \"%s\" (first-frame, settled, idle)\n", mode.constData());
+        std::fprintf(stderr, "BAYLO_BENCH: unknown mode \"%s\" (first-frame, settled, idle, presets)\n",
+                     mode.constData());
     return nullptr;
 }
 
@@ -77,8 +82,12 @@ void BenchProbe::watch(QQuickWindow* window)
         [this] {
             if (m_contentReady)
                 m_syncedWithContent = true;
+            if (m_rowsReady)
+                m_syncedWithRows = true;
         },
         Qt::DirectConnection);
+    if (m_mode == Mode::presets)
+        connect(window, &QQuickWindow::afterAnimating, this, &BenchProbe::onAfterAnimating);
     connect(window, &QQuickWindow::frameSwapped, this, &BenchProbe::onFrameSwapped, Qt::DirectConnection);
 }
 
@@ -90,8 +99,41 @@ void BenchProbe::markStarted()
     checkSettled();
 }
 
+namespace {
+
+bool showsPresetRow(const QQuickItem* item)
+{
+    if (!item->isVisible())
+        return false;
+    if (item->objectName().startsWith(QLatin1String("presetRow_")))
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), showsPresetRow);
+}
+
+} // namespace
+
+// On the main thread before each frame is synchronised: a row found here is in that frame.
+void BenchProbe::onAfterAnimating()
+{
+    if (m_rowsReady || !m_window)
+        return;
+    if (showsPresetRow(m_window->contentItem()))
+        m_rowsReady = true;
+}
+
 void BenchProbe::onFrameSwapped()
 {
+    if (m_syncedWithRows && !m_rowsSwapSeen.exchange(true)) {
+        const qint64 at = wallClockUs();
+        QMetaObject::invokeMethod(this, [this, at] {
+            char line[64];
+            std::snprintf(line, sizeof line, "bench rows-us %lld", static_cast<long long>(at));
+            report(line);
+            m_rowsShown = true;
+            checkSettled();
+        });
+    }
     if (!m_syncedWithContent || m_swapSeen.exchange(true))
         return;
     const qint64 at = wallClockUs();
@@ -111,6 +153,8 @@ void BenchProbe::onFrameSwapped()
 void BenchProbe::checkSettled()
 {
     if (m_settled || m_mode == Mode::firstFrame || !m_started)
+        return;
+    if (m_mode == Mode::presets && !m_rowsShown)
         return;
     // A window that is not on screen has no frame to wait for.
     if (m_window && m_window->isVisible() && !m_framed)

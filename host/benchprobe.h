@@ -17,11 +17,13 @@ namespace baylo::host {
 //   idle         once settled, waits BAYLO_BENCH_GRACE_MS (default 2500), then prints
 //                "bench idle-cpu-us C seconds S": the CPU time of every thread over BAYLO_BENCH_SECONDS
 //                (default 60) seconds
+//   presets      prints "bench rows-us T" when the first frame that shows a preset row has been swapped,
+//                then goes on as idle: the CPU while the list is shown
 // T is the wall clock in microseconds since the epoch, so that the caller can subtract its launch time.
 class BenchProbe : public QObject {
     Q_OBJECT
 public:
-    enum class Mode { firstFrame, settled, idle };
+    enum class Mode { firstFrame, settled, idle, presets };
 
     // Null unless BAYLO_BENCH names a mode.
     [[nodiscard]] static std::unique_ptr<BenchProbe> fromEnvironment();
@@ -35,6 +37,7 @@ public:
 
 private:
     void onFrameSwapped();
+    void onAfterAnimating();
     void checkSettled();
     void measureIdle();
     static void report(const char* line);
@@ -46,6 +49,11 @@ private:
     std::atomic_bool m_contentReady = false;
     std::atomic_bool m_syncedWithContent = false; // set on the render thread
     std::atomic_bool m_swapSeen = false;          // set on the render thread
+    // The same for the presets mode: a row exists on the main thread, then a frame took it in.
+    std::atomic_bool m_rowsReady = false;
+    std::atomic_bool m_syncedWithRows = false; // set on the render thread
+    std::atomic_bool m_rowsSwapSeen = false;   // set on the render thread
+    bool m_rowsShown = false;
     bool m_framed = false;
     bool m_started = false;
     bool m_settled = false;
