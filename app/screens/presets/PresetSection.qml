@@ -44,6 +44,12 @@ Column {
                     importLink.activate()
                 }
             }
+            // Into the list at its first row, wherever it is scrolled to.
+            Keys.onTabPressed: (event) => {
+                event.accepted = presetCard.visible && Rules.tabStep(event.key, event.modifiers) > 0
+                if (event.accepted)
+                    presetCard.focusRow(0, true)
+            }
 
             function activate() {
                 if (section.home && !section.home.busy)
@@ -65,16 +71,32 @@ Column {
     }
 
     PresetCard {
+        id: presetCard
         objectName: "presetCard"
         width: parent.width
         home: section.home
         visible: section.home && section.home.presets.length > 0
+        onTabbedOut: (forward) => {
+            if (forward)
+                saveButton.forceActiveFocus(Qt.TabFocusReason)
+            else
+                importLink.forceActiveFocus(Qt.BacktabFocusReason)
+        }
     }
 
     GlowSaveButton {
+        id: saveButton
         objectName: "savePresetButton"
         width: parent.width
         home: section.home
+        // Into the list at its last row.
+        function enterListFromBelow(event) {
+            event.accepted = presetCard.visible && Rules.tabStep(event.key, event.modifiers) < 0
+            if (event.accepted)
+                presetCard.focusRow(section.home.presets.length - 1, false)
+        }
+        Keys.onTabPressed: (event) => saveButton.enterListFromBelow(event)
+        Keys.onBacktabPressed: (event) => saveButton.enterListFromBelow(event)
     }
 
     NameDialog {
