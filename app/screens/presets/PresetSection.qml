@@ -99,10 +99,22 @@ Column {
         Keys.onBacktabPressed: (event) => saveButton.enterListFromBelow(event)
     }
 
-    NameDialog {
-        host: section.screen ? section.screen.dialogs : null
-    }
-    EditPresetDialog {
-        host: section.screen ? section.screen.dialogs : null
+    // Both dialogs are built on their first request, then kept.
+    property NameDialog nameDialog: null
+    property EditPresetDialog editDialog: null
+    Component { id: nameComponent; NameDialog { host: section.screen.dialogs } }
+    Component { id: editComponent; EditPresetDialog { host: section.screen.dialogs } }
+    Connections {
+        target: section.screen ? section.screen.dialogs : null
+        function onNameRequested() {
+            if (!section.nameDialog)
+                section.nameDialog = nameComponent.createObject(section)
+            section.nameDialog.ask()
+        }
+        function onEditPresetRequested(model) {
+            if (!section.editDialog)
+                section.editDialog = editComponent.createObject(section)
+            section.editDialog.ask(model)
+        }
     }
 }
