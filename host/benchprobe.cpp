@@ -118,36 +118,13 @@ void BenchProbe::watch(QQuickWindow* window)
         [this] {
             if (m_contentReady)
                 m_syncedWithContent = true;
+            if (m_rowsReady)
+                m_syncedWithRows = true;
         },
         Qt::DirectConnection);
+    if (m_mode == Mode::presets)
+        connect(window, &QQuickWindow::afterAnimating, this, &BenchProbe::onAfterAnimating);
     connect(window, &QQuickWindow::frameSwapped, this, &BenchProbe::onFrameSwapped, Qt::DirectConnection);
-    if (m_mode == Mode::presets) {
-        // Looked at on this thread before each frame synchronises; the first swap after it is shown counts.
-        connect(window, &QQuickWindow::afterAnimating, this, &BenchProbe::checkPresetsShown);
-        connect(
-            window, &QQuickWindow::frameSwapped, this,
-            [this] {
-                if (m_presetsDrawn.exchange(false))
-                    QMetaObject::invokeMethod(this, [at = wallClockUs()] {
-                        char line[64];
-                        std::snprintf(line, sizeof line, "bench presets-us %lld", static_cast<long long>(at));
-                        report(line);
-                        QCoreApplication::exit(0);
-                    });
-            },
-            Qt::DirectConnection);
-    }
-}
-
-void BenchProbe::checkPresetsShown()
-{
-    if (m_presetsShown || !m_window)
-        return;
-    const auto* card = m_window->contentItem()->findChild<QQuickItem*>(QStringLiteral("presetCard"));
-    if (card && card->isVisible() && card->height() > 0) {
-        m_presetsShown = true;
-        m_presetsDrawn = true;
-    }
 }
 
 void BenchProbe::markStarted()
@@ -164,8 +141,41 @@ void BenchProbe::setSyncWork(Work sync, Work serial)
     m_serial = std::move(serial);
 }
 
+namespace {
+
+bool showsPresetRow(const QQuickItem* item)
+{
+    if (!item->isVisible())
+        return false;
+    if (item->objectName().startsWith(QLatin1String("presetRow_")))
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), showsPresetRow);
+}
+
+} // namespace
+
+// On the main thread before each frame is synchronised: a row found here is in that frame.
+void BenchProbe::onAfterAnimating()
+{
+    if (m_rowsReady || !m_window)
+        return;
+    if (showsPresetRow(m_window->contentItem()))
+        m_rowsReady = true;
+}
+
 void BenchProbe::onFrameSwapped()
 {
+    if (m_syncedWithRows && !m_rowsSwapSeen.exchange(true)) {
+        const qint64 at = wallClockUs();
+        QMetaObject::invokeMethod(this, [this, at] {
+            char line[64];
+            std::snprintf(line, sizeof line, "bench rows-us %lld", static_cast<long long>(at));
+            report(line);
+            m_rowsShown = true;
+            checkSettled();
+        });
+    }
     if (!m_syncedWithContent || m_swapSeen.exchange(true))
         return;
     const qint64 at = wallClockUs();
@@ -184,7 +194,9 @@ void BenchProbe::onFrameSwapped()
 
 void BenchProbe::checkSettled()
 {
-    if (m_settled || m_mode == Mode::firstFrame || m_mode == Mode::presets || !m_started)
+    if (m_settled || m_mode == Mode::firstFrame || !m_started)
+        return;
+    if (m_mode == Mode::presets && !m_rowsShown)
         return;
     // A window that is not on screen has no frame to wait for.
     if (m_window && m_window->isVisible() && !m_framed)

@@ -19,8 +19,8 @@ namespace baylo::host {
 //   idle         once settled, waits BAYLO_BENCH_GRACE_MS (default 2500), then prints
 //                "bench idle-cpu-us C seconds S": the CPU time of every thread over BAYLO_BENCH_SECONDS
 //                (default 60) seconds
-//   presets      "bench presets-us T" when a frame showing the preset card has been swapped after start-up
-//                (run it with at least one saved preset)
+//   presets      prints "bench rows-us T" when the first frame that shows a preset row has been swapped,
+//                then goes on as idle: the CPU while the list is shown
 //   sync         once settled, waits BAYLO_BENCH_GRACE_MS (default 1000), then times BAYLO_BENCH_RUNS
 //                (default 15) rounds of the two works set by setSyncWork, in turns, and prints
 //                "bench sync-ms S serial-ms R runs N": the median of each in milliseconds; on standard
@@ -47,7 +47,7 @@ public:
 
 private:
     void onFrameSwapped();
-    void checkPresetsShown();
+    void onAfterAnimating();
     void checkSettled();
     void measureIdle();
     QCoro::Task<> measureSync();
@@ -62,11 +62,14 @@ private:
     std::atomic_bool m_contentReady = false;
     std::atomic_bool m_syncedWithContent = false; // set on the render thread
     std::atomic_bool m_swapSeen = false;          // set on the render thread
+    // The same for the presets mode: a row exists on the main thread, then a frame took it in.
+    std::atomic_bool m_rowsReady = false;
+    std::atomic_bool m_syncedWithRows = false; // set on the render thread
+    std::atomic_bool m_rowsSwapSeen = false;   // set on the render thread
+    bool m_rowsShown = false;
     bool m_framed = false;
     bool m_started = false;
     bool m_settled = false;
-    bool m_presetsShown = false;
-    std::atomic_bool m_presetsDrawn = false; // cleared on the render thread
 };
 
 } // namespace baylo::host

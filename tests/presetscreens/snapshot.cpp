@@ -1,5 +1,6 @@
 // Writes screenshots of the presets section and of the name and edit dialogs in both schemes and both
-// modes, for a person to look at. Usage: presetscreens_snapshot OUTPUT_DIR
+// modes, for a person to look at, then the presets section with MANY presets (default 1000).
+// Usage: presetscreens_snapshot OUTPUT_DIR [MANY]
 #include "app/dock/homestate.h"
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
@@ -121,5 +122,17 @@ int main(int argc, char** argv)
             QTest::keyClick(&view, Qt::Key_Escape);
             QTest::qWait(300);
         }
+
+    const int many = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1000;
+    QList<baylo::Preset> longList = presets;
+    for (int i = 0; i < many; ++i)
+        longList.append({QString::number(1600000000000LL - i), QStringLiteral("Desk %1").arg(i + 1),
+                         QStringLiteral("2020-09-13T12:26:40.000"), i % 30, tweaks(48, false)});
+    state->setDark(true);
+    state->setMode(baylo::Mode::normal);
+    state->switchAnimation().setValue(0.0);
+    state->setPresets(longList);
+    QTest::qWait(700);
+    save(view, out + QStringLiteral("/presets-many.png"));
     return 0;
 }

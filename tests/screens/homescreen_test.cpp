@@ -126,7 +126,7 @@ TEST(LogPane, CopiesFourHundredEntriesAndKeepsTheNewestInView)
     EXPECT_LT(built, 100) << "rows are built only when shown";
 
     // Scrolled up by hand, the next rebuild brings the newest line back.
-    list->setProperty("contentY", 0);
+    list->setProperty("contentY", list->property("originY"));
     EXPECT_FALSE(list->property("atYEnd").toBool());
     test::await(ActivityLog::write(QStringLiteral("  ✅ one more")));
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return list->property("atYEnd").toBool(); }, 2s));

@@ -240,3 +240,39 @@ TEST(Keyboard, TheFocusedControlScrollsIntoViewByTheLeastMove)
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(rules.scrollToReveal(c.contentY, 400, 1000, c.top, c.height, 12), c.expected) << c.name;
 }
+
+TEST(Keyboard, TabAndShiftTabAreTheOnlyKeysThatMoveTheFocus)
+{
+    const Rules rules;
+    struct Case {
+        int key;
+        int modifiers;
+        int step;
+    };
+    const Case cases[] = {
+        {Qt::Key_Tab, Qt::NoModifier, 1},         {Qt::Key_Tab, Qt::ShiftModifier, -1},
+        {Qt::Key_Backtab, Qt::ShiftModifier, -1}, {Qt::Key_Backtab, Qt::NoModifier, -1},
+        {Qt::Key_Tab, Qt::ControlModifier, 1},    {Qt::Key_Down, Qt::NoModifier, 0},
+        {Qt::Key_Space, Qt::ShiftModifier, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rules.tabStep(c.key, c.modifiers), c.step) << c.key << " " << c.modifiers;
+}
+
+TEST(Wheel, AStepScrollsWithinTheContentOnly)
+{
+    const Rules rules;
+    struct Case {
+        const char* name;
+        double contentY, step, expected;
+    };
+    // A 400-high view over 1000 of content: it scrolls from 0 to 600.
+    const Case cases[] = {
+        {"down", 100, -120, 220},        {"up", 100, 60, 40},
+        {"up past the top", 30, 120, 0}, {"down past the end", 550, -120, 600},
+        {"at the end", 600, -120, 600},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(rules.scrolledBy(c.contentY, 400, 1000, c.step), c.expected) << c.name;
+    EXPECT_DOUBLE_EQ(rules.scrolledBy(0, 400, 300, -120), 0) << "content shorter than the view stays put";
+}

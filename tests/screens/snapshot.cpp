@@ -121,8 +121,8 @@ int main(int argc, char** argv)
     shoot(QStringLiteral("dark-confirm.png"));
     screen->dialogs()->answerConfirm(false);
     state->setDark(false);
-    if (QObject* info = view.rootObject()->findChild<QObject*>(QStringLiteral("spacerInfoDialog")))
-        QMetaObject::invokeMethod(info, "open");
+    if (QObject* home = view.rootObject()->findChild<QObject*>(QStringLiteral("home")))
+        QMetaObject::invokeMethod(home, "showSpacerInfo");
     shoot(QStringLiteral("light-spacer-info.png"));
     return 0;
 }

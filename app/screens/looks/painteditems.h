@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -82,5 +83,43 @@ private:
     qreal borderWidth_ = 1.0;
     qreal radius_ = 16.0;
 };
+
+// A soft glow around a rounded box, `glowRadius` wide outside the box (the item is the box grown by it
+// on every side). Its strength is the item's opacity, not the colour's alpha: a breathing glow then
+// changes only its opacity, and its picture is painted again only when the colour, shape or size change.
+class BoxGlow : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor colour READ colour WRITE setColour NOTIFY looksChanged)
+    Q_PROPERTY(qreal glowRadius READ glowRadius WRITE setGlowRadius NOTIFY looksChanged)
+    Q_PROPERTY(qreal boxRadius READ boxRadius WRITE setBoxRadius NOTIFY looksChanged)
+
+public:
+    explicit BoxGlow(QQuickItem* parent = nullptr);
+
+    [[nodiscard]] QColor colour() const { return colour_; }
+    void setColour(const QColor& c);
+    [[nodiscard]] qreal glowRadius() const { return glowRadius_; }
+    void setGlowRadius(qreal r);
+    [[nodiscard]] qreal boxRadius() const { return boxRadius_; }
+    void setBoxRadius(qreal r);
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void looksChanged();
+
+private:
+    void changed();
+
+    QColor colour_{Qt::black};
+    qreal glowRadius_ = 0;
+    qreal boxRadius_ = 0;
+    QImage picture_;
+};
+
+// The glow's picture: a box of `size` less `glowRadius` on each side, corners of `boxRadius`, in
+// `colour` at full strength, blurred so that it fades out over `glowRadius`.
+[[nodiscard]] QImage boxGlowImage(QSize size, qreal glowRadius, qreal boxRadius, QColor colour);
 
 } // namespace baylo

@@ -59,8 +59,8 @@ LookValue Theme::effectOther() const { return LookValue(effectSegmentLook(false,
 LookValue Theme::dialog() const { return LookValue(dialogLook(m_dark)); }
 LookValue Theme::logButton() const { return LookValue(logButtonLook(m_dark)); }
 
-QString Theme::sans() const { return typefaces().sans; }
-QString Theme::mono() const { return typefaces().mono; }
+QString Theme::sans() const { return sansFamily(); }
+QString Theme::mono() const { return monoFamily(); }
 
 ModeCardLookValue Theme::modeCard(double t, double pulse, bool dark) const
 {

@@ -48,7 +48,7 @@ QVariant LogModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || index.row() < 0 || index.row() >= count())
         return {};
-    return m_lines.at(index.row());
+    return m_lines.at(count() - 1 - index.row());
 }
 
 QHash<int, QByteArray> LogModel::roleNames() const { return {{Qt::DisplayRole, "line"}}; }

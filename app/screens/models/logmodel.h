@@ -10,7 +10,9 @@
 namespace baylo {
 
 // The log pane's rows: a copy of ActivityLog::lines() taken when the log changes (one refresh per turn of the
-// event loop, however many lines arrived), so the list view builds only the rows it shows.
+// event loop, however many lines arrived), so the list view builds only the rows it shows. Row 0 is the
+// newest entry: the pane lays its rows out from the bottom up, so it opens on the newest without first
+// building the oldest.
 class LogModel : public QAbstractListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(LogLines)

@@ -37,4 +37,18 @@ double Rules::scrollToReveal(double contentY, double viewHeight, double contentH
     return std::clamp(y, 0.0, std::max(0.0, contentHeight - viewHeight));
 }
 
+int Rules::tabStep(int key, int modifiers) const
+{
+    if (key == Qt::Key_Backtab)
+        return -1;
+    if (key != Qt::Key_Tab)
+        return 0;
+    return (modifiers & Qt::ShiftModifier) != 0 ? -1 : 1;
+}
+
+double Rules::scrolledBy(double contentY, double viewHeight, double contentHeight, double step) const
+{
+    return std::clamp(contentY - step, 0.0, std::max(0.0, contentHeight - viewHeight));
+}
+
 } // namespace baylo

@@ -39,16 +39,14 @@ Popup {
         host.answerEditPreset(saved)
     }
 
-    Connections {
-        target: dialog.host
-        function onEditPresetRequested(model) {
-            dialog.model = model
-            dialog.waiting = true
-            // The name field is filled once per opening; after that only the user changes it.
-            nameField.text = model ? model.name : ""
-            middle.contentY = 0
-            dialog.open()
-        }
+    // Called for each of the host's edit requests.
+    function ask(model) {
+        dialog.model = model
+        dialog.waiting = true
+        // The name field is filled once per opening; after that only the user changes it.
+        nameField.text = model ? model.name : ""
+        middle.contentY = 0
+        dialog.open()
     }
     onClosed: finish(false)
 

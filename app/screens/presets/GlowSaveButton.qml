@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Baylo
 
 // "Save Current Dock as Preset". In the dark scheme its outline and two shadows breathe
@@ -29,17 +28,19 @@ Item {
             button.home.startSavePreset()
     }
 
-    // A shadow is a glow of the box's shape, grown or shrunk by its spread and moved down by dy.
-    component BoxShadow: RectangularGlow {
+    // A shadow is a glow of the box's shape, grown or shrunk by its spread and moved down by dy. Its
+    // picture is painted once; the pulse moves only its opacity.
+    component BoxShadow: BoxGlow {
         property shadow shadow
-        x: -shadow.spread
-        y: -shadow.spread + shadow.dy
-        width: button.width + 2 * shadow.spread
-        height: button.height + 2 * shadow.spread
+        x: -shadow.spread - glowRadius
+        y: -shadow.spread - glowRadius + shadow.dy
+        width: button.width + 2 * (shadow.spread + glowRadius)
+        height: button.height + 2 * (shadow.spread + glowRadius)
         glowRadius: shadow.blur / 2
-        spread: 0
-        cornerRadius: 14 + shadow.spread + glowRadius
-        color: shadow.colour
+        boxRadius: 14 + shadow.spread
+        colour: shadow.colour
+        opacity: shadow.colour.a
+        visible: opacity > 0
     }
 
     BoxShadow {

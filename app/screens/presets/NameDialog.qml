@@ -29,14 +29,12 @@ Popup {
         host.answerName(name)
     }
 
-    Connections {
-        target: dialog.host
-        function onNameRequested() {
-            dialog.value = ""
-            field.text = ""
-            dialog.answered = false
-            dialog.open()
-        }
+    // Called for each of the host's name requests.
+    function ask() {
+        dialog.value = ""
+        field.text = ""
+        dialog.answered = false
+        dialog.open()
     }
     onOpened: field.forceActiveFocus()
     onClosed: answer(null)

@@ -10,6 +10,25 @@ Item {
     property HomeState home
     readonly property bool busy: home ? home.busy : false
     readonly property look pill: PresetView.loadPill(Theme.dark, Theme.minimal)
+    // Tab left the row: past Delete (forward) or before Load. The list moves the focus on, since the
+    // neighbouring row may not be built yet.
+    signal tabbedPast(bool forward)
+
+    // Whether this key leaves the row in that direction (and so was taken).
+    function leaves(event, forward) {
+        const step = Rules.tabStep(event.key, event.modifiers)
+        if (step === 0 || (step > 0) !== forward)
+            return false
+        row.tabbedPast(forward)
+        return true
+    }
+
+    function focusEdge(forward) {
+        if (forward)
+            loadPill.forceActiveFocus(Qt.TabFocusReason)
+        else
+            deleteButton.forceActiveFocus(Qt.BacktabFocusReason)
+    }
 
     objectName: "presetRow_" + preset.id
     implicitHeight: Math.max(texts.implicitHeight, 30) + 24
@@ -70,6 +89,8 @@ Item {
                 activate()
             }
         }
+        Keys.onTabPressed: (event) => event.accepted = row.leaves(event, false)
+        Keys.onBacktabPressed: (event) => event.accepted = row.leaves(event, false)
 
         function activate() {
             if (!row.busy)
@@ -126,5 +147,6 @@ Item {
         Accessible.name: "Delete " + row.preset.name
         busy: row.busy
         onActivated: row.home.startDeletePreset(row.preset.id)
+        Keys.onTabPressed: (event) => event.accepted = row.leaves(event, true)
     }
 }

@@ -44,6 +44,12 @@ Column {
                     importLink.activate()
                 }
             }
+            // Into the list at its first row, wherever it is scrolled to.
+            Keys.onTabPressed: (event) => {
+                event.accepted = presetCard.visible && Rules.tabStep(event.key, event.modifiers) > 0
+                if (event.accepted)
+                    presetCard.focusRow(0, true)
+            }
 
             function activate() {
                 if (section.home && !section.home.busy)
@@ -65,22 +71,50 @@ Column {
     }
 
     PresetCard {
+        id: presetCard
         objectName: "presetCard"
         width: parent.width
         home: section.home
         visible: section.home && section.home.presets.length > 0
+        onTabbedOut: (forward) => {
+            if (forward)
+                saveButton.forceActiveFocus(Qt.TabFocusReason)
+            else
+                importLink.forceActiveFocus(Qt.BacktabFocusReason)
+        }
     }
 
     GlowSaveButton {
+        id: saveButton
         objectName: "savePresetButton"
         width: parent.width
         home: section.home
+        // Into the list at its last row.
+        function enterListFromBelow(event) {
+            event.accepted = presetCard.visible && Rules.tabStep(event.key, event.modifiers) < 0
+            if (event.accepted)
+                presetCard.focusRow(section.home.presets.length - 1, false)
+        }
+        Keys.onTabPressed: (event) => saveButton.enterListFromBelow(event)
+        Keys.onBacktabPressed: (event) => saveButton.enterListFromBelow(event)
     }
 
-    NameDialog {
-        host: section.screen ? section.screen.dialogs : null
-    }
-    EditPresetDialog {
-        host: section.screen ? section.screen.dialogs : null
+    // Both dialogs are built on their first request, then kept.
+    property NameDialog nameDialog: null
+    property EditPresetDialog editDialog: null
+    Component { id: nameComponent; NameDialog { host: section.screen.dialogs } }
+    Component { id: editComponent; EditPresetDialog { host: section.screen.dialogs } }
+    Connections {
+        target: section.screen ? section.screen.dialogs : null
+        function onNameRequested() {
+            if (!section.nameDialog)
+                section.nameDialog = nameComponent.createObject(section)
+            section.nameDialog.ask()
+        }
+        function onEditPresetRequested(model) {
+            if (!section.editDialog)
+                section.editDialog = editComponent.createObject(section)
+            section.editDialog.ask(model)
+        }
     }
 }

@@ -4,6 +4,13 @@
 
 namespace baylo {
 
+double PresetView::listHeight(double contentHeight, int count) const
+{
+    if (count <= kRowsShown)
+        return contentHeight;
+    return contentHeight / count * kRowsShown;
+}
+
 QString PresetView::subtitle(int appCount, const QString& date) const { return presetSubtitle(appCount, date); }
 
 LookValue PresetView::presetCard(bool dark) const { return LookValue(presetCardLook(dark)); }

@@ -17,6 +17,14 @@ class PresetView : public QObject {
 public:
     using QObject::QObject;
 
+    // Past this many presets the card keeps its height and scrolls within itself, so that the page
+    // and its start-up cost the same however many presets there are.
+    static constexpr int kRowsShown = 7;
+
+    // The list's height: all of its rows up to kRowsShown, then that many. Rows are of one height,
+    // so the list's estimate of its content (`contentHeight`) is exact before every row is built.
+    Q_INVOKABLE double listHeight(double contentHeight, int count) const;
+
     // "N apps  ·  " and the date as the list shows it.
     Q_INVOKABLE QString subtitle(int appCount, const QString& date) const;
 

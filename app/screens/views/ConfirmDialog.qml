@@ -20,17 +20,20 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 20
 
+    function follow() {
+        if (dialog.host.confirmOpen) {
+            dialog.askedInMinimal = Theme.minimal
+            dialog.open()
+        }
+        else
+            dialog.close()
+    }
     Connections {
         target: dialog.host
-        function onConfirmChanged() {
-            if (dialog.host.confirmOpen) {
-                dialog.askedInMinimal = Theme.minimal
-                dialog.open()
-            }
-            else
-                dialog.close()
-        }
+        function onConfirmChanged() { dialog.follow() }
     }
+    // Built on the first question, which is then already asked.
+    Component.onCompleted: if (dialog.host) dialog.follow()
     onClosed: {
         if (host && host.confirmOpen)
             host.answerConfirm(false)

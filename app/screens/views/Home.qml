@@ -18,7 +18,10 @@ Rectangle {
     HomeScreen {
         id: screen
     }
-    Component.onCompleted: root.home.initState()
+    Component.onCompleted: {
+        logPane.active = root.home.showLogs
+        root.home.initState()
+    }
     Component.onDestruction: root.home.dispose()
     Binding { target: Theme; property: "dark"; value: root.home.dark }
     Binding { target: Theme; property: "minimal"; value: root.home.minimal }
@@ -42,6 +45,27 @@ Rectangle {
         }
     }
 
+    // The log pane and the dialogs are built the first time they are needed, then kept: start-up builds
+    // only what the first frame shows.
+    function built(component, existing) {
+        return existing ? existing : component.createObject(root)
+    }
+    property ConfirmDialog confirmDialog: null
+    property SpacerInfoDialog spacerInfo: null
+    Component { id: confirmComponent; ConfirmDialog { host: screen.dialogs } }
+    Component { id: spacerInfoComponent; SpacerInfoDialog {} }
+    Connections {
+        target: screen.dialogs
+        function onConfirmChanged() {
+            if (screen.dialogs.confirmOpen)
+                root.confirmDialog = root.built(confirmComponent, root.confirmDialog)
+        }
+    }
+    function showSpacerInfo() {
+        root.spacerInfo = root.built(spacerInfoComponent, root.spacerInfo)
+        root.spacerInfo.open()
+    }
+
     HeaderBar {
         id: header
         objectName: "header"
@@ -58,19 +82,30 @@ Rectangle {
         visible: !root.home.showLogs
         home: root.home
         screen: screen
-        onSpacerInfoRequested: spacerInfo.open()
+        onSpacerInfoRequested: root.showSpacerInfo()
     }
 
-    LogPane {
-        objectName: "logPane"
+    Loader {
+        id: logPane
         anchors.top: header.bottom
         anchors.bottom: footer.top
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.margins: 16
         anchors.topMargin: 4
+        active: false
         visible: root.home.showLogs
-        home: root.home
+        sourceComponent: LogPane {
+            objectName: "logPane"
+            home: root.home
+        }
+    }
+    Connections {
+        target: root.home
+        function onShowLogsChanged() {
+            if (root.home.showLogs)
+                logPane.active = true
+        }
     }
 
     Footer {
@@ -91,12 +126,5 @@ Rectangle {
         objectName: "hideShortcut"
         sequence: "Ctrl+W"
         onActivated: screen.closeWindow()
-    }
-
-    ConfirmDialog {
-        host: screen.dialogs
-    }
-    SpacerInfoDialog {
-        id: spacerInfo
     }
 }

@@ -14,11 +14,11 @@ Item {
         onRebuilt: pane.keepEndInView()
     }
 
-    // After the frame is laid out, so the list knows its full height.
+    // The newest entry is row 0, at the bottom: where the list begins.
     function keepEndInView() {
         Qt.callLater(function () {
             if (pane.visible && list.count > 0)
-                list.positionViewAtEnd()
+                list.positionViewAtBeginning()
         })
     }
 
@@ -100,11 +100,16 @@ Item {
         ListView {
             id: list
             objectName: "logList"
-            anchors.fill: parent
-            anchors.margins: 12
+            x: 12
+            y: 12
+            width: parent.width - 24
+            // Laid out from the bottom up, a short log would sit at the bottom of the box: the list is only
+            // as tall as its rows until they fill the box (a bound, so it still builds only what shows).
+            height: Math.min(parent.height - 24, contentHeight)
             visible: lines.count > 0
             clip: true
             model: lines
+            verticalLayoutDirection: ListView.BottomToTop
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
             // The box shrinks when a toast appears under it; the newest line stays in view.

@@ -22,6 +22,11 @@ Item {
             inside = p === column
         if (!inside || !page.visible)
             return
+        // A list that scrolls within the page brings the item into its own view first.
+        for (let p = item.parent; p && p !== column; p = p.parent) {
+            if (typeof p.revealInView === "function")
+                p.revealInView(item)
+        }
         const top = item.mapToItem(column, 0, 0).y + column.y
         flick.contentY = Rules.scrollToReveal(flick.contentY, flick.height, flick.contentHeight, top, item.height, 12)
     }
