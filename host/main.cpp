@@ -10,6 +10,7 @@
 #include "host/hostservices.h"
 #include "host/mainhostwindow.h"
 #include "host/outsideevents.h"
+#include "host/renderer.h"
 #include "host/selftest.h"
 #include "host/singleinstance.h"
 
@@ -121,6 +122,7 @@ int main(int argc, char** argv)
     AppDelegate delegate;
     setApplicationDelegate(&delegate);
 
+    chooseSceneRenderer();
     MainHostWindow window;
     const auto probe = BenchProbe::fromEnvironment();
     if (probe) {
