@@ -105,20 +105,15 @@ void BoxGlow::setColour(const QColor& c)
     changed();
 }
 
-void BoxGlow::setGlowRadius(qreal r)
-{
-    if (qFuzzyCompare(glowRadius_ + 1, r + 1))
-        return;
-    glowRadius_ = r;
-    emit looksChanged();
-    changed();
-}
+void BoxGlow::setGlowRadius(qreal r) { setLength(glowRadius_, r); }
 
-void BoxGlow::setBoxRadius(qreal r)
+void BoxGlow::setBoxRadius(qreal r) { setLength(boxRadius_, r); }
+
+void BoxGlow::setLength(qreal& field, qreal value)
 {
-    if (qFuzzyCompare(boxRadius_ + 1, r + 1))
+    if (qFuzzyCompare(field + 1, value + 1))
         return;
-    boxRadius_ = r;
+    field = value;
     emit looksChanged();
     changed();
 }

@@ -111,6 +111,7 @@ signals:
 
 private:
     void changed();
+    void setLength(qreal& field, qreal value);
 
     QColor colour_{Qt::black};
     qreal glowRadius_ = 0;
