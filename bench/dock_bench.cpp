@@ -1,5 +1,5 @@
 // The Dock operations against the Dock stand-in, each in a HOME of its own.
-#include "app/dock/history.h"
+#include "app/history/journal.h"
 #include "app/dock/homestate.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"

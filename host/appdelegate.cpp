@@ -4,7 +4,7 @@
 #include "host/application.h"
 #include "host/mainhostwindow.h"
 
-#include "app/dock/history.h"
+#include "app/history/journal.h"
 #include "engine/methodchannel.h"
 #include "engine/services.h"
 

@@ -1,6 +1,7 @@
 #include "host/benchwork.h"
 
-#include "app/dock/homestate.h"
+#include "app/dock/dockkeys.h"
+#include "app/screens/models/homescreen.h"
 #include "app/runner/runner.h"
 
 #include <QQuickItem>
@@ -20,17 +21,17 @@ QCoro::Task<> readDockSerially()
     co_await count;
 }
 
-HomeState* findHomeState(const QQuickWindow& window)
+DockController* findDock(const QQuickWindow& window)
 {
     // The screens hang under the window's content item, whichever QObject parent QML gave them.
-    if (auto* state = window.findChild<HomeState*>())
-        return state;
+    if (auto* screen = window.findChild<HomeScreen*>())
+        return screen->dock();
     const QQuickItem* content = window.contentItem();
     if (!content)
         return nullptr;
     for (const QQuickItem* item : content->childItems())
-        if (auto* state = item->findChild<HomeState*>())
-            return state;
+        if (auto* screen = item->findChild<HomeScreen*>())
+            return screen->dock();
     return nullptr;
 }
 

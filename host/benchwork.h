@@ -5,7 +5,7 @@
 class QQuickWindow;
 
 namespace baylo {
-class HomeState;
+class DockController;
 }
 
 namespace baylo::host {
@@ -14,7 +14,7 @@ namespace baylo::host {
 // are measured against.
 QCoro::Task<> readDockSerially();
 
-// The HomeState the window's screens drew from, or null while there is none.
-[[nodiscard]] HomeState* findHomeState(const QQuickWindow& window);
+// The Dock controller the window's screens draw from, or null while there is none.
+[[nodiscard]] DockController* findDock(const QQuickWindow& window);
 
 } // namespace baylo::host

@@ -1,5 +1,5 @@
 #include "app/cli/commandline.h"
-#include "app/dock/homestate.h"
+#include "app/dock/dockcontroller.h"
 #include "app/runner/log.h"
 #include "app/screens/entry.h"
 #include "engine/services.h"
@@ -55,10 +55,10 @@ void markStartedAfterFirstSync(baylo::host::BenchProbe& probe)
 // One sync of the state the window shows, as the program runs it.
 QCoro::Task<bool> syncWindowState(const baylo::host::MainHostWindow& window)
 {
-    baylo::HomeState* state = baylo::host::findHomeState(window);
-    if (!state)
+    baylo::DockController* dock = baylo::host::findDock(window);
+    if (!dock)
         co_return false;
-    auto sync = state->syncFromDock();
+    auto sync = dock->sync();
     co_await sync;
     co_return true;
 }

@@ -1,8 +1,8 @@
 #include "app/cli/commandline.h"
 
 #include "app/cli/settingtext.h"
-#include "app/dock/dialogs.h"
-#include "app/dock/homestate.h"
+#include "app/core/appcore.h"
+#include "app/presets/presetdialogs.h"
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
@@ -131,7 +131,7 @@ QString commandHelp(const Command& c)
 
 // The questions an operation asks, answered on the terminal. A question whose answer loses something
 // (a reset, a delete) needs a yes typed there, or --yes; the rest go ahead, as the command asked.
-class TerminalDialogs : public Dialogs {
+class TerminalDialogs : public PresetDialogs {
 public:
     bool assumeYes = false;
     std::optional<QString> name;
@@ -151,7 +151,6 @@ public:
     }
     QCoro::Task<std::optional<QString>> askName() override { co_return name; }
     QCoro::Task<bool> editPreset(EditPresetModel*) override { co_return false; }
-    QCoro::Task<> setClipboard(QString) override { co_return; }
 };
 
 class UsageError : public std::runtime_error {
@@ -168,21 +167,11 @@ public:
         , m_verbose(verbose)
     {
         m_dialogs.assumeYes = assumeYes;
-        m_state.setDialogs(&m_dialogs);
-        m_state.setPulsePaused(true);
-        m_state.operationLock().setFile(m_options.operationLockFile);
-        // The window's toasts are this program's messages.
-        QObject::connect(&m_state, &HomeState::toastMsgChanged, &m_state, [this] {
-            if (m_state.toastMsg().isEmpty())
-                return;
-            ++m_toasts;
-            if (m_state.toastErr())
-                m_failed = true;
-            err(m_state.toastMsg());
-        });
+        m_core.setDialogs(&m_dialogs);
+        m_core.gate().lock().setFile(m_options.operationLockFile);
         // Failures say why in the log; the reason belongs on the terminal too.
         m_logSeen = ActivityLog::lines().size();
-        QObject::connect(ActivityLog::notifier(), &LogSignals::changed, &m_state, [this] { echoLog(); });
+        QObject::connect(ActivityLog::notifier(), &LogSignals::changed, &m_core, [this] { echoLog(); });
     }
 
     ~Session()
@@ -192,12 +181,26 @@ public:
         else if (m_changed && m_options.window)
             m_options.window->operationEnded(true);
         if (m_locked)
-            m_state.operationLock().release();
+            m_core.gate().lock().release();
     }
 
     QCoro::Task<int> dispatch(const Command& command, QStringList args);
 
 private:
+    // What the operation said is this program's message (the window's toast); its status is the exit status.
+    // `nothing` is what to say when the operation did nothing (a question answered no); by default that is
+    // no failure.
+    int report(const Outcome& outcome, const QString& nothing = {})
+    {
+        if (!outcome.message.isEmpty())
+            err(outcome.message);
+        if (outcome.cancelled() && !nothing.isEmpty()) {
+            err(nothing);
+            return kFailed;
+        }
+        return outcome.failed() ? kFailed : kSucceeded;
+    }
+
     void echoLog()
     {
         const QStringList& lines = ActivityLog::lines();
@@ -214,7 +217,7 @@ private:
     // Waits for any other Baylo's Dock operation to end, then tells a running window that one starts here.
     QCoro::Task<bool> holdTheDock()
     {
-        auto acquired = m_state.operationLock().acquire(
+        auto acquired = m_core.gate().lock().acquire(
             kLockPatience, [] { err(QStringLiteral("Waiting for another Baylo to finish changing the Dock…")); });
         if (!co_await acquired) {
             err(QStringLiteral("Another Baylo is still changing the Dock; try again when it is done."));
@@ -227,11 +230,9 @@ private:
         co_return true;
     }
 
-    int result() const { return m_failed ? kFailed : kSucceeded; }
-
-    Preset findPreset(const QString& nameOrId) const
+    Preset findPreset(const QString& nameOrId)
     {
-        const QList<Preset>& presets = m_state.presets();
+        const QList<Preset>& presets = m_core.presets().presets();
         for (const Preset& p : presets)
             if (p.id() == nameOrId)
                 return p;
@@ -255,7 +256,7 @@ private:
     // The preset list as the index holds it now, and the one preset `nameOrId` names in it.
     QCoro::Task<Preset> presetNamed(QString nameOrId)
     {
-        auto list = m_state.loadPresetList();
+        auto list = m_core.presets().loadList();
         co_await list;
         co_return findPreset(nameOrId);
     }
@@ -280,10 +281,8 @@ private:
     Options m_options;
     bool m_verbose = false;
     TerminalDialogs m_dialogs;
-    HomeState m_state;
+    AppCore m_core;
     qsizetype m_logSeen = 0;
-    bool m_failed = false;
-    int m_toasts = 0;
     bool m_locked = false;
     bool m_started = false;
     bool m_changed = false;
@@ -291,19 +290,20 @@ private:
 
 QCoro::Task<int> Session::status(bool json)
 {
-    auto sync = m_state.syncFromDock();
+    DockController& dock = m_core.dock();
+    auto sync = dock.sync();
     co_await sync;
-    const Tweaks tweaks = m_state.snapshotTweaks();
+    const Tweaks tweaks = dock.snapshotTweaks();
     if (json) {
         Tweaks object = Tweaks::object();
-        object["mode"] = modeText(m_state.mode()).toStdString();
-        object["apps"] = m_state.appCount();
+        object["mode"] = modeText(dock.mode()).toStdString();
+        object["apps"] = dock.appCount();
         object["settings"] = tweaks;
         out(QString::fromUtf8(encodeJson(object)));
         co_return kSucceeded;
     }
-    out(QStringLiteral("mode: ") + modeText(m_state.mode()));
-    out(QStringLiteral("apps: ") + QString::number(m_state.appCount()));
+    out(QStringLiteral("mode: ") + modeText(dock.mode()));
+    out(QStringLiteral("apps: ") + QString::number(dock.appCount()));
     for (const auto& [key, value] : tweaks.items())
         if (key != "mode")
             out(QString::fromStdString(key) + QStringLiteral(": ") + valueText(value));
@@ -335,14 +335,15 @@ QCoro::Task<int> Session::set(const DockKey& k, QVariant value)
     const QString readCmd = readCommand(k);
     const CommandResult read = co_await runCommand(readTag, readCmd);
     if (read.ok)
-        m_state.setKnownDockValue(k, fieldValue(k, read.out));
+        m_core.dock().setKnownDockValue(k, fieldValue(k, read.out));
     m_changed = true;
-    auto write = m_state.writeSetting(k, value);
-    if (!co_await write) {
+    auto write = m_core.dock().writeSetting(k, value);
+    const Outcome written = co_await write;
+    if (!written.ok()) {
         err(QStringLiteral("The Dock did not take %1 = %2.").arg(QLatin1String(k.tweakKey), value.toString()));
         co_return kFailed;
     }
-    co_return result();
+    co_return report(written);
 }
 
 QCoro::Task<int> Session::mode(Mode wanted)
@@ -359,9 +360,8 @@ QCoro::Task<int> Session::mode(Mode wanted)
         co_return kSucceeded;
     }
     m_changed = true;
-    auto sw = wanted == Mode::minimal ? m_state.switchToMinimal() : m_state.switchToNormal();
-    co_await sw;
-    co_return result();
+    auto sw = wanted == Mode::minimal ? m_core.dock().switchToMinimal() : m_core.dock().switchToNormal();
+    co_return report(co_await sw);
 }
 
 QCoro::Task<int> Session::spacer()
@@ -369,40 +369,35 @@ QCoro::Task<int> Session::spacer()
     if (!co_await holdTheDock())
         co_return kFailed;
     m_changed = true;
-    auto add = m_state.addSpacer();
-    co_await add;
-    co_return result();
+    auto add = m_core.dock().addSpacer();
+    co_return report(co_await add);
 }
 
 QCoro::Task<int> Session::reset()
 {
     if (!co_await holdTheDock())
         co_return kFailed;
-    auto reset = m_state.factoryReset();
-    co_await reset;
-    if (m_toasts == 0) {
-        err(QStringLiteral("Nothing was reset."));
-        co_return kFailed;
-    }
-    m_changed = true;
-    co_return result();
+    auto reset = m_core.dock().factoryReset();
+    const Outcome outcome = co_await reset;
+    m_changed = !outcome.cancelled();
+    co_return report(outcome, QStringLiteral("Nothing was reset."));
 }
 
 QCoro::Task<int> Session::presetList(bool json)
 {
-    auto list = m_state.loadPresetList();
+    auto list = m_core.presets().loadList();
     co_await list;
     if (json) {
         Tweaks array = Tweaks::array();
-        for (const Preset& p : m_state.presets())
+        for (const Preset& p : m_core.presets().presets())
             array.push_back(p.toJson());
         out(QString::fromUtf8(encodeJson(array)));
     } else {
-        for (const Preset& p : m_state.presets())
+        for (const Preset& p : m_core.presets().presets())
             out(p.id() + QLatin1Char('\t') + p.date().left(16).replace(QLatin1Char('T'), QLatin1Char(' ')) +
                 QLatin1Char('\t') + QString::number(p.appCount()) + QStringLiteral(" apps\t") + p.name());
     }
-    co_return result();
+    co_return kSucceeded;
 }
 
 QCoro::Task<int> Session::presetSave(QString name)
@@ -410,15 +405,14 @@ QCoro::Task<int> Session::presetSave(QString name)
     if (!co_await holdTheDock())
         co_return kFailed;
     // The tweaks come from the state, which holds the Dock's values only once it has read them.
-    auto sync = m_state.syncFromDock();
+    auto sync = m_core.dock().sync();
     co_await sync;
-    auto list = m_state.loadPresetList();
+    auto list = m_core.presets().loadList();
     co_await list;
     m_dialogs.name = name;
     m_changed = true;
-    auto save = m_state.savePreset();
-    co_await save;
-    co_return result();
+    auto save = m_core.presets().save();
+    co_return report(co_await save);
 }
 
 QCoro::Task<int> Session::presetLoad(QString nameOrId)
@@ -428,23 +422,18 @@ QCoro::Task<int> Session::presetLoad(QString nameOrId)
     if (!co_await holdTheDock())
         co_return kFailed;
     m_changed = true;
-    auto load = m_state.loadPreset(preset);
-    co_await load;
-    co_return result();
+    auto load = m_core.presets().load(preset);
+    co_return report(co_await load);
 }
 
 QCoro::Task<int> Session::presetDelete(QString nameOrId)
 {
     auto named = presetNamed(nameOrId);
     const Preset preset = co_await named;
-    auto remove = m_state.deletePreset(preset);
-    co_await remove;
-    if (m_toasts == 0) {
-        err(QStringLiteral("Nothing was deleted."));
-        co_return kFailed;
-    }
-    m_changed = true;
-    co_return result();
+    auto remove = m_core.presets().remove(preset);
+    const Outcome outcome = co_await remove;
+    m_changed = !outcome.cancelled();
+    co_return report(outcome, QStringLiteral("Nothing was deleted."));
 }
 
 QCoro::Task<int> Session::presetRename(QString nameOrId, QString name)
@@ -452,9 +441,8 @@ QCoro::Task<int> Session::presetRename(QString nameOrId, QString name)
     auto named = presetNamed(nameOrId);
     const Preset preset = co_await named;
     m_changed = true;
-    auto rename = m_state.renamePreset(preset, name);
-    co_await rename;
-    co_return result();
+    auto rename = m_core.presets().rename(preset, name);
+    co_return report(co_await rename);
 }
 
 QCoro::Task<int> Session::presetExport(QString nameOrId, QString path, PresetExport form)
@@ -462,22 +450,21 @@ QCoro::Task<int> Session::presetExport(QString nameOrId, QString path, PresetExp
     auto named = presetNamed(nameOrId);
     const Preset preset = co_await named;
     m_changed = true; // the log
-    auto exported = m_state.exportPreset(preset, path, form);
-    co_await exported;
-    co_return result();
+    auto exported = m_core.transfer().exportPreset(preset, path, form);
+    co_return report(co_await exported);
 }
 
 QCoro::Task<int> Session::presetImport(QString path)
 {
-    auto list = m_state.loadPresetList();
+    auto list = m_core.presets().loadList();
     co_await list;
     m_changed = true;
-    auto import = m_state.importPreset(path);
-    const std::optional<Preset> imported = co_await import;
-    if (!imported)
-        co_return kFailed;
-    out(imported->id() + QLatin1Char('\t') + imported->name());
-    co_return result();
+    std::optional<Preset> imported;
+    auto import = m_core.transfer().importPreset(path, &imported);
+    const Outcome outcome = co_await import;
+    if (imported)
+        out(imported->id() + QLatin1Char('\t') + imported->name());
+    co_return report(outcome);
 }
 
 QCoro::Task<int> Session::log(bool follow, bool clear)
@@ -489,7 +476,7 @@ QCoro::Task<int> Session::log(bool follow, bool clear)
         co_return kSucceeded;
     }
     // What this command prints is the log itself, not a copy of it on standard error.
-    QObject::disconnect(ActivityLog::notifier(), nullptr, &m_state, nullptr);
+    QObject::disconnect(ActivityLog::notifier(), nullptr, &m_core, nullptr);
     auto load = ActivityLog::load();
     co_await load;
     for (const QString& line : ActivityLog::lines())
@@ -527,10 +514,8 @@ QCoro::Task<int> Session::step(bool forward)
     if (!co_await holdTheDock())
         co_return kFailed;
     m_changed = true;
-    auto stepped = forward ? m_state.redo() : m_state.undo();
-    if (!co_await stepped)
-        co_return kFailed;
-    co_return result();
+    auto stepped = forward ? m_core.history().redo() : m_core.history().undo();
+    co_return report(co_await stepped);
 }
 
 QCoro::Task<int> Session::history(bool json)

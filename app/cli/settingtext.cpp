@@ -1,6 +1,6 @@
 #include "app/cli/settingtext.h"
 
-#include "app/presets/presetindex.h"
+#include "app/storage/json.h"
 
 #include <cmath>
 #include <cstring>
@@ -30,12 +30,12 @@ QString acceptedValues(const DockKey& k)
         return QStringLiteral("true or false");
     if (isText(k)) {
         QStringList values;
-        for (const RowOption& option : k.screen.options)
+        for (const SettingChoice& option : k.choices)
             values.append(QLatin1String(option.value));
         const QString last = values.takeLast();
         return values.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
     }
-    return QStringLiteral("a number from %1 to %2").arg(k.screen.min).arg(k.screen.max);
+    return QStringLiteral("a number from %1 to %2").arg(k.min).arg(k.max);
 }
 
 ParsedValue parseSettingValue(const DockKey& k, const QString& text)
@@ -60,14 +60,14 @@ ParsedValue parseSettingValue(const DockKey& k, const QString& text)
         return refused();
     }
     if (isText(k)) {
-        for (const RowOption& option : k.screen.options)
+        for (const SettingChoice& option : k.choices)
             if (t == QLatin1String(option.value))
                 return {t, {}};
         return refused();
     }
     bool ok = false;
     const double number = t.toDouble(&ok);
-    if (!ok || !std::isfinite(number) || number < k.screen.min || number > k.screen.max)
+    if (!ok || !std::isfinite(number) || number < k.min || number > k.max)
         return refused();
     return {number, {}};
 }

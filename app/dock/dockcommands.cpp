@@ -1,6 +1,6 @@
 #include "app/dock/dockcommands.h"
 
-#include "app/runner/text.h"
+#include "app/storage/text.h"
 
 namespace baylo {
 

@@ -1,17 +1,21 @@
 #pragma once
 
-#include "app/dock/rowfacts.h"
-#include "app/presets/preset.h"
-
 #include <QString>
 #include <QVariant>
 
+#include <nlohmann/json.hpp>
 #include <span>
 #include <variant>
 
 namespace baylo {
 
-class HomeState;
+// The Dock's two modes: Minimal shows only running apps (`static-only`).
+enum class Mode { normal, minimal };
+// "normal" or "minimal".
+[[nodiscard]] QString modeText(Mode mode);
+
+// A settings map as stored in a preset: text keys in the order they were added, values of any JSON kind.
+using Tweaks = nlohmann::ordered_json;
 
 // The Dock settings the state keeps beside its mode, each at its Dock default until read.
 struct DockSettings {
@@ -67,9 +71,15 @@ enum class ReadRule {
     position, // "bottom", "left" or "right", else "bottom"
 };
 
-// Where a setting lives in DockSettings; the mode has no place there (HomeState::mode, TweakValues::mode).
+// Where a setting lives in DockSettings; the mode has no place there (DockController::mode, TweakValues::mode).
 using SettingMember =
     std::variant<std::monostate, bool DockSettings::*, double DockSettings::*, QString DockSettings::*>;
+
+// A value a choice setting takes, and its name for people (the history's labels, the command line's help).
+struct SettingChoice {
+    const char* value;
+    const char* name;
+};
 
 // One Dock setting: its key, how the sync reads it, where the state and a preset keep it, how its
 // writers write it.
@@ -82,7 +92,6 @@ struct DockKey {
     const char* tweakKey; // key in a preset's tweaks map (a file format), and the state property
     ReadRule rule;
     SettingMember member;
-    void (HomeState::*changed)();   // the state's NOTIFY signal
     const char* writerTag;          // nullptr: no single writer (the mode switch owns static-only)
     bool writerSetsField;           // the slider rows move size, magSize and ahSpeed themselves
     int writeDecimals;              // -float values are rounded to this many places; -int to whole numbers
@@ -91,8 +100,10 @@ struct DockKey {
     int editOrder;                  // position in the edit dialog's result map
     const char* resetTag = nullptr; // the "Reset" link deletes the key under this tag
     const char* resetToast = nullptr;
-    ScreenRow screen = {};
-    EditRowFacts edit = {};
+    const char* label = "";                    // the setting's name for people ("Icon size")
+    double min = 0;                            // numbers: the range a value may take
+    double max = 0;
+    std::span<const SettingChoice> choices = {}; // texts: the values the Dock knows
 };
 
 // The sixteen rows, in sync order (DockSetting order).
@@ -102,7 +113,7 @@ struct DockKey {
 // The sync's read of one key: "defaults read com.apple.dock <key> 2>/dev/null||echo '<default>'".
 [[nodiscard]] QString readCommand(const DockKey& k);
 
-// The field value for a read's trimmed output (a HomeState::Mode for the mode row).
+// The field value for a read's trimmed output (a Mode for the mode row).
 [[nodiscard]] QVariant fieldValue(const DockKey& k, const QString& out);
 
 // The field's value in `settings` (invalid for the mode row).
@@ -117,7 +128,15 @@ bool setSettingValue(DockSettings& settings, const DockKey& k, const QVariant& v
 // that is not a plain word is quoted for the shell.
 [[nodiscard]] QString writeArgs(const DockKey& k, const QVariant& value);
 
-// The tweaks-map value of a field (a HomeState::Mode becomes "normal" or "minimal").
+// The tweaks-map value of a field (a Mode becomes "normal" or "minimal").
 [[nodiscard]] Tweaks tweakValue(const DockKey& k, const QVariant& field);
 
+// A setting's value as the history shows it: flags On/Off, choices by their name, numbers with the rounding of
+// a preset's tweaks.
+[[nodiscard]] QString historyValueText(const DockKey& k, const QVariant& value);
+// "Icon size 48 → 64": the setting's name, the value before and after.
+[[nodiscard]] QString changeLabel(const DockKey& k, const QVariant& before, const QVariant& after);
+
 } // namespace baylo
+
+Q_DECLARE_METATYPE(baylo::Mode)

@@ -1,12 +1,10 @@
 #include "app/dock/dockcommands.h"
-#include "app/dock/homestate.h"
+#include "app/dock/dockcontroller.h"
 #include "app/dock/startup.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
 #include "app/runner/waiting.h"
 #include "engine/services.h"
-
-#include <QTimer>
 
 #include <exception>
 #include <optional>
@@ -22,7 +20,7 @@ constexpr std::chrono::milliseconds kRestoreSettle{800};
 
 } // namespace
 
-QCoro::Task<> HomeState::storeMode(Mode mode)
+QCoro::Task<> DockController::storeMode(Mode mode)
 {
     const auto prefs = engine::Services::instance().preferences();
     if (!prefs)
@@ -32,24 +30,18 @@ QCoro::Task<> HomeState::storeMode(Mode mode)
     co_return;
 }
 
-void HomeState::startStabilizing()
+QCoro::Task<Outcome> DockController::switchToMinimal()
 {
-    setStabilizing(true);
-    // Each call ends the period 4 s after itself, so a second call within 4 s is ended by the first.
-    QTimer::singleShot(kSettleDuration, this, [this] { setStabilizing(false); });
-}
-
-QCoro::Task<> HomeState::switchToMinimal()
-{
-    if (!beginOperation())
-        co_return;
-    QPointer<HomeState> self(this);
+    if (auto refused = m_gate.enter())
+        co_return *refused;
+    QPointer<DockController> self(this);
+    Outcome outcome;
     const QDateTime lastRestore = m_lastRestore;
     switchAnimation().forward();
     const QString header = QStringLiteral("════ → MINIMAL ════");
     co_await ActivityLog::write(header);
-    auto snapshot = takeSnapshot(QStringLiteral("Minimal mode"));
-    co_await snapshot;
+    auto snapshot = this->snapshot(QStringLiteral("Minimal mode"));
+    const bool undoable = co_await snapshot;
 
     std::exception_ptr failure;
     try {
@@ -117,8 +109,8 @@ QCoro::Task<> HomeState::switchToMinimal()
         if (self) {
             self->setMode(Mode::minimal);
             self->startStabilizing();
-            self->showToast(QStringLiteral("Minimal mode active"));
         }
+        outcome = Outcome::done(QStringLiteral("Minimal mode active"), undoable);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -126,25 +118,26 @@ QCoro::Task<> HomeState::switchToMinimal()
     if (failure) {
         const QString line = QStringLiteral("  ❌ toMin: ") + failureText(failure);
         co_await ActivityLog::write(line);
-        if (self) {
+        if (self)
             self->switchAnimation().reverse();
-            self->showToast(QStringLiteral("Switch failed"), true);
-        }
+        outcome = Outcome::failure(QStringLiteral("Switch failed"));
     }
     if (self)
-        self->endOperation();
+        self->m_gate.leave();
+    co_return outcome;
 }
 
-QCoro::Task<> HomeState::switchToNormal()
+QCoro::Task<Outcome> DockController::switchToNormal()
 {
-    if (!beginOperation())
-        co_return;
-    QPointer<HomeState> self(this);
+    if (auto refused = m_gate.enter())
+        co_return *refused;
+    QPointer<DockController> self(this);
+    Outcome outcome;
     switchAnimation().reverse();
     const QString header = QStringLiteral("════ → NORMAL ════");
     co_await ActivityLog::write(header);
-    auto snapshot = takeSnapshot(QStringLiteral("Normal mode"));
-    co_await snapshot;
+    auto snapshot = this->snapshot(QStringLiteral("Normal mode"));
+    const bool undoable = co_await snapshot;
 
     std::exception_ptr failure;
     try {
@@ -170,10 +163,9 @@ QCoro::Task<> HomeState::switchToNormal()
 
         if (earlyEnd) {
             co_await storeMode(Mode::normal);
-            if (self) {
+            if (self)
                 self->setMode(Mode::normal);
-                self->showToast(*earlyEnd, true);
-            }
+            outcome = Outcome::failure(*earlyEnd);
         } else {
             const QString importTag = QStringLiteral("import");
             const QString importCmd = importSettingsCommand(kDockBackupFile);
@@ -210,8 +202,8 @@ QCoro::Task<> HomeState::switchToNormal()
                 self->setLastRestore(QDateTime::currentDateTime());
                 self->setMode(Mode::normal);
                 self->startStabilizing();
-                self->showToast(QStringLiteral("Normal mode restored"));
             }
+            outcome = Outcome::done(QStringLiteral("Normal mode restored"), undoable);
             // The backup brought back settings of its own; what was changed while Minimal is gone.
             // `busy` stays set through the sync, so the controls come back with the Dock's values.
             auto sync = syncInto(self);
@@ -224,13 +216,13 @@ QCoro::Task<> HomeState::switchToNormal()
     if (failure) {
         const QString line = QStringLiteral("  ❌ toNrm: ") + failureText(failure);
         co_await ActivityLog::write(line);
-        if (self) {
+        if (self)
             self->switchAnimation().forward();
-            self->showToast(QStringLiteral("Switch failed"), true);
-        }
+        outcome = Outcome::failure(QStringLiteral("Switch failed"));
     }
     if (self)
-        self->endOperation();
+        self->m_gate.leave();
+    co_return outcome;
 }
 
 } // namespace baylo

@@ -1,42 +1,41 @@
 #include "app/dock/dockcommands.h"
-#include "app/dock/homestate.h"
+#include "app/dock/dockcontroller.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
 
 namespace baylo {
 
-QCoro::Task<bool> HomeState::addSpacer()
+QCoro::Task<Outcome> DockController::addSpacer()
 {
-    QPointer<HomeState> self(this);
-    auto snapshot = takeSnapshot(QStringLiteral("Spacer"));
-    co_await snapshot;
+    auto snapshot = this->snapshot(QStringLiteral("Spacer"));
+    const bool undoable = co_await snapshot;
     const QString tag = QStringLiteral("spc");
     const QString command = addSpacerCommand();
     const CommandResult result = co_await runCommand(tag, command);
     // A Dock that did not take the spacer must not be told it did.
-    if (self)
-        self->showToast(result.ok ? QStringLiteral("Spacer added") : QStringLiteral("Spacer failed"), !result.ok);
-    co_return result.ok;
+    co_return result.ok ? Outcome::done(QStringLiteral("Spacer added"), undoable)
+                        : Outcome::failure(QStringLiteral("Spacer failed"));
 }
 
-QCoro::Task<> HomeState::factoryReset()
+QCoro::Task<Outcome> DockController::factoryReset()
 {
-    if (m_busy)
-        co_return;
-    QPointer<HomeState> self(this);
+    if (m_gate.busy() || !m_dialogs)
+        co_return Outcome::nothing();
+    QPointer<DockController> self(this);
     const QString title = QStringLiteral("Reset Dock?");
     const QString body = QStringLiteral("Restores factory macOS defaults. All customisations will be lost.");
     const QString label = QStringLiteral("Reset");
-    const bool confirmed = co_await confirm(title, body, label, ConfirmRole::Destructive);
+    auto question = m_dialogs->confirm(title, body, label, ConfirmRole::Destructive);
+    const bool confirmed = co_await question;
     if (!confirmed || !self)
-        co_return;
-    if (!self->beginOperation())
-        co_return;
+        co_return Outcome::nothing();
+    if (auto refused = self->m_gate.enter())
+        co_return *refused;
 
-    bool failed = false;
+    Outcome outcome;
     try {
-        auto snapshot = self->takeSnapshot(QStringLiteral("Reset Dock to defaults"));
-        co_await snapshot;
+        auto snapshot = self->snapshot(QStringLiteral("Reset Dock to defaults"));
+        const bool undoable = co_await snapshot;
         const QString resetTag = QStringLiteral("rst");
         const QString resetCmd = factoryResetCommand();
         co_await runCommand(resetTag, resetCmd);
@@ -48,19 +47,17 @@ QCoro::Task<> HomeState::factoryReset()
             self->switchAnimation().reverse();
         const QString done = QStringLiteral("  ✅ RESET");
         co_await ActivityLog::write(done);
-        if (self) {
+        if (self)
             self->setMode(Mode::normal);
-            self->showToast(QStringLiteral("Dock reset to defaults"));
-        }
+        outcome = Outcome::done(QStringLiteral("Dock reset to defaults"), undoable);
         // `busy` stays set through the sync, so the factory values arrive before the controls come back.
         co_await syncInto(self);
     } catch (...) {
-        failed = true;
+        outcome = Outcome::failure(QStringLiteral("Reset failed"));
     }
-    if (failed && self)
-        self->showToast(QStringLiteral("Reset failed"), true);
     if (self)
-        self->endOperation();
+        self->m_gate.leave();
+    co_return outcome;
 }
 
 } // namespace baylo

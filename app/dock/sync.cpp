@@ -1,4 +1,4 @@
-#include "app/dock/homestate.h"
+#include "app/dock/dockcontroller.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
 
@@ -6,9 +6,9 @@
 
 namespace baylo {
 
-QCoro::Task<> HomeState::syncFromDock() { return syncInto(QPointer<HomeState>(this)); }
+QCoro::Task<> DockController::sync() { return syncInto(QPointer<DockController>(this)); }
 
-QCoro::Task<> HomeState::syncInto(QPointer<HomeState> self)
+QCoro::Task<> DockController::syncInto(QPointer<DockController> self)
 {
     // Whatever changes from here on is newer than what the reads below will find.
     const quint64 start = self ? ++self->m_changeClock : 0;
@@ -49,14 +49,6 @@ QCoro::Task<> HomeState::syncInto(QPointer<HomeState> self)
     const QString summary = QStringLiteral("  mode:") + (minimal ? QStringLiteral("MIN") : QStringLiteral("NRM")) +
                             QStringLiteral(" apps:") + QString::number(apps);
     co_await ActivityLog::write(summary);
-}
-
-Tweaks HomeState::snapshotTweaks() const
-{
-    Tweaks tweaks = Tweaks::object();
-    for (const DockKey& k : dockKeys())
-        tweaks[k.tweakKey] = tweakValue(k, setting(k));
-    return tweaks;
 }
 
 } // namespace baylo

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/presets/preset.h"
-#include "app/presets/tweaks.h"
+#include "app/dock/tweaks.h"
 
 #include <QObject>
 #include <QString>

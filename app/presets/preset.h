@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/dock/dockkeys.h"
+#include "app/storage/json.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -13,14 +16,8 @@
 
 namespace baylo {
 
-// A settings map as stored in a preset: text keys in the order they were added, values of any JSON kind.
-using Tweaks = nlohmann::ordered_json;
-
 // A decoded index element that does not describe a preset.
-class PresetFormatError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using PresetFormatError = FormatError;
 
 // One saved Dock configuration. Immutable: a change builds a new record with the same id.
 class Preset {

@@ -3,8 +3,8 @@
 #include "app/dock/dockcommands.h"
 #include "app/dock/dockkeys.h"
 #include "app/presets/presetindex.h"
-#include "app/presets/tweaks.h"
-#include "app/runner/text.h"
+#include "app/dock/tweaks.h"
+#include "app/storage/text.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "app/runner/runner.h"
 
 #include "app/runner/log.h"
-#include "app/runner/text.h"
+#include "app/storage/text.h"
 
 #include <QCoro/QCoroTimer>
 #include <QProcess>

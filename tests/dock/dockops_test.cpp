@@ -1,10 +1,10 @@
 // Dock operations against the Dock stand-in, each in its own HOME with its own Dock.
 #include "app/dock/dockcommands.h"
-#include "app/dock/history.h"
+#include "app/history/journal.h"
 #include "app/dock/homestate.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
-#include "app/runner/text.h"
+#include "app/storage/text.h"
 #include "tests/support/async.h"
 #include "tests/support/docksimhome.h"
 #include "tests/support/fakepreferences.h"

@@ -2,7 +2,7 @@
 // would reach every consumer at once.
 #include "app/dock/dockkeys.h"
 #include "app/dock/homestate.h"
-#include "app/presets/tweaks.h"
+#include "app/dock/tweaks.h"
 #include "tests/support/printers.h"
 
 #include <QSignalSpy>

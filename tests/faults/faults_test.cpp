@@ -5,7 +5,7 @@
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
-#include "app/runner/text.h"
+#include "app/storage/text.h"
 #include "tests/faults/faultseed.h"
 #include "tests/support/async.h"
 #include "tests/support/docksimhome.h"

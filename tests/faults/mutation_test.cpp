@@ -4,7 +4,7 @@
 
 #include "app/dock/homestate.h"
 #include "app/presets/presetindex.h"
-#include "app/presets/tweaks.h"
+#include "app/dock/tweaks.h"
 #include "tests/faults/faultseed.h"
 #include "tests/support/async.h"
 #include "tests/support/helpers.h"

@@ -1,6 +1,6 @@
 #include "tests/host/hostfixture.h"
 
-#include "app/dock/history.h"
+#include "app/history/journal.h"
 #include "engine/methodchannel.h"
 #include "tests/support/temphome.h"
 

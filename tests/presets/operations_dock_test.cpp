@@ -3,7 +3,7 @@
 #include "app/dock/homestate.h"
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
-#include "app/runner/text.h"
+#include "app/storage/text.h"
 #include "tests/support/async.h"
 #include "tests/support/docksimhome.h"
 #include "tests/support/fakepreferences.h"

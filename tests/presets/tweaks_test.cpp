@@ -1,4 +1,4 @@
-#include "app/presets/tweaks.h"
+#include "app/dock/tweaks.h"
 
 #include <gtest/gtest.h>
 

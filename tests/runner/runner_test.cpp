@@ -1,6 +1,6 @@
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
-#include "app/runner/text.h"
+#include "app/storage/text.h"
 #include "tests/support/async.h"
 #include "tests/support/helpers.h"
 #include "tests/support/temphome.h"

@@ -1,5 +1,5 @@
 // The home screen through its real QML, without touching any Dock: nothing here may start a writer.
-#include "app/dock/history.h"
+#include "app/history/journal.h"
 #include "app/runner/log.h"
 #include "app/screens/looks/painteditems.h"
 #include "app/screens/looks/palette.h"

@@ -1,6 +1,6 @@
 #include "tests/support/docksimhome.h"
 
-#include "app/runner/text.h"
+#include "app/storage/text.h"
 
 #if __has_include("docksim/buildid.h")
 #include "docksim/buildid.h"

@@ -46,10 +46,4 @@ QCoro::Task<bool> ScriptedDialogs::editPreset(EditPresetModel* model)
     co_return saved;
 }
 
-QCoro::Task<> ScriptedDialogs::setClipboard(QString text)
-{
-    co_await wait(delay);
-    clipboard = text;
-}
-
 } // namespace baylo::test

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dock/dialogs.h"
+#include "app/presets/presetdialogs.h"
 
 #include <QList>
 
@@ -11,7 +11,7 @@ namespace baylo::test {
 
 // Answers the dialogs from a script and records what was asked. A question the script has no answer
 // for is dismissed: confirm() gives false, askName() nothing.
-class ScriptedDialogs : public Dialogs {
+class ScriptedDialogs : public PresetDialogs {
 public:
     struct Question {
         QString title;
@@ -30,12 +30,10 @@ public:
     QList<Question> asked;
     int nameRequests = 0;
     int editRequests = 0;
-    QString clipboard;
 
     QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, ConfirmRole role) override;
     QCoro::Task<std::optional<QString>> askName() override;
     QCoro::Task<bool> editPreset(EditPresetModel* model) override;
-    QCoro::Task<> setClipboard(QString text) override;
 };
 
 } // namespace baylo::test

@@ -1,6 +1,6 @@
 #include "app/screens/looks/looks.h"
 
-#include "app/runner/text.h"
+#include "app/storage/text.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "app/screens/looks/palette.h"
 
-#include "app/runner/text.h"
+#include "app/storage/text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dock/dialogs.h"
+#include "app/presets/presetdialogs.h"
 #include "app/presets/editpresetmodel.h"
 
 #include <QObject>
@@ -14,7 +14,7 @@ namespace baylo {
 // new one dismisses the one before (which answers false). The preset dialogs listen to their request
 // signals and answer through answerName() and answerEditPreset(); a request that nothing listens to is
 // dismissed at once.
-class DialogHost : public QObject, public Dialogs {
+class DialogHost : public QObject, public PresetDialogs {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the home screen")
@@ -32,7 +32,8 @@ public:
     QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, ConfirmRole role) override;
     QCoro::Task<std::optional<QString>> askName() override;
     QCoro::Task<bool> editPreset(EditPresetModel* model) override;
-    QCoro::Task<> setClipboard(QString text) override;
+    // Completes once the clipboard holds `text`.
+    QCoro::Task<> setClipboard(QString text);
 
     [[nodiscard]] bool confirmOpen() const { return m_confirmOpen; }
     [[nodiscard]] QString confirmTitle() const { return m_title; }

@@ -1,8 +1,12 @@
 #include "app/screens/models/homescreen.h"
 
+#include "app/runner/debugprint.h"
 #include "app/runner/runner.h"
+#include "app/runner/waiting.h"
+#include "engine/methodchannel.h"
 #include "engine/services.h"
 
+#include <QCborMap>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +15,31 @@
 namespace baylo {
 
 namespace {
+
+// One attempt: empty when it worked, else what went wrong.
+QCoro::Task<QString> ensureVisibleOnce()
+{
+    const engine::MethodChannel channel(engine::kStatusItemChannel, engine::Services::instance().messenger());
+    auto call = channel.invokeMethod(QStringLiteral("ensureVisible"));
+    const engine::MethodResult reply = co_await call;
+    if (!reply.isSuccess())
+        co_return reply.toString();
+    if (!reply.value.isMap() && !reply.value.isNull() && !reply.value.isUndefined())
+        co_return QStringLiteral("unexpected reply ") + reply.toString();
+
+    debugPrint(QStringLiteral("Baylo status item result: ") + reply.toString());
+    const auto window = engine::Services::instance().windowManager();
+    if (!window)
+        co_return QStringLiteral("no window manager to hide the window");
+    auto hide = window->hide();
+    const bool hidden = co_await hide;
+    if (!hidden)
+        co_return QStringLiteral("the window could not be hidden");
+    co_return QString();
+}
+
+// However the frame fares, the sync starts by then.
+constexpr std::chrono::milliseconds kFirstFrameWait{1000};
 
 const QString kAboutResource = QStringLiteral(":/Baylo/about/README.md");
 
@@ -35,17 +64,113 @@ QUrl writeAboutPage()
 
 HomeScreen::HomeScreen(QObject* parent)
     : QObject(parent)
+    , m_core(std::make_unique<AppCore>())
     , m_dialogs(new DialogHost(this))
-    , m_state(new HomeState(this))
+    , m_toasts(new ToastModel(this))
+    , m_actions(new HomeActions(*m_core, *m_toasts, this))
+    , m_pulse(new AnimatedValue(kPulseDuration, this))
 {
-    m_state->setDialogs(m_dialogs);
+    m_core->setDialogs(m_dialogs);
+    connect(m_pulse, &AnimatedValue::valueChanged, this, &HomeScreen::pulseChanged);
+    m_pulse->repeat();
 }
 
 HomeScreen::~HomeScreen()
 {
-    // The state goes first, so that no operation it runs can reach the dialogs while they go.
-    delete m_state;
+    if (const auto window = m_window.lock())
+        window->removeListener(this);
+    // The parts go first, so that no operation they run can reach the dialogs while they go.
+    m_core.reset();
 }
+
+void HomeScreen::setShowLogs(bool show)
+{
+    if (std::exchange(m_showLogs, show) != show)
+        emit showLogsChanged();
+}
+
+void HomeScreen::setDark(bool dark)
+{
+    if (std::exchange(m_dark, dark) != dark)
+        emit darkChanged();
+}
+
+void HomeScreen::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (const auto window = engine::Services::instance().windowManager()) {
+        window->addListener(this);
+        m_window = window;
+        m_pulse->setPaused(!window->isVisible());
+    }
+    listenToHost();
+    ensureStatusItemVisible();
+    // On screen, the first frame goes first: the sync's sixteen child processes started beside it would hold it
+    // back by about half a second on two cores. A window that is hidden has no frame to wait for.
+    m_core->startUp([window = m_window]() -> QCoro::Task<> {
+        if (const auto w = window.lock(); w && w->isVisible()) {
+            auto frame = w->nextFrame(kFirstFrameWait);
+            co_await frame;
+        }
+    });
+}
+
+void HomeScreen::listenToHost()
+{
+    QPointer<HomeScreen> self(this);
+    const engine::MethodChannel outside(engine::kOutsideChangesChannel, engine::Services::instance().messenger());
+    outside.setMethodCallHandler([self](const engine::MethodCall& call, const engine::MethodReply& reply) {
+        if (!self) {
+            reply.notImplemented();
+            return;
+        }
+        if (call.method == QLatin1String("operationStarted")) {
+            self->gate()->setOutsideOperation(true);
+        } else if (call.method == QLatin1String("operationEnded")) {
+            self->gate()->setOutsideOperation(false);
+            if (call.arguments.toMap().value(QStringLiteral("changed")).toBool())
+                self->core().refreshWhenIdle();
+        } else {
+            reply.notImplemented();
+            return;
+        }
+        reply.success();
+    });
+    const engine::MethodChannel history(engine::kHistoryChannel, engine::Services::instance().messenger());
+    history.setMethodCallHandler([self](const engine::MethodCall& call, const engine::MethodReply& reply) {
+        if (self && call.method == QLatin1String("undo"))
+            self->actions()->undo();
+        else if (self && call.method == QLatin1String("redo"))
+            self->actions()->redo();
+        else
+            return reply.notImplemented();
+        reply.success();
+    });
+}
+
+void HomeScreen::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    if (const auto window = m_window.lock())
+        window->removeListener(this);
+    m_window.reset();
+    m_pulse->stop();
+    m_core->dock().switchAnimation().stop();
+}
+
+void HomeScreen::onWindowClose()
+{
+    if (const auto window = m_window.lock())
+        window->hide();
+}
+
+void HomeScreen::onWindowShow() { m_pulse->setPaused(false); }
+
+void HomeScreen::onWindowHide() { m_pulse->setPaused(true); }
 
 void HomeScreen::closeWindow()
 {
@@ -67,7 +192,7 @@ void HomeScreen::startDragging()
         window->startDragging();
 }
 
-void HomeScreen::openMakerSite() { openMakerLink(m_state); }
+void HomeScreen::openMakerSite() { openMakerLink(m_toasts); }
 
 QString openerProgram()
 {
@@ -86,7 +211,7 @@ QUrl makerAddress()
     return writeAboutPage();
 }
 
-QCoro::Task<> openMakerLink(QPointer<HomeState> state)
+QCoro::Task<> openMakerLink(QPointer<ToastModel> toasts)
 {
     const QUrl address = makerAddress();
     bool started = false;
@@ -96,8 +221,22 @@ QCoro::Task<> openMakerLink(QPointer<HomeState> state)
         const ProcessOutcome outcome = co_await run;
         started = outcome.started;
     }
-    if (!started && state)
-        state->showToast(QStringLiteral("Could not open website"), true);
+    if (!started && toasts)
+        toasts->show(QStringLiteral("Could not open website"), true);
 }
+
+QCoro::Task<> ensureStatusItemVisible()
+{
+    for (int attempt = 1; attempt <= kStatusItemAttempts; ++attempt) {
+        auto once = ensureVisibleOnce();
+        const QString failure = co_await once;
+        if (failure.isEmpty())
+            co_return;
+        debugPrint(QStringLiteral("Baylo status item attempt %1 failed: %2").arg(attempt).arg(failure));
+        auto wait = pause(kStatusItemRetryDelay);
+        co_await wait;
+    }
+}
+
 
 } // namespace baylo

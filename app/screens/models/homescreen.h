@@ -1,29 +1,65 @@
 #pragma once
 
-#include "app/dock/homestate.h"
+#include "app/core/appcore.h"
+#include "app/dock/animation.h"
 #include "app/screens/models/dialoghost.h"
+#include "app/screens/models/homeactions.h"
+#include "app/screens/models/toasts.h"
+#include "engine/services.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 namespace baylo {
 
-// The home screen's owner of its state: one HomeState and the dialogs it asks through, for the
-// whole life of the screen, plus the screen's own actions on the window and the maker's site.
-class HomeScreen : public QObject {
+// The home screen's owner, for its whole life: the app's parts (AppCore), the dialogs they ask through, the
+// toast, the actions the controls start, and the screen's own flags and pulse. The views reach each part as a
+// typed constant property.
+class HomeScreen : public QObject, public engine::WindowListener {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(HomeState* state READ state CONSTANT)
+    Q_PROPERTY(DockController* dock READ dock CONSTANT)
+    Q_PROPERTY(OperationGate* gate READ gate CONSTANT)
+    Q_PROPERTY(PresetLibrary* presets READ presets CONSTANT)
+    Q_PROPERTY(UndoHistory* history READ history CONSTANT)
+    Q_PROPERTY(ToastModel* toasts READ toasts CONSTANT)
+    Q_PROPERTY(HomeActions* actions READ actions CONSTANT)
     Q_PROPERTY(DialogHost* dialogs READ dialogs CONSTANT)
+    Q_PROPERTY(bool showLogs READ showLogs WRITE setShowLogs NOTIFY showLogsChanged)
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
+    // 0…1…0, 3 s each way, while the window is on screen.
+    Q_PROPERTY(double pulse READ pulse NOTIFY pulseChanged)
 
 public:
+    static constexpr std::chrono::milliseconds kPulseDuration{3000};
+
     explicit HomeScreen(QObject* parent = nullptr);
     ~HomeScreen() override;
 
-    [[nodiscard]] HomeState* state() const { return m_state; }
+    [[nodiscard]] AppCore& core() const { return *m_core; }
+    [[nodiscard]] DockController* dock() const { return &m_core->dock(); }
+    [[nodiscard]] OperationGate* gate() const { return &m_core->gate(); }
+    [[nodiscard]] PresetLibrary* presets() const { return &m_core->presets(); }
+    [[nodiscard]] UndoHistory* history() const { return &m_core->history(); }
+    [[nodiscard]] ToastModel* toasts() const { return m_toasts; }
+    [[nodiscard]] HomeActions* actions() const { return m_actions; }
     [[nodiscard]] DialogHost* dialogs() const { return m_dialogs; }
+    [[nodiscard]] bool showLogs() const { return m_showLogs; }
+    void setShowLogs(bool show);
+    [[nodiscard]] bool dark() const { return m_dark; }
+    void setDark(bool dark);
+    [[nodiscard]] double pulse() const { return m_pulse->value(); }
+    [[nodiscard]] AnimatedValue& pulseAnimation() { return *m_pulse; }
+
+    // Once, before the first build: listens to the window, makes sure of the status item, and runs log load →
+    // sync → preset load without waiting for any of it.
+    Q_INVOKABLE void start();
+    // Tear-down: stops listening to the window and stops the animations. Runs once.
+    Q_INVOKABLE void dispose();
 
     // The header's window dots and a drag on the window's background, through window management.
     Q_INVOKABLE void closeWindow();
@@ -34,9 +70,30 @@ public:
     // Ctrl+Q (Command-Q): the program ends, as "Quit Baylo" ends it.
     Q_INVOKABLE void quit();
 
+    // A close request only hides the window; the pulse runs only while the window is on screen.
+    void onWindowClose() override;
+    void onWindowShow() override;
+    void onWindowHide() override;
+
+signals:
+    void showLogsChanged();
+    void darkChanged();
+    void pulseChanged();
+
 private:
+    // Answers the host's outside-changes and status-menu channels.
+    void listenToHost();
+
+    std::unique_ptr<AppCore> m_core;
     DialogHost* m_dialogs;
-    HomeState* m_state;
+    ToastModel* m_toasts;
+    HomeActions* m_actions;
+    AnimatedValue* m_pulse;
+    bool m_showLogs = false;
+    bool m_dark = true;
+    bool m_started = false;
+    bool m_disposed = false;
+    std::weak_ptr<engine::WindowManager> m_window; // while listening
 };
 
 // The program that opens an address with the user's preferred application.
@@ -47,6 +104,13 @@ private:
 
 // Starts the opener with the address as its one argument and waits for it to end; its exit status is
 // not looked at. When it cannot start, the error toast "Could not open website".
-QCoro::Task<> openMakerLink(QPointer<HomeState> state);
+QCoro::Task<> openMakerLink(QPointer<ToastModel> toasts);
+
+// Asks the host to show the status item ("ensureVisible"), then hides the window, since the user now has a way
+// to open it. Each failure is printed and retried after 350 ms, six attempts in all; after the last the window
+// is left as it is. Never fails outwards.
+QCoro::Task<> ensureStatusItemVisible();
+inline constexpr int kStatusItemAttempts = 6;
+inline constexpr std::chrono::milliseconds kStatusItemRetryDelay{350};
 
 } // namespace baylo

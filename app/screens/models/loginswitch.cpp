@@ -1,4 +1,5 @@
 #include "app/screens/models/loginswitch.h"
+#include "app/screens/models/homescreen.h"
 
 #include "app/screens/models/settingsrows.h"
 #include "engine/services.h"
@@ -11,16 +12,16 @@ LoginSwitch::LoginSwitch(QObject* parent)
     refresh();
 }
 
-void LoginSwitch::setHome(HomeState* home)
+void LoginSwitch::setScreen(HomeScreen* screen)
 {
-    if (m_home == home)
+    if (m_screen == screen)
         return;
-    if (m_home)
-        disconnect(m_home, nullptr, this, nullptr);
-    m_home = home;
-    if (m_home)
-        connect(m_home, &HomeState::modeChanged, this, &LoginSwitch::iconColourChanged);
-    emit homeChanged();
+    if (m_screen)
+        disconnect(m_screen->dock(), nullptr, this, nullptr);
+    m_screen = screen;
+    if (m_screen)
+        connect(m_screen->dock(), &DockController::modeChanged, this, &LoginSwitch::iconColourChanged);
+    emit screenChanged();
     emit iconColourChanged();
 }
 
@@ -28,7 +29,7 @@ bool LoginSwitch::available() const { return engine::Services::instance().loginI
 
 QColor LoginSwitch::iconColour() const
 {
-    return QColor::fromRgba(tintColour(Tint::Green, m_home && m_home->minimal()));
+    return QColor::fromRgba(tintColour(Tint::Green, m_screen && m_screen->dock()->minimal()));
 }
 
 void LoginSwitch::refresh()
@@ -45,8 +46,8 @@ void LoginSwitch::commit(int index, bool on)
     // The switch shows what the system holds, whatever was asked.
     refresh();
     emit valueChanged();
-    if (!done && m_home) {
-        m_home->showToast(on ? QStringLiteral("Could not turn on Start at login")
+    if (!done && m_screen) {
+        m_screen->toasts()->show(on ? QStringLiteral("Could not turn on Start at login")
                              : QStringLiteral("Could not turn off Start at login"),
                           true);
     }

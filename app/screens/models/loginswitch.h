@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/dock/homestate.h"
 
 #include <QColor>
 #include <QObject>
@@ -9,12 +8,14 @@
 
 namespace baylo {
 
+class HomeScreen;
+
 // The "Start at login" switch: the system's login item, off until the user turns it on. It serves a
 // switch row as both its entry (the texts, the value) and its rows (commit).
 class LoginSwitch : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(HomeState* home READ home WRITE setHome NOTIFY homeChanged)
+    Q_PROPERTY(HomeScreen* screen READ screen WRITE setScreen NOTIFY screenChanged)
     Q_PROPERTY(bool available READ available CONSTANT)
     Q_PROPERTY(bool value READ value NOTIFY valueChanged)
     Q_PROPERTY(bool rowEnabled READ available CONSTANT)
@@ -27,8 +28,8 @@ class LoginSwitch : public QObject {
 public:
     explicit LoginSwitch(QObject* parent = nullptr);
 
-    [[nodiscard]] HomeState* home() const { return m_home; }
-    void setHome(HomeState* home);
+    [[nodiscard]] HomeScreen* screen() const { return m_screen; }
+    void setScreen(HomeScreen* screen);
 
     // Whether this system has a login item for Baylo at all.
     [[nodiscard]] bool available() const;
@@ -45,14 +46,14 @@ public:
     Q_INVOKABLE void commit(int index, bool on);
 
 signals:
-    void homeChanged();
+    void screenChanged();
     void valueChanged();
     void iconColourChanged();
 
 private:
     void setValue(bool value);
 
-    QPointer<HomeState> m_home;
+    QPointer<HomeScreen> m_screen;
     bool m_value = false;
 };
 

@@ -1,6 +1,6 @@
 #include "app/screens/models/logmodel.h"
 
-#include "app/dock/dialogs.h"
+#include "app/screens/models/homescreen.h"
 #include "app/runner/log.h"
 
 #include <QTimer>
@@ -14,12 +14,12 @@ LogModel::LogModel(QObject* parent)
     connect(ActivityLog::notifier(), &LogSignals::changed, this, &LogModel::scheduleRefresh);
 }
 
-void LogModel::setState(HomeState* state)
+void LogModel::setScreen(HomeScreen* screen)
 {
-    if (m_state == state)
+    if (m_screen == screen)
         return;
-    m_state = state;
-    emit stateChanged();
+    m_screen = screen;
+    emit screenChanged();
 }
 
 void LogModel::scheduleRefresh()
@@ -53,21 +53,21 @@ QVariant LogModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> LogModel::roleNames() const { return {{Qt::DisplayRole, "line"}}; }
 
-void LogModel::copy() { copyLog(m_state); }
+void LogModel::copy() { copyLog(m_screen); }
 
 void LogModel::clear() { clearLog(); }
 
 QString logClipboardText() { return ActivityLog::lines().join(QLatin1Char('\n')); }
 
-QCoro::Task<> copyLog(QPointer<HomeState> state)
+QCoro::Task<> copyLog(QPointer<HomeScreen> screen)
 {
-    if (!state || !state->dialogs())
+    if (!screen)
         co_return;
     const QString text = logClipboardText();
-    auto put = state->dialogs()->setClipboard(text);
+    auto put = screen->dialogs()->setClipboard(text);
     co_await put;
-    if (state)
-        state->showToast(QStringLiteral("Copied"));
+    if (screen)
+        screen->toasts()->show(QStringLiteral("Copied"));
 }
 
 QCoro::Task<> clearLog()

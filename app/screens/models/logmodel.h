@@ -1,13 +1,15 @@
 #pragma once
 
-#include "app/dock/homestate.h"
 
 #include <QAbstractListModel>
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace baylo {
+
+class HomeScreen;
 
 // The log pane's rows: a copy of ActivityLog::lines() taken when the log changes (one refresh per turn of the
 // event loop, however many lines arrived), so the list view builds only the rows it shows. Row 0 is the
@@ -16,14 +18,14 @@ namespace baylo {
 class LogModel : public QAbstractListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(LogLines)
-    Q_PROPERTY(HomeState* state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(HomeScreen* screen READ screen WRITE setScreen NOTIFY screenChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     explicit LogModel(QObject* parent = nullptr);
 
-    [[nodiscard]] HomeState* state() const { return m_state; }
-    void setState(HomeState* state);
+    [[nodiscard]] HomeScreen* screen() const { return m_screen; }
+    void setScreen(HomeScreen* screen);
     [[nodiscard]] int count() const { return int(m_lines.size()); }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
@@ -36,7 +38,7 @@ public:
     Q_INVOKABLE void clear();
 
 signals:
-    void stateChanged();
+    void screenChanged();
     void countChanged();
     // The rows were taken again from the log; the pane brings the newest into view.
     void rebuilt();
@@ -45,7 +47,7 @@ private:
     void scheduleRefresh();
     void refresh();
 
-    QPointer<HomeState> m_state;
+    QPointer<HomeScreen> m_screen;
     QStringList m_lines;
     bool m_refreshPending = false;
 };
@@ -53,8 +55,8 @@ private:
 // What Copy puts on the clipboard: every entry, joined by line breaks.
 [[nodiscard]] QString logClipboardText();
 
-// Copy and Clear as operations; both keep going if the state is gone, but then touch nothing of it.
-QCoro::Task<> copyLog(QPointer<HomeState> state);
+// Copy and Clear as operations; both keep going if the screen is gone, but then touch nothing of it.
+QCoro::Task<> copyLog(QPointer<HomeScreen> screen);
 QCoro::Task<> clearLog();
 
 } // namespace baylo

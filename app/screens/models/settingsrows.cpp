@@ -1,5 +1,6 @@
 #include "app/screens/models/settingsrows.h"
 
+#include "app/screens/models/homescreen.h"
 #include "app/screens/models/screentext.h"
 
 #include <QColor>
@@ -11,6 +12,55 @@
 namespace baylo {
 
 namespace {
+
+constexpr RowOption kPositions[] = {
+    {"Left", nullptr, "left", 90},
+    {"Bottom", nullptr, "bottom", 0},
+    {"Right", nullptr, "right", -90},
+};
+
+constexpr RowOption kEffects[] = {
+    {"Genie", "Classic wave", "genie", 0},
+    {"Scale", "Simple scale", "scale", 0},
+    {"Suck", "Hidden effect", "suck", 0},
+};
+
+// The main page's rows of the settings table, by setting; a row's label is the setting's name, and a slider's
+// range the one the setting takes.
+// clang-format off
+constexpr std::pair<DockSetting, ScreenRow> kScreenRows[] = {
+    {DockSetting::showHidden,
+     {.card = RowCard::Layout, .order = 4, .kind = RowKind::Switch, .name = "hiddenAppsSwitch", .sublabel = "Apps hidden with ⌘H appear semi-transparent in the Dock.", .icon = "eyeOff", .tint = Tint::Purple, .rule = RowRule::Busy}},
+    {DockSetting::autohideOn,
+     {.card = RowCard::AutoHide, .order = 0, .kind = RowKind::Switch, .name = "autoHideSwitch", .sublabel = "The Dock hides when idle. Move cursor to screen edge to reveal it.", .icon = "arrowsIn", .tint = Tint::Accent, .rule = RowRule::Busy}},
+    {DockSetting::ahSpeed,
+     {.card = RowCard::AutoHide, .order = 1, .kind = RowKind::Timing, .name = "speedSlider", .sublabel = "Default 1.0×  ·  0 = instant  ·  3 = very slow", .icon = "speedometer", .tint = Tint::Accent, .rule = RowRule::AutoHideOffOrBusy, .divisions = 30, .valueText = RowValueText::Speed, .leftCaption = "Instant", .rightCaption = "Slow"}},
+    {DockSetting::effect,
+     {.card = RowCard::Effect, .order = 0, .kind = RowKind::Effect, .name = "effectSelector", .sublabel = "", .icon = "", .tint = Tint::Accent, .rule = RowRule::Busy, .options = kEffects}},
+    {DockSetting::pos,
+     {.card = RowCard::Layout, .order = 0, .kind = RowKind::Position, .name = "positionSelector", .sublabel = "", .icon = "arrowToBar", .tint = Tint::Accent, .rule = RowRule::Busy, .options = kPositions}},
+    {DockSetting::showRecents,
+     {.card = RowCard::Layout, .order = 1, .kind = RowKind::Switch, .name = "recentsSwitch", .sublabel = "Not visible in Minimal mode — only running apps are shown.", .icon = "clockArrow", .tint = Tint::Green, .rule = RowRule::Busy, .minimalLock = true}},
+    {DockSetting::showIndicators,
+     {.card = RowCard::Layout, .order = 2, .kind = RowKind::Switch, .name = "indicatorsSwitch", .sublabel = "A dot beneath icons of currently open apps.", .icon = "dot", .tint = Tint::Green, .rule = RowRule::Busy}},
+    {DockSetting::minimizeToApp,
+     {.card = RowCard::Layout, .order = 3, .kind = RowKind::Switch, .name = "minimizeToAppSwitch", .sublabel = "Windows fold into their Dock icon instead of a separate thumbnail.", .icon = "arrowDownLeft", .tint = Tint::Red, .rule = RowRule::Busy}},
+    {DockSetting::size,
+     {.card = RowCard::Size, .order = 0, .kind = RowKind::Slider, .name = "iconSizeSlider", .sublabel = "Default 48 px  ·  Range 16–128 px", .icon = "ruler", .tint = Tint::Accent, .rule = RowRule::Never, .divisions = 112, .valueText = RowValueText::Px}},
+    {DockSetting::magnification,
+     {.card = RowCard::Size, .order = 1, .kind = RowKind::Switch, .name = "magnificationSwitch", .sublabel = "Icons enlarge as your cursor passes over them.", .icon = "magnifierPlus", .tint = Tint::Accent, .rule = RowRule::Busy}},
+    {DockSetting::magSize,
+     {.card = RowCard::Size, .order = 2, .kind = RowKind::Slider, .name = "magnifiedSizeSlider", .sublabel = "Default 128 px  ·  Range 16–256 px", .icon = "arrowsToFrame", .tint = Tint::Accent, .rule = RowRule::MagnificationOffOrBusy, .divisions = 240, .valueText = RowValueText::Px}},
+    {DockSetting::ahDelay,
+     {.card = RowCard::AutoHide, .order = 2, .kind = RowKind::Timing, .name = "delaySlider", .sublabel = "How long before hidden Dock appears  ·  Default 0.2 s", .icon = "timer", .tint = Tint::Accent, .rule = RowRule::AutoHideOffOrBusy, .joinsPrevious = true, .divisions = 20, .valueText = RowValueText::Delay, .leftCaption = "Instant", .rightCaption = "1 s"}},
+    {DockSetting::scrollToOpen,
+     {.card = RowCard::Layout, .order = 6, .kind = RowKind::Switch, .name = "scrollToOpenSwitch", .sublabel = "Scroll up on a Dock icon to reveal all its windows across Spaces.", .icon = "arrowsOut", .tint = Tint::Blue, .rule = RowRule::Busy}},
+    {DockSetting::springLoad,
+     {.card = RowCard::Layout, .order = 7, .kind = RowKind::Switch, .name = "springLoadSwitch", .sublabel = "Drag a file over a Dock icon and pause to open that app with the file.", .icon = "handTap", .tint = Tint::Orange, .rule = RowRule::Busy}},
+    {DockSetting::groupWindows,
+     {.card = RowCard::Layout, .order = 8, .kind = RowKind::Switch, .name = "groupWindowsSwitch", .sublabel = "In Mission Control, windows from the same app are grouped together.", .icon = "grid", .tint = Tint::Blue, .rule = RowRule::Busy}},
+};
+// clang-format on
 
 // The one row with no setting behind it: its commit adds a spacer.
 constexpr ScreenRow kSpacerRow = {.card = RowCard::Layout,
@@ -27,9 +77,14 @@ constexpr ScreenRow kSpacerRow = {.card = RowCard::Layout,
 std::vector<SettingRow> buildRows()
 {
     std::vector<SettingRow> rows;
-    for (const DockKey& k : dockKeys())
-        if (k.screen.card != RowCard::None)
-            rows.push_back({k.screen, k.id});
+    for (const auto& [setting, screen] : kScreenRows) {
+        SettingRow row{screen, setting};
+        const DockKey& k = dockKey(setting);
+        row.label = k.label;
+        row.min = k.min;
+        row.max = k.max;
+        rows.push_back(row);
+    }
     rows.push_back({kSpacerRow, std::nullopt});
     std::stable_sort(rows.begin(), rows.end(), [](const SettingRow& a, const SettingRow& b) {
         return std::pair(a.card, a.order) < std::pair(b.card, b.order);
@@ -46,9 +101,8 @@ constexpr std::pair<RowCard, const char*> kCardNames[] = {
 
 constexpr const char* kKindNames[] = {"effect", "position", "switch", "spacer", "slider", "timing"};
 
-// State that every row's rules read, besides the rows' own fields.
-constexpr void (HomeState::*kRuleSignals[])() = {&HomeState::busyChanged, &HomeState::modeChanged,
-                                                 &HomeState::autohideOnChanged, &HomeState::magnificationChanged};
+// Settings that every row's rules read, besides the rows' own fields (and busy).
+constexpr DockSetting kRuleSettings[] = {DockSetting::mode, DockSetting::autohideOn, DockSetting::magnification};
 
 QVariantList optionList(std::span<const RowOption> options)
 {
@@ -91,28 +145,28 @@ Argb tintColour(Tint tint, bool minimal)
     return accent(minimal);
 }
 
-bool rowEnabled(const SettingRow& row, const HomeState& state)
+bool rowEnabled(const SettingRow& row, const DockController& dock)
 {
     switch (row.rule) {
     case RowRule::Never:
         return true;
     case RowRule::Busy:
-        return !state.busy();
+        return !dock.gate().busy();
     case RowRule::AutoHideOffOrBusy:
-        return state.autohideOn() && !state.busy();
+        return dock.settings().autohideOn && !dock.gate().busy();
     case RowRule::MagnificationOffOrBusy:
-        return state.magnification() && !state.busy();
+        return dock.settings().magnification && !dock.gate().busy();
     }
     return false;
 }
 
-bool rowDimmed(const SettingRow& row, const HomeState& state)
+bool rowDimmed(const SettingRow& row, const DockController& dock)
 {
     switch (row.rule) {
     case RowRule::AutoHideOffOrBusy:
-        return !state.autohideOn();
+        return !dock.settings().autohideOn;
     case RowRule::MagnificationOffOrBusy:
-        return !state.magnification();
+        return !dock.settings().magnification;
     case RowRule::Never:
     case RowRule::Busy:
         break;
@@ -120,7 +174,7 @@ bool rowDimmed(const SettingRow& row, const HomeState& state)
     return false;
 }
 
-bool rowLocked(const SettingRow& row, const HomeState& state) { return row.minimalLock && state.minimal(); }
+bool rowLocked(const SettingRow& row, const DockController& dock) { return row.minimalLock && dock.minimal(); }
 
 QString rowValueText(const SettingRow& row, double value)
 {
@@ -143,17 +197,19 @@ SettingRowsModel::SettingRowsModel(QObject* parent)
     rebuild();
 }
 
-void SettingRowsModel::setHome(HomeState* home)
+void SettingRowsModel::setScreen(HomeScreen* screen)
 {
-    if (m_state == home)
+    if (m_screen == screen)
         return;
     for (const auto& c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
-    m_state = home;
+    m_screen = screen;
     rebuild();
-    emit homeChanged();
+    emit screenChanged();
 }
+
+DockController* SettingRowsModel::dock() const { return m_screen ? m_screen->dock() : nullptr; }
 
 QString SettingRowsModel::card() const
 {
@@ -189,17 +245,15 @@ void SettingRowsModel::rebuild()
     for (const auto& c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
-    if (!m_state)
+    if (!m_screen)
         return;
-    const auto follow = [this](void (HomeState::*changed)()) {
-        m_connections.append(connect(m_state.data(), changed, this, &SettingRowsModel::refresh, Qt::UniqueConnection));
-    };
-    for (const auto changed : kRuleSignals)
-        follow(changed);
-    for (const SettingRow* row : std::as_const(m_rows)) {
-        if (row->setting)
-            follow(dockKey(*row->setting).changed);
-    }
+    m_connections.append(connect(m_screen->gate(), &OperationGate::busyChanged, this, &SettingRowsModel::refresh));
+    m_connections.append(connect(m_screen->dock(), &DockController::settingChanged, this, [this](DockSetting s) {
+        const bool follows = std::find(std::begin(kRuleSettings), std::end(kRuleSettings), s) != std::end(kRuleSettings) ||
+                             std::any_of(m_rows.begin(), m_rows.end(), [s](const SettingRow* r) { return r->setting == s; });
+        if (follows)
+            refresh();
+    }));
 }
 
 void SettingRowsModel::refresh()
@@ -215,7 +269,7 @@ const SettingRow* SettingRowsModel::at(int row) const
 
 bool SettingRowsModel::takesInput(const SettingRow& row) const
 {
-    return m_state && rowEnabled(row, *m_state) && !rowLocked(row, *m_state);
+    return dock() && rowEnabled(row, *dock()) && !rowLocked(row, *dock());
 }
 
 int SettingRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
@@ -225,7 +279,8 @@ QVariant SettingRowsModel::data(const QModelIndex& index, int role) const
     const SettingRow* row = at(index.row());
     if (!row)
         return {};
-    const QVariant value = (m_state && row->setting) ? m_state->setting(dockKey(*row->setting)) : QVariant();
+    DockController* dock = this->dock();
+    const QVariant value = (dock && row->setting) ? dock->setting(dockKey(*row->setting)) : QVariant();
     switch (role) {
     case KindRole:
         return QLatin1String(kKindNames[int(row->kind)]);
@@ -238,7 +293,7 @@ QVariant SettingRowsModel::data(const QModelIndex& index, int role) const
     case IconRole:
         return QLatin1String(row->icon);
     case IconColourRole:
-        return QColor::fromRgba(tintColour(row->tint, m_state && m_state->minimal()));
+        return QColor::fromRgba(tintColour(row->tint, dock && dock->minimal()));
     case ValueRole:
         return value;
     case SliderValueRole:
@@ -246,11 +301,11 @@ QVariant SettingRowsModel::data(const QModelIndex& index, int role) const
     case ValueTextRole:
         return rowValueText(*row, value.toDouble());
     case EnabledRole:
-        return m_state && rowEnabled(*row, *m_state);
+        return dock && rowEnabled(*row, *dock);
     case DimmedRole:
-        return m_state && rowDimmed(*row, *m_state);
+        return dock && rowDimmed(*row, *dock);
     case LockedRole:
-        return m_state && rowLocked(*row, *m_state);
+        return dock && rowLocked(*row, *dock);
     case DividerRole:
         return index.row() > 0 && !row->joinsPrevious;
     case MinRole:
@@ -307,23 +362,23 @@ void SettingRowsModel::live(int row, double value)
     if (!r || !r->setting || !takesInput(*r))
         return;
     if (r->kind == RowKind::Slider || r->kind == RowKind::Timing)
-        m_state->setSetting(dockKey(*r->setting), value);
+        dock()->setSetting(dockKey(*r->setting), value);
 }
 
 void SettingRowsModel::commit(int row, const QVariant& value)
 {
     const SettingRow* r = at(row);
-    if (!r || !m_state)
+    if (!r || !m_screen)
         return;
     if (!r->setting) {
         if (takesInput(*r))
-            m_state->addSpacer();
+            m_screen->actions()->addSpacer();
         return;
     }
     // Busy plays no part here: a slider let go as an operation begins still reaches its writer, which
     // holds the write until the operation ends, so the value it shows is the one the Dock gets. A
     // dimmed row is one whose own switch is off.
-    if (rowLocked(*r, *m_state) || rowDimmed(*r, *m_state))
+    if (rowLocked(*r, *dock()) || rowDimmed(*r, *dock()))
         return;
     QVariant typed = value;
     switch (r->kind) {
@@ -341,14 +396,14 @@ void SettingRowsModel::commit(int row, const QVariant& value)
     case RowKind::Spacer:
         break;
     }
-    m_state->writeSetting(dockKey(*r->setting), typed);
+    m_screen->actions()->writeSetting(dockKey(*r->setting), typed);
 }
 
 void SettingRowsModel::reset(int row)
 {
     const SettingRow* r = at(row);
     if (r && r->setting && dockKey(*r->setting).resetTag && takesInput(*r))
-        m_state->resetSetting(dockKey(*r->setting));
+        m_screen->actions()->resetSetting(dockKey(*r->setting));
 }
 
 } // namespace baylo

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/dock/homestate.h"
+#include "app/dock/dockcontroller.h"
+#include "app/screens/models/rowfacts.h"
 #include "app/screens/looks/palette.h"
 
 #include <QAbstractListModel>
@@ -13,6 +14,8 @@
 
 namespace baylo {
 
+class HomeScreen;
+
 // A row of the main page: a setting's screen facts, or the spacer row, which has no setting.
 struct SettingRow : ScreenRow {
     std::optional<DockSetting> setting;
@@ -22,10 +25,10 @@ struct SettingRow : ScreenRow {
 [[nodiscard]] std::span<const SettingRow> settingRows();
 
 // Whether the row's rule lets it take input in this state (the Minimal-mode lock aside).
-[[nodiscard]] bool rowEnabled(const SettingRow& row, const HomeState& state);
+[[nodiscard]] bool rowEnabled(const SettingRow& row, const DockController& dock);
 // Drawn faded for its switch being off (auto-hide timing, magnified size); busy plays no part.
-[[nodiscard]] bool rowDimmed(const SettingRow& row, const HomeState& state);
-[[nodiscard]] bool rowLocked(const SettingRow& row, const HomeState& state);
+[[nodiscard]] bool rowDimmed(const SettingRow& row, const DockController& dock);
+[[nodiscard]] bool rowLocked(const SettingRow& row, const DockController& dock);
 [[nodiscard]] QString rowValueText(const SettingRow& row, double value);
 // The colour a tint stands for; the accent follows the mode.
 [[nodiscard]] Argb tintColour(Tint tint, bool minimal);
@@ -35,7 +38,7 @@ struct SettingRow : ScreenRow {
 class SettingRowsModel : public QAbstractListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(SettingRows)
-    Q_PROPERTY(HomeState* home READ home WRITE setHome NOTIFY homeChanged)
+    Q_PROPERTY(HomeScreen* screen READ screen WRITE setScreen NOTIFY screenChanged)
     Q_PROPERTY(QString card READ card WRITE setCard NOTIFY cardChanged)
 
 public:
@@ -65,8 +68,8 @@ public:
 
     explicit SettingRowsModel(QObject* parent = nullptr);
 
-    [[nodiscard]] HomeState* home() const { return m_state; }
-    void setHome(HomeState* home);
+    [[nodiscard]] HomeScreen* screen() const { return m_screen; }
+    void setScreen(HomeScreen* screen);
     [[nodiscard]] QString card() const;
     void setCard(const QString& card);
 
@@ -83,7 +86,7 @@ public:
     Q_INVOKABLE void reset(int row);
 
 signals:
-    void homeChanged();
+    void screenChanged();
     void cardChanged();
 
 private slots:
@@ -94,7 +97,8 @@ private:
     [[nodiscard]] const SettingRow* at(int row) const;
     [[nodiscard]] bool takesInput(const SettingRow& row) const;
 
-    QPointer<HomeState> m_state;
+    QPointer<HomeScreen> m_screen;
+    [[nodiscard]] DockController* dock() const;
     RowCard m_card = RowCard::Layout;
     QList<const SettingRow*> m_rows;
     QList<QMetaObject::Connection> m_connections;

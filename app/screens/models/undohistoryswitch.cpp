@@ -1,6 +1,7 @@
 #include "app/screens/models/undohistoryswitch.h"
+#include "app/screens/models/homescreen.h"
 
-#include "app/dock/history.h"
+#include "app/history/journal.h"
 #include "app/screens/models/settingsrows.h"
 
 #include <QKeySequence>
@@ -13,16 +14,16 @@ UndoHistorySwitch::UndoHistorySwitch(QObject* parent)
 {
 }
 
-void UndoHistorySwitch::setHome(HomeState* home)
+void UndoHistorySwitch::setScreen(HomeScreen* screen)
 {
-    if (m_home == home)
+    if (m_screen == screen)
         return;
-    if (m_home)
-        disconnect(m_home, nullptr, this, nullptr);
-    m_home = home;
-    if (m_home)
-        connect(m_home, &HomeState::modeChanged, this, &UndoHistorySwitch::iconColourChanged);
-    emit homeChanged();
+    if (m_screen)
+        disconnect(m_screen->dock(), nullptr, this, nullptr);
+    m_screen = screen;
+    if (m_screen)
+        connect(m_screen->dock(), &DockController::modeChanged, this, &UndoHistorySwitch::iconColourChanged);
+    emit screenChanged();
     emit iconColourChanged();
 }
 
@@ -34,7 +35,7 @@ QString UndoHistorySwitch::sublabel()
 
 QColor UndoHistorySwitch::iconColour() const
 {
-    return QColor::fromRgba(tintColour(Tint::Blue, m_home && m_home->minimal()));
+    return QColor::fromRgba(tintColour(Tint::Blue, m_screen && m_screen->dock()->minimal()));
 }
 
 void UndoHistorySwitch::commit(int index, bool on)
@@ -44,8 +45,8 @@ void UndoHistorySwitch::commit(int index, bool on)
     // The switch shows what the store holds, whatever was asked.
     m_value = undoHistoryEnabled();
     emit valueChanged();
-    if (!stored && m_home)
-        m_home->showToast(QStringLiteral("Could not save the setting"), true);
+    if (!stored && m_screen)
+        m_screen->toasts()->show(QStringLiteral("Could not save the setting"), true);
 }
 
 } // namespace baylo

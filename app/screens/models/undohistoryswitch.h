@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/dock/homestate.h"
 
 #include <QColor>
 #include <QObject>
@@ -9,12 +8,14 @@
 
 namespace baylo {
 
+class HomeScreen;
+
 // The "Keep undo history" switch: whether each change first exports the Dock into the history. On unless
 // the user turned it off; kept with the other preferences. Entry and rows of a switch row, as LoginSwitch.
 class UndoHistorySwitch : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(HomeState* home READ home WRITE setHome NOTIFY homeChanged)
+    Q_PROPERTY(HomeScreen* screen READ screen WRITE setScreen NOTIFY screenChanged)
     Q_PROPERTY(bool value READ value NOTIFY valueChanged)
     Q_PROPERTY(bool rowEnabled READ rowEnabled CONSTANT)
     Q_PROPERTY(QString name READ name CONSTANT)
@@ -26,8 +27,8 @@ class UndoHistorySwitch : public QObject {
 public:
     explicit UndoHistorySwitch(QObject* parent = nullptr);
 
-    [[nodiscard]] HomeState* home() const { return m_home; }
-    void setHome(HomeState* home);
+    [[nodiscard]] HomeScreen* screen() const { return m_screen; }
+    void setScreen(HomeScreen* screen);
 
     [[nodiscard]] bool value() const { return m_value; }
     [[nodiscard]] static bool rowEnabled() { return true; }
@@ -42,12 +43,12 @@ public:
     Q_INVOKABLE void commit(int index, bool on);
 
 signals:
-    void homeChanged();
+    void screenChanged();
     void valueChanged();
     void iconColourChanged();
 
 private:
-    QPointer<HomeState> m_home;
+    QPointer<HomeScreen> m_screen;
     bool m_value = true;
 };
 

@@ -6,9 +6,9 @@ import Baylo
 Item {
     id: button
 
-    property HomeState home
-    readonly property bool busy: home ? home.busy : false
-    readonly property glowLook look: PresetView.glowSave(home ? home.pulse : 0, Theme.dark, Theme.minimal)
+    property HomeScreen screen
+    readonly property bool busy: screen ? screen.gate.busy : false
+    readonly property glowLook look: PresetView.glowSave(screen ? screen.pulse : 0, Theme.dark, Theme.minimal)
 
     implicitHeight: 48
     Accessible.role: Accessible.Button
@@ -25,7 +25,7 @@ Item {
     // Every way to press it comes here.
     function activate() {
         if (!button.busy)
-            button.home.startSavePreset()
+            button.screen.actions.savePreset()
     }
 
     // A shadow is a glow of the box's shape, grown or shrunk by its spread and moved down by dy. Its

@@ -8,7 +8,7 @@ import Baylo
 Rectangle {
     id: card
 
-    property HomeState home
+    property HomeScreen screen
     readonly property look look: PresetView.presetCard(Theme.dark)
     // Tab went past the last row (forward) or Shift+Tab before the first.
     signal tabbedOut(bool forward)
@@ -45,7 +45,7 @@ Rectangle {
         interactive: false
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: card.home ? card.home.presets : []
+        model: card.screen ? card.screen.presets.items : []
         ScrollBar.vertical: ScrollBar { objectName: "presetScrollBar"; policy: ScrollBar.AsNeeded }
 
         // Called by the page before it scrolls itself to a focused control.
@@ -78,7 +78,7 @@ Rectangle {
                 id: row
                 width: parent.width
                 preset: slot.modelData
-                home: card.home
+                screen: card.screen
                 onTabbedPast: (forward) => card.focusRow(slot.index + (forward ? 1 : -1), forward)
             }
         }

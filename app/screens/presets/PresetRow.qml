@@ -7,8 +7,8 @@ Item {
     id: row
 
     property var preset
-    property HomeState home
-    readonly property bool busy: home ? home.busy : false
+    property HomeScreen screen
+    readonly property bool busy: screen ? screen.gate.busy : false
     readonly property look pill: PresetView.loadPill(Theme.dark, Theme.minimal)
     // Tab left the row: past Delete (forward) or before Load. The list moves the focus on, since the
     // neighbouring row may not be built yet.
@@ -94,7 +94,7 @@ Item {
 
         function activate() {
             if (!row.busy)
-                row.home.startLoadPreset(row.preset.id)
+                row.screen.actions.loadPreset(row.preset.id)
         }
 
         Behavior on color { ColorAnimation { duration: Theme.fast } }
@@ -125,7 +125,7 @@ Item {
         icon: "shareUp"
         Accessible.name: "Export " + row.preset.name
         busy: row.busy
-        onActivated: row.home.startExportPreset(row.preset.id)
+        onActivated: row.screen.actions.exportPreset(row.preset.id)
     }
     PresetIconButton {
         id: editButton
@@ -135,7 +135,7 @@ Item {
         icon: "renameDoc"
         Accessible.name: "Edit " + row.preset.name
         busy: row.busy
-        onActivated: row.home.startEditPreset(row.preset.id)
+        onActivated: row.screen.actions.editPreset(row.preset.id)
     }
     PresetIconButton {
         id: deleteButton
@@ -146,7 +146,7 @@ Item {
         icon: "trash"
         Accessible.name: "Delete " + row.preset.name
         busy: row.busy
-        onActivated: row.home.startDeletePreset(row.preset.id)
+        onActivated: row.screen.actions.deletePreset(row.preset.id)
         Keys.onTabPressed: (event) => event.accepted = row.leaves(event, true)
     }
 }

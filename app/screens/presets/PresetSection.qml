@@ -5,8 +5,6 @@ import Baylo
 // the save button. The name and edit dialogs it starts live here too; they show over the whole window.
 Column {
     id: section
-
-    property HomeState home
     property HomeScreen screen
 
     objectName: "presetSection"
@@ -33,7 +31,7 @@ Column {
             font.pixelSize: 11
             font.weight: Font.DemiBold
             color: Theme.ac
-            opacity: section.home && section.home.busy ? 0.4 : (importArea.containsMouse ? 0.75 : 1)
+            opacity: section.screen && section.screen.gate.busy ? 0.4 : (importArea.containsMouse ? 0.75 : 1)
             activeFocusOnTab: true
             Accessible.role: Accessible.Button
             Accessible.name: "Import a preset"
@@ -52,8 +50,8 @@ Column {
             }
 
             function activate() {
-                if (section.home && !section.home.busy)
-                    section.home.startImportPreset()
+                if (section.screen && !section.screen.gate.busy)
+                    section.screen.actions.importPreset()
             }
 
             FocusRing {
@@ -74,8 +72,8 @@ Column {
         id: presetCard
         objectName: "presetCard"
         width: parent.width
-        home: section.home
-        visible: section.home && section.home.presets.length > 0
+        screen: section.screen
+        visible: section.screen && section.screen.presets.items.length > 0
         onTabbedOut: (forward) => {
             if (forward)
                 saveButton.forceActiveFocus(Qt.TabFocusReason)
@@ -88,12 +86,12 @@ Column {
         id: saveButton
         objectName: "savePresetButton"
         width: parent.width
-        home: section.home
+        screen: section.screen
         // Into the list at its last row.
         function enterListFromBelow(event) {
             event.accepted = presetCard.visible && Rules.tabStep(event.key, event.modifiers) < 0
             if (event.accepted)
-                presetCard.focusRow(section.home.presets.length - 1, false)
+                presetCard.focusRow(section.screen.presets.items.length - 1, false)
         }
         Keys.onTabPressed: (event) => saveButton.enterListFromBelow(event)
         Keys.onBacktabPressed: (event) => saveButton.enterListFromBelow(event)

@@ -15,11 +15,53 @@ constexpr std::array<const char*, 3> kCards = {"Mode & Layout", "Appearance", "B
 using K = EditRowKind;
 using Rule = EditRowRule;
 
+constexpr EditRowOption kEditModes[] = {{"Normal", "normal"}, {"Minimal", "minimal"}};
+constexpr EditRowOption kEditPositions[] = {{"←", "left"}, {"↓", "bottom"}, {"→", "right"}};
+constexpr EditRowOption kEditEffects[] = {{"Genie", "genie"}, {"Scale", "scale"}, {"Suck", "suck"}};
+
+// The edit dialog's rows of the settings table, by setting.
+// clang-format off
+constexpr std::pair<DockSetting, EditRowFacts> kEditRows[] = {
+    {DockSetting::mode,
+     {.card = 0, .order = 0, .kind = EditRowKind::Segments, .name = "editMode", .label = "Mode", .width = 170, .options = kEditModes}},
+    {DockSetting::showHidden,
+     {.card = 2, .order = 6, .kind = EditRowKind::Switch, .name = "editHidden", .label = "Dim hidden"}},
+    {DockSetting::autohideOn,
+     {.card = 2, .order = 0, .kind = EditRowKind::Switch, .name = "editAutoHide", .label = "Auto-hide"}},
+    {DockSetting::ahSpeed,
+     {.card = 2, .order = 1, .kind = EditRowKind::Slider, .name = "editAhSpeed", .label = "AH speed", .caption = RowValueText::Speed, .rule = EditRowRule::AutoHideOff, .width = 160, .min = 0, .max = 3, .divisions = 30}},
+    {DockSetting::effect,
+     {.card = 1, .order = 0, .kind = EditRowKind::Segments, .name = "editEffect", .label = "Minimize effect", .width = 200, .options = kEditEffects}},
+    {DockSetting::pos,
+     {.card = 0, .order = 1, .kind = EditRowKind::Segments, .name = "editPos", .label = "Position", .width = 200, .options = kEditPositions}},
+    {DockSetting::showRecents,
+     {.card = 2, .order = 3, .kind = EditRowKind::Switch, .name = "editRecents", .label = "Recent apps"}},
+    {DockSetting::showIndicators,
+     {.card = 2, .order = 4, .kind = EditRowKind::Switch, .name = "editIndicators", .label = "Indicators"}},
+    {DockSetting::minimizeToApp,
+     {.card = 2, .order = 5, .kind = EditRowKind::Switch, .name = "editMinToApp", .label = "Min into icon"}},
+    {DockSetting::size,
+     {.card = 1, .order = 1, .kind = EditRowKind::SizeBlock, .name = "editSize", .label = "Icon size", .caption = RowValueText::Px, .min = 16, .max = 128, .divisions = 112, .note = "default 48 px"}},
+    {DockSetting::magnification,
+     {.card = 1, .order = 2, .kind = EditRowKind::Switch, .name = "editMag", .label = "Magnification"}},
+    {DockSetting::magSize,
+     {.card = 1, .order = 3, .kind = EditRowKind::Slider, .name = "editMagSize", .label = "Magnified size", .caption = RowValueText::Px, .rule = EditRowRule::MagnificationOff, .width = 160, .min = 16, .max = 256, .divisions = 240}},
+    {DockSetting::ahDelay,
+     {.card = 2, .order = 2, .kind = EditRowKind::Slider, .name = "editAhDelay", .label = "Show delay", .caption = RowValueText::Delay, .rule = EditRowRule::AutoHideOff, .width = 160, .min = 0, .max = 1, .divisions = 20}},
+    {DockSetting::scrollToOpen,
+     {.card = 2, .order = 7, .kind = EditRowKind::Switch, .name = "editScroll", .label = "Scroll to open"}},
+    {DockSetting::springLoad,
+     {.card = 2, .order = 8, .kind = EditRowKind::Switch, .name = "editSpring", .label = "Spring loading"}},
+    {DockSetting::groupWindows,
+     {.card = 2, .order = 9, .kind = EditRowKind::Switch, .name = "editGroup", .label = "Group by app"}},
+};
+// clang-format on
+
 std::vector<EditRow> buildRows()
 {
     std::vector<EditRow> rows;
-    for (const DockKey& k : dockKeys())
-        rows.push_back({k.edit, k.id});
+    for (const auto& [setting, facts] : kEditRows)
+        rows.push_back({facts, setting});
     std::stable_sort(rows.begin(), rows.end(), [](const EditRow& a, const EditRow& b) {
         return std::pair(a.card, a.order) < std::pair(b.card, b.order);
     });

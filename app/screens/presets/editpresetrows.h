@@ -2,6 +2,7 @@
 
 #include "app/dock/dockkeys.h"
 #include "app/presets/editpresetmodel.h"
+#include "app/screens/models/rowfacts.h"
 
 #include <QAbstractListModel>
 #include <QPointer>

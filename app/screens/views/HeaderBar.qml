@@ -5,8 +5,6 @@ import Baylo
 // depends on `busy`.
 Item {
     id: bar
-
-    property HomeState home
     property HomeScreen screen
 
     implicitHeight: 52
@@ -110,7 +108,7 @@ Item {
             border.color: Theme.headerButton.border
             border.width: 1
             Accessible.role: Accessible.Button
-            Accessible.name: bar.home.dark ? "Switch to light scheme" : "Switch to dark scheme"
+            Accessible.name: bar.screen.dark ? "Switch to light scheme" : "Switch to dark scheme"
             Accessible.onPressAction: activate()
             activeFocusOnTab: true
             Keys.onPressed: (event) => {
@@ -121,7 +119,7 @@ Item {
             }
 
             function activate() {
-                bar.home.dark = !bar.home.dark
+                bar.screen.dark = !bar.screen.dark
             }
 
             Behavior on color { ColorAnimation { duration: Theme.fast } }
@@ -129,7 +127,7 @@ Item {
 
             Glyph {
                 anchors.centerIn: parent
-                name: bar.home.dark ? "sun" : "moon"
+                name: bar.screen.dark ? "sun" : "moon"
                 size: 16
                 color: Theme.headerButton.content
             }
@@ -144,7 +142,7 @@ Item {
         Rectangle {
             id: logsPill
             objectName: "logsPill"
-            readonly property look look: bar.home.showLogs ? Theme.pillOn : Theme.pillOff
+            readonly property look look: bar.screen.showLogs ? Theme.pillOn : Theme.pillOff
             width: pillText.implicitWidth + 24
             height: 32
             radius: 16
@@ -154,7 +152,7 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: "Logs"
             Accessible.checkable: true
-            Accessible.checked: bar.home.showLogs
+            Accessible.checked: bar.screen.showLogs
             Accessible.onPressAction: activate()
             Accessible.onToggleAction: activate()
             activeFocusOnTab: true
@@ -166,7 +164,7 @@ Item {
             }
 
             function activate() {
-                bar.home.showLogs = !bar.home.showLogs
+                bar.screen.showLogs = !bar.screen.showLogs
             }
 
             Behavior on color { ColorAnimation { duration: Theme.fast } }

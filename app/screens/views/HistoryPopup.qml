@@ -6,7 +6,7 @@ import Baylo
 Popup {
     id: popup
 
-    property HomeState home
+    property HomeScreen screen
 
     width: 300
     height: 260
@@ -37,7 +37,7 @@ Popup {
         objectName: "historyList"
         anchors.fill: parent
         clip: true
-        model: popup.home ? popup.home.historyItems : []
+        model: popup.screen ? popup.screen.history.items : []
         Accessible.role: Accessible.List
         Accessible.name: "History"
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
@@ -54,7 +54,7 @@ Popup {
             Accessible.name: "Restore before " + modelData.label
             onClicked: {
                 popup.close()
-                popup.home.startChooseHistoryEntry(modelData.file)
+                popup.screen.actions.chooseHistoryEntry(modelData.file)
             }
         }
     }

@@ -6,7 +6,6 @@ Rectangle {
     id: root
     objectName: "homeScreen"
 
-    readonly property HomeState home: screen.state
     property alias screen: screen
 
     color: Theme.layer0
@@ -19,15 +18,15 @@ Rectangle {
         id: screen
     }
     Component.onCompleted: {
-        logPane.active = root.home.showLogs
-        root.home.initState()
+        logPane.active = root.screen.showLogs
+        root.screen.start()
     }
-    Component.onDestruction: root.home.dispose()
-    Binding { target: Theme; property: "dark"; value: root.home.dark }
-    Binding { target: Theme; property: "minimal"; value: root.home.minimal }
+    Component.onDestruction: root.screen.dispose()
+    Binding { target: Theme; property: "dark"; value: root.screen.dark }
+    Binding { target: Theme; property: "minimal"; value: root.screen.dock.minimal }
     // ⌘Z and ⇧⌘Z on macOS, Ctrl+Z and Shift+Ctrl+Z elsewhere.
-    Shortcut { sequences: [StandardKey.Undo]; onActivated: root.home.startUndo() }
-    Shortcut { sequences: [StandardKey.Redo]; onActivated: root.home.startRedo() }
+    Shortcut { sequences: [StandardKey.Undo]; onActivated: root.screen.actions.undo() }
+    Shortcut { sequences: [StandardKey.Redo]; onActivated: root.screen.actions.redo() }
 
     // A drag that no control takes moves the window.
     MouseArea {
@@ -70,7 +69,6 @@ Rectangle {
         id: header
         objectName: "header"
         width: parent.width
-        home: root.home
         screen: screen
     }
 
@@ -79,8 +77,7 @@ Rectangle {
         anchors.top: header.bottom
         anchors.bottom: footer.top
         width: parent.width
-        visible: !root.home.showLogs
-        home: root.home
+        visible: !root.screen.showLogs
         screen: screen
         onSpacerInfoRequested: root.showSpacerInfo()
     }
@@ -94,16 +91,16 @@ Rectangle {
         anchors.margins: 16
         anchors.topMargin: 4
         active: false
-        visible: root.home.showLogs
+        visible: root.screen.showLogs
         sourceComponent: LogPane {
             objectName: "logPane"
-            home: root.home
+            screen: root.screen
         }
     }
     Connections {
-        target: root.home
+        target: root.screen
         function onShowLogsChanged() {
-            if (root.home.showLogs)
+            if (root.screen.showLogs)
                 logPane.active = true
         }
     }

@@ -6,11 +6,11 @@ import Baylo
 Item {
     id: pane
 
-    property HomeState home
+    property HomeScreen screen
 
     LogLines {
         id: lines
-        state: pane.home
+        screen: pane.screen
         onRebuilt: pane.keepEndInView()
     }
 
@@ -55,7 +55,7 @@ Item {
                 HistoryPopup {
                     id: history
                     objectName: "historyPopup"
-                    home: pane.home
+                    screen: pane.screen
                     x: historyButton.width - width
                     y: historyButton.height + 6
                 }
@@ -139,7 +139,7 @@ Item {
         objectName: "logPaneToast"
         anchors.bottom: parent.bottom
         width: parent.width
-        home: pane.home
-        visible: pane.home && pane.home.toastMsg !== ""
+        screen: pane.screen
+        visible: pane.screen && pane.screen.toasts.message !== ""
     }
 }

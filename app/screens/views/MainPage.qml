@@ -6,8 +6,6 @@ import Baylo
 // sliders excepted), so it scrolls by wheel and scroll bar only.
 Item {
     id: page
-
-    property HomeState home
     property HomeScreen screen
     signal spacerInfoRequested()
 
@@ -59,13 +57,12 @@ Item {
 
             ModeCard {
                 width: parent.width
-                home: page.home
+                screen: page.screen
             }
             Item { width: 1; height: 24 }
 
             PresetSection {
                 width: parent.width
-                home: page.home
                 screen: page.screen
             }
             Item { width: 1; height: 24 }
@@ -75,7 +72,7 @@ Item {
             SettingsCard {
                 objectName: "effectCard"
                 width: parent.width
-                home: page.home
+                screen: page.screen
                 cardName: "effect"
             }
             Item { width: 1; height: 24 }
@@ -85,7 +82,7 @@ Item {
             SettingsCard {
                 objectName: "layoutCard"
                 width: parent.width
-                home: page.home
+                screen: page.screen
                 cardName: "layout"
                 onSpacerInfoRequested: page.spacerInfoRequested()
             }
@@ -96,7 +93,7 @@ Item {
             SettingsCard {
                 objectName: "autoHideCard"
                 width: parent.width
-                home: page.home
+                screen: page.screen
                 cardName: "autohide"
             }
             Item { width: 1; height: 24 }
@@ -106,7 +103,7 @@ Item {
             SettingsCard {
                 objectName: "sizeCard"
                 width: parent.width
-                home: page.home
+                screen: page.screen
                 cardName: "size"
             }
             Item { width: 1; height: 24 }
@@ -119,11 +116,11 @@ Item {
 
                 LoginSwitch {
                     id: loginSwitch
-                    home: page.home
+                    screen: page.screen
                 }
                 UndoHistorySwitch {
                     id: undoHistorySwitch
-                    home: page.home
+                    screen: page.screen
                 }
                 SwitchRow {
                     width: parent.width
@@ -140,14 +137,14 @@ Item {
             ToastBanner {
                 objectName: "mainToast"
                 width: parent.width
-                home: page.home
-                visible: page.home.toastMsg !== ""
+                screen: page.screen
+                visible: page.screen.toasts.message !== ""
             }
-            Item { width: 1; height: 14; visible: page.home.toastMsg !== "" }
+            Item { width: 1; height: 14; visible: page.screen.toasts.message !== "" }
 
             ResetButton {
                 width: parent.width
-                home: page.home
+                screen: page.screen
             }
         }
     }

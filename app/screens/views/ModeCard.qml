@@ -6,12 +6,12 @@ import Baylo
 Item {
     id: card
 
-    property HomeState home
+    property HomeScreen screen
 
-    readonly property bool busy: home ? home.busy : false
-    readonly property bool minimal: home ? home.minimal : false
-    readonly property bool stabilizing: home ? home.stabilizing : false
-    readonly property modeCardLook look: Theme.modeCard(home ? home.easedSwitchProgress : 0, home ? home.pulse : 0, Theme.dark)
+    readonly property bool busy: screen ? screen.gate.busy : false
+    readonly property bool minimal: screen ? screen.dock.minimal : false
+    readonly property bool stabilizing: screen ? screen.dock.stabilizing : false
+    readonly property modeCardLook look: Theme.modeCard(screen ? screen.dock.easedSwitchProgress : 0, screen ? screen.pulse : 0, Theme.dark)
 
     objectName: "modeCard"
     implicitHeight: content.implicitHeight + 32
@@ -120,7 +120,7 @@ Item {
                     selected: !card.minimal
                     minimal: card.minimal
                     reacts: Rules.modeTabReacts(false, card.minimal, card.busy, card.stabilizing)
-                    onActivated: card.home.startSwitchToNormal()
+                    onActivated: card.screen.actions.switchToNormal()
                 }
                 ModeTab {
                     objectName: "minimalTab"
@@ -131,7 +131,7 @@ Item {
                     selected: card.minimal
                     minimal: card.minimal
                     reacts: Rules.modeTabReacts(true, card.minimal, card.busy, card.stabilizing)
-                    onActivated: card.home.startSwitchToMinimal()
+                    onActivated: card.screen.actions.switchToMinimal()
                 }
             }
         }

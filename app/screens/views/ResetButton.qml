@@ -5,8 +5,8 @@ import Baylo
 Rectangle {
     id: button
 
-    property HomeState home
-    readonly property bool busy: home ? home.busy : false
+    property HomeScreen screen
+    readonly property bool busy: screen ? screen.gate.busy : false
 
     objectName: "resetButton"
     implicitHeight: 48
@@ -29,7 +29,7 @@ Rectangle {
     // Every way to press it comes here; taps are ignored while busy.
     function activate() {
         if (!button.busy)
-            button.home.startFactoryReset()
+            button.screen.actions.factoryReset()
     }
 
     Behavior on color { ColorAnimation { duration: Theme.slow } }

@@ -7,14 +7,14 @@ import Baylo
 Card {
     id: card
 
-    property HomeState home
+    property HomeScreen screen
     property alias cardName: rowTable.card
 
     signal spacerInfoRequested()
 
     SettingRows {
         id: rowTable
-        home: card.home
+        screen: card.screen
     }
 
     // A row's place in the card: the divider above it, and the fading and locking of the row.

@@ -5,8 +5,8 @@ import Baylo
 Rectangle {
     id: banner
 
-    property HomeState home
-    readonly property bool err: home ? home.toastErr : false
+    property HomeScreen screen
+    readonly property bool err: screen ? screen.toasts.error : false
     readonly property look look: err ? Theme.toastErr : Theme.toastInfo
 
     implicitHeight: Math.max(text.implicitHeight, 14) + 20
@@ -34,7 +34,7 @@ Rectangle {
         x: icon.x + icon.width + 8
         y: 10
         width: banner.width - x - 12 - (action.visible ? action.width + 8 : 0)
-        text: banner.home ? banner.home.toastMsg : ""
+        text: banner.screen ? banner.screen.toasts.message : ""
         wrapMode: Text.Wrap
         font.family: Theme.sans
         font.pixelSize: 12
@@ -42,7 +42,7 @@ Rectangle {
         color: banner.look.caption
         Behavior on color { ColorAnimation { duration: Theme.slow } }
     }
-    // The toast's action ("Undo"); what it does is decided in HomeState.
+    // The toast's action ("Undo"); what it does is decided in HomeActions.
     LogButton {
         id: action
         objectName: banner.objectName + "Action"
@@ -50,8 +50,8 @@ Rectangle {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         visible: label !== ""
-        label: banner.home ? banner.home.toastAction : ""
+        label: banner.screen ? banner.screen.toasts.action : ""
         Accessible.name: label !== "" ? label : "Toast action"
-        onActivated: banner.home.triggerToastAction()
+        onActivated: banner.screen.actions.triggerToastAction()
     }
 }

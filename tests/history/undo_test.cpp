@@ -1,6 +1,6 @@
 // The undo history against the Dock stand-in: every kind of change, undone, gives back the exact domain.
 #include "app/dock/dockcommands.h"
-#include "app/dock/history.h"
+#include "app/history/journal.h"
 #include "app/dock/homestate.h"
 #include "app/runner/log.h"
 #include "tests/support/async.h"

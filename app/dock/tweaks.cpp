@@ -1,7 +1,7 @@
-#include "app/presets/tweaks.h"
+#include "app/dock/tweaks.h"
 
 #include "app/dock/dockcommands.h"
-#include "app/runner/text.h"
+#include "app/storage/text.h"
 
 #include <algorithm>
 #include <cmath>

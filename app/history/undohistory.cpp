@@ -1,6 +1,7 @@
 #include "app/dock/dockcommands.h"
-#include "app/dock/homestate.h"
-#include "app/presets/presetindex.h"
+#include "app/history/undohistory.h"
+#include "app/storage/files.h"
+#include "app/storage/folderlock.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
 #include "app/runner/waiting.h"
@@ -82,13 +83,19 @@ qint64 snapshotSize(const QString& folder, const QString& file) { return QFileIn
 
 } // namespace
 
-QCoro::Task<> HomeState::takeSnapshot(QString label)
+UndoHistory::UndoHistory(DockController& dock, QObject* parent)
+    : QObject(parent)
+    , m_dock(dock)
 {
-    auto taken = snapshotInto(QPointer<HomeState>(this), label);
-    co_await taken;
 }
 
-QCoro::Task<bool> HomeState::snapshotInto(QPointer<HomeState> self, QString label)
+QCoro::Task<bool> UndoHistory::takeSnapshot(QString label)
+{
+    auto taken = snapshotInto(QPointer<UndoHistory>(this), label);
+    co_return co_await taken;
+}
+
+QCoro::Task<bool> UndoHistory::snapshotInto(QPointer<UndoHistory> self, QString label)
 {
     if (!undoHistoryEnabled())
         co_return false;
@@ -125,64 +132,65 @@ QCoro::Task<bool> HomeState::snapshotInto(QPointer<HomeState> self, QString labe
         co_await ActivityLog::write(line);
         co_return false;
     }
-    if (self) {
-        self->setHistory(journal);
-        self->m_snapshotSinceToast = true;
-    }
+    if (self)
+        self->setJournal(journal);
     co_return true;
 }
 
-QCoro::Task<bool> HomeState::undo()
+QCoro::Task<Outcome> UndoHistory::undo()
 {
-    auto step = stepThroughHistory(HistoryStep::undo, QString());
-    co_return co_await step;
+    auto stepped = step(Step::undo, QString());
+    co_return co_await stepped;
 }
 
-QCoro::Task<bool> HomeState::redo()
+QCoro::Task<Outcome> UndoHistory::redo()
 {
-    auto step = stepThroughHistory(HistoryStep::redo, QString());
-    co_return co_await step;
+    auto stepped = step(Step::redo, QString());
+    co_return co_await stepped;
 }
 
-QCoro::Task<bool> HomeState::restoreHistoryEntry(QString file)
+QCoro::Task<Outcome> UndoHistory::restoreEntry(QString file)
 {
-    auto step = stepThroughHistory(HistoryStep::restore, file);
-    co_return co_await step;
+    auto stepped = step(Step::restore, file);
+    co_return co_await stepped;
 }
 
-QCoro::Task<bool> HomeState::chooseHistoryEntry(QString file)
+QCoro::Task<Outcome> UndoHistory::chooseEntry(QString file)
 {
-    if (m_busy)
-        co_return false;
-    QPointer<HomeState> self(this);
-    reloadHistory();
+    if (m_dock.gate().busy() || !m_dialogs)
+        co_return Outcome::nothing();
+    QPointer<UndoHistory> self(this);
+    reload();
     QString label;
-    for (const HistoryEntry& e : m_history.undo)
+    for (const HistoryEntry& e : m_journal.undo)
         if (e.file == file)
             label = e.label;
     if (label.isEmpty())
-        co_return false;
+        co_return Outcome::nothing();
     const QString title = QStringLiteral("Go back to before “") + label + QStringLiteral("”?");
     const QString body = QStringLiteral("Takes back this change and every later one.");
-    auto question = confirm(title, body, QStringLiteral("Restore"), ConfirmRole::Accent);
+    auto question = m_dialogs->confirm(title, body, QStringLiteral("Restore"), ConfirmRole::Accent);
     if (!co_await question || !self)
-        co_return false;
-    auto restored = self->restoreHistoryEntry(file);
+        co_return Outcome::nothing();
+    auto restored = self->restoreEntry(file);
     co_return co_await restored;
 }
 
-QCoro::Task<bool> HomeState::stepThroughHistory(HistoryStep step, QString file)
+QCoro::Task<Outcome> UndoHistory::step(Step step, QString file)
 {
-    if (!beginOperation())
-        co_return false;
-    QPointer<HomeState> self(this);
-    const bool forward = step == HistoryStep::redo;
+    OperationGate& gate = m_dock.gate();
+    if (auto refused = gate.enter())
+        co_return *refused;
+    QPointer<UndoHistory> self(this);
+    QPointer<DockController> dock(&m_dock);
+    const bool forward = step == Step::redo;
     const QString name = forward ? QStringLiteral("REDO") : QStringLiteral("UNDO");
     const QString folder = historyFolder();
 
     QString failure;
     QString label;
     bool ran = false;
+    Outcome outcome;
     try {
         Journal journal;
         {
@@ -191,19 +199,17 @@ QCoro::Task<bool> HomeState::stepThroughHistory(HistoryStep step, QString file)
         }
         const QList<HistoryEntry>& from = forward ? journal.redo : journal.undo;
         qsizetype at = from.size() - 1;
-        if (step == HistoryStep::restore) {
+        if (step == Step::restore) {
             at = -1;
             for (qsizetype i = 0; i < from.size(); ++i)
                 if (from[i].file == file)
                     at = i;
         }
         if (at < 0) {
-            if (self) {
-                self->setHistory(journal);
-                self->showToast(forward ? QStringLiteral("Nothing to redo") : QStringLiteral("Nothing to undo"), true);
-                self->endOperation();
-            }
-            co_return false;
+            if (self)
+                self->setJournal(journal);
+            gate.leave();
+            co_return Outcome::failure(forward ? QStringLiteral("Nothing to redo") : QStringLiteral("Nothing to undo"));
         }
         const HistoryEntry target = from[at];
         label = from.last().label;
@@ -267,64 +273,61 @@ QCoro::Task<bool> HomeState::stepThroughHistory(HistoryStep step, QString file)
 
         const QString done = QStringLiteral("  ✅ ") + name + QStringLiteral(": ") + label;
         co_await ActivityLog::write(done);
-        if (self) {
-            self->setHistory(journal);
-            self->startStabilizing();
-        }
+        if (self)
+            self->setJournal(journal);
+        if (dock)
+            dock->startStabilizing();
         // `busy` stays set through the sync, so the controls come back with what the Dock now has.
-        auto sync = syncInto(self);
+        auto sync = DockController::syncInto(dock);
         co_await sync;
-        if (self) {
-            self->switchAnimation().setValue(self->minimal() ? 1.0 : 0.0);
-            auto stored = storeMode(self->mode());
+        if (dock) {
+            dock->switchAnimation().setValue(dock->minimal() ? 1.0 : 0.0);
+            auto stored = DockController::storeMode(dock->mode());
             co_await stored;
         }
-        if (self)
-            self->showToast((forward ? QStringLiteral("Redone: ") : QStringLiteral("Undone: ")) + label);
+        outcome = Outcome::done((forward ? QStringLiteral("Redone: ") : QStringLiteral("Undone: ")) + label);
     } catch (...) {
         failure = failureText(std::current_exception());
     }
     if (!failure.isEmpty()) {
         const QString line = QStringLiteral("  ❌ ") + name.toLower() + QStringLiteral(": ") + failure;
         co_await ActivityLog::write(line);
-        if (self)
-            self->showToast(ran ? (forward ? QStringLiteral("Redone, but the history could not be updated")
-                                           : QStringLiteral("Undone, but the history could not be updated"))
-                                : (forward ? QStringLiteral("Redo failed") : QStringLiteral("Undo failed")),
-                            true);
+        outcome = Outcome::failure(ran ? (forward ? QStringLiteral("Redone, but the history could not be updated")
+                                                  : QStringLiteral("Undone, but the history could not be updated"))
+                                       : (forward ? QStringLiteral("Redo failed") : QStringLiteral("Undo failed")));
     }
-    if (self)
-        self->endOperation();
-    co_return ran;
+    // The gate outlives every operation: the owner builds it first and destroys it last.
+    gate.leave();
+    co_return outcome;
 }
 
-void HomeState::setHistory(const Journal& journal)
+void UndoHistory::setJournal(const Journal& journal)
 {
-    if (m_history == journal)
+    if (m_journal == journal)
         return;
-    m_history = journal;
-    emit historyChanged();
+    m_journal = journal;
+    emit changed();
 }
 
-void HomeState::reloadHistory()
+void UndoHistory::reload()
 {
     try {
-        setHistory(readJournal(historyFolder()));
+        setJournal(readJournal(historyFolder()));
     } catch (const std::exception&) {
-        setHistory({}); // the next snapshot sets the file aside and says so in the log
+        setJournal({}); // the next snapshot sets the file aside and says so in the log
     }
 }
 
-QString HomeState::undoLabel() const { return m_history.undo.isEmpty() ? QString() : m_history.undo.last().label; }
+QString UndoHistory::undoLabel() const { return m_journal.undo.isEmpty() ? QString() : m_journal.undo.last().label; }
 
-QString HomeState::redoLabel() const { return m_history.redo.isEmpty() ? QString() : m_history.redo.last().label; }
+QString UndoHistory::redoLabel() const { return m_journal.redo.isEmpty() ? QString() : m_journal.redo.last().label; }
 
-QVariantList HomeState::historyItems() const
+QVariantList UndoHistory::items() const
 {
     QVariantList items;
     const QDate today = QDate::currentDate();
-    for (qsizetype i = m_history.undo.size() - 1; i >= 0; --i) {
-        const HistoryEntry& e = m_history.undo[i];
+    for (qsizetype i = m_journal.undo.size() - 1; i >= 0; --i) {
+        const HistoryEntry& e = m_journal.undo[i];
         const QDateTime when = QDateTime::fromString(e.time, Qt::ISODate);
         const QString shown = when.date() == today ? when.toString(QStringLiteral("HH:mm:ss"))
                                                    : when.toString(QStringLiteral("d MMM HH:mm"));
@@ -332,14 +335,6 @@ QVariantList HomeState::historyItems() const
             {QStringLiteral("file"), e.file}, {QStringLiteral("time"), shown}, {QStringLiteral("label"), e.label}});
     }
     return items;
-}
-
-void HomeState::triggerToastAction()
-{
-    if (m_toastAction.isEmpty() || m_busy)
-        return;
-    assignToast(QString(), m_toastErr);
-    undo();
 }
 
 } // namespace baylo

@@ -1,5 +1,5 @@
 // The journal's format and limits, and the labels a change is listed under.
-#include "app/dock/history.h"
+#include "app/history/journal.h"
 #include "app/presets/preset.h"
 #include "tests/support/printers.h"
 

@@ -1,7 +1,8 @@
-#include "app/dock/history.h"
+#include "app/history/journal.h"
 
-#include "app/presets/presetindex.h"
-#include "app/runner/text.h"
+#include "app/storage/files.h"
+#include "app/storage/json.h"
+#include "app/storage/text.h"
 #include "engine/services.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ QString text(const Json& object, const char* key)
 {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_string())
-        throw PresetFormatError(std::string("a history entry needs the text \"") + key + "\"");
+        throw FormatError(std::string("a history entry needs the text \"") + key + "\"");
     return QString::fromStdString(it->get<std::string>());
 }
 
@@ -40,13 +41,13 @@ QList<HistoryEntry> entries(const Json& object, const char* key)
     if (it == object.end())
         return list;
     if (!it->is_array())
-        throw PresetFormatError(std::string("the history's \"") + key + "\" must be an array");
+        throw FormatError(std::string("the history's \"") + key + "\" must be an array");
     for (const Json& e : *it) {
         if (!e.is_object())
-            throw PresetFormatError("a history entry must be an object");
+            throw FormatError("a history entry must be an object");
         HistoryEntry entry{text(e, "time"), text(e, "label"), text(e, "file")};
         if (!isBareName(entry.file))
-            throw PresetFormatError("a history entry names a file outside the history folder");
+            throw FormatError("a history entry names a file outside the history folder");
         list.append(entry);
     }
     return list;
@@ -59,14 +60,6 @@ Json toJson(const QList<HistoryEntry>& list)
         array.push_back(
             Json{{"time", e.time.toStdString()}, {"label", e.label.toStdString()}, {"file", e.file.toStdString()}});
     return array;
-}
-
-QString optionText(const DockKey& k, const QString& value)
-{
-    for (const RowOption& o : k.screen.options)
-        if (value == QLatin1String(o.value))
-            return QString::fromUtf8(o.text);
-    return value;
 }
 
 } // namespace
@@ -98,10 +91,10 @@ Journal decodeJournal(const QByteArray& bytes)
     try {
         object = parseJsonDocument(bytes, "history journal");
     } catch (const Json::exception& e) {
-        throw PresetFormatError(std::string("the history journal is not JSON: ") + e.what());
+        throw FormatError(std::string("the history journal is not JSON: ") + e.what());
     }
     if (!object.is_object())
-        throw PresetFormatError("the history journal must be an object");
+        throw FormatError("the history journal must be an object");
     return Journal{entries(object, "undo"), entries(object, "redo")};
 }
 
@@ -146,26 +139,6 @@ QString newSnapshotName(const QString& folder)
         if (!QFileInfo::exists(folder + QLatin1Char('/') + name))
             return name;
     }
-}
-
-QString historyValueText(const DockKey& k, const QVariant& value)
-{
-    if (k.rule == ReadRule::mode)
-        return value.toString();
-    const Tweaks v = tweakValue(k, value);
-    if (v.is_boolean())
-        return v.get<bool>() ? QStringLiteral("On") : QStringLiteral("Off");
-    if (v.is_number_integer())
-        return QString::number(v.get<std::int64_t>());
-    if (v.is_number())
-        return numText(v.get<double>());
-    return optionText(k, QString::fromStdString(v.get<std::string>()));
-}
-
-QString changeLabel(const DockKey& k, const QVariant& before, const QVariant& after)
-{
-    return QString::fromUtf8(k.screen.label) + QLatin1Char(' ') + historyValueText(k, before) + QStringLiteral(" → ") +
-           historyValueText(k, after);
 }
 
 bool undoHistoryEnabled()

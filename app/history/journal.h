@@ -58,12 +58,6 @@ void writeJournal(const QString& folder, const Journal& journal);
 // A fresh snapshot file name in `folder` (none of that name exists yet).
 [[nodiscard]] QString newSnapshotName(const QString& folder);
 
-// A setting's value as the history shows it: flags On/Off, choices by their screen label, numbers with the
-// rounding of a preset's tweaks.
-[[nodiscard]] QString historyValueText(const DockKey& k, const QVariant& value);
-// "Icon size 48 → 64": the row's screen label, the value before and after.
-[[nodiscard]] QString changeLabel(const DockKey& k, const QVariant& before, const QVariant& after);
-
 // Whether a snapshot is taken before each change (the "Keep undo history" switch); on unless turned off.
 [[nodiscard]] bool undoHistoryEnabled();
 // False when the preference store could not keep it.

@@ -2,7 +2,7 @@
 
 #include "app/presets/presetindex.h"
 #include "app/presets/transfer.h"
-#include "app/presets/tweaks.h"
+#include "app/dock/tweaks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/runner/text.h"
+#include "app/storage/text.h"
 
 #include <QFile>
 #include <QProcess>

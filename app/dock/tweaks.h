@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/dock/dockkeys.h"
-#include "app/presets/preset.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,11 @@
-#include "app/dock/dialogs.h"
+#include "app/presets/presetlibrary.h"
+
 #include "app/dock/dockcommands.h"
-#include "app/dock/homestate.h"
-#include "app/presets/editpresetmodel.h"
+#include "app/dock/tweaks.h"
 #include "app/presets/presetindex.h"
-#include "app/presets/tweaks.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
-#include "app/runner/text.h"
+#include "app/storage/text.h"
 #include "app/runner/waiting.h"
 
 #include <QCoro/QCoroSignal>
@@ -24,8 +23,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kLoadSettle{600};
 
-QString inQuotes(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
-
 void makeFolder(const QString& dir)
 {
     if (!QDir().mkpath(dir))
@@ -34,22 +31,28 @@ void makeFolder(const QString& dir)
 
 QString nowStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")); }
 
+} // namespace
+
+QString inQuotes(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
 // A record whose id cannot name a file stays listed, but no operation touches a file for it.
-QCoro::Task<bool> refusedForItsId(QPointer<HomeState> self, const Preset& preset, const QString& operation)
+QCoro::Task<std::optional<Outcome>> refusedForItsId(const Preset& preset, QString operation)
 {
     if (preset.namesFile())
-        co_return false;
+        co_return std::nullopt;
     const QString line = QStringLiteral("  ❌ ") + operation + QStringLiteral(": the preset id ") +
                          inQuotes(preset.id()) + QStringLiteral(" does not name a file in the preset folder");
     co_await ActivityLog::write(line);
-    if (self)
-        self->showToast(QStringLiteral("Invalid preset id"), true);
-    co_return true;
+    co_return Outcome::failure(QStringLiteral("Invalid preset id"));
 }
 
-} // namespace
+PresetLibrary::PresetLibrary(DockController& dock, QObject* parent)
+    : QObject(parent)
+    , m_dock(dock)
+{
+}
 
-QVariantList HomeState::presetItems() const
+QVariantList PresetLibrary::items() const
 {
     QVariantList items;
     items.reserve(m_presets.size());
@@ -58,7 +61,7 @@ QVariantList HomeState::presetItems() const
     return items;
 }
 
-void HomeState::setPresets(QList<Preset> presets)
+void PresetLibrary::setPresets(QList<Preset> presets)
 {
     if (m_presets == presets)
         return;
@@ -66,7 +69,7 @@ void HomeState::setPresets(QList<Preset> presets)
     emit presetsChanged();
 }
 
-std::optional<Preset> HomeState::presetById(const QString& id) const
+std::optional<Preset> PresetLibrary::presetById(const QString& id) const
 {
     for (const Preset& preset : m_presets)
         if (preset.id() == id)
@@ -74,9 +77,8 @@ std::optional<Preset> HomeState::presetById(const QString& id) const
     return std::nullopt;
 }
 
-QCoro::Task<> HomeState::loadPresetList(bool tidy)
+QCoro::Task<> PresetLibrary::loadList(bool tidy)
 {
-    QPointer<HomeState> self(this);
     const QString path = presetIndexFile();
     if (!QFileInfo::exists(path)) {
         setPresets({});
@@ -117,7 +119,7 @@ QCoro::Task<> HomeState::loadPresetList(bool tidy)
         co_await ActivityLog::write(tidied);
 }
 
-QCoro::Task<bool> HomeState::updatePresetIndex(std::function<void(QList<Preset>&)> change)
+QCoro::Task<bool> PresetLibrary::updateIndex(std::function<void(QList<Preset>&)> change)
 {
     QString asideLine;
     QString failure;
@@ -157,39 +159,34 @@ QCoro::Task<bool> HomeState::updatePresetIndex(std::function<void(QList<Preset>&
     co_return failure.isEmpty();
 }
 
-QCoro::Task<bool> HomeState::writePresetIndex()
+QCoro::Task<bool> PresetLibrary::writeIndex()
 {
-    auto update = updatePresetIndex([list = m_presets](QList<Preset>& presets) { presets = list; });
+    auto update = updateIndex([list = m_presets](QList<Preset>& presets) { presets = list; });
     const bool written = co_await update;
     co_return written;
 }
 
-QCoro::Task<std::optional<QString>> HomeState::askPresetName()
+QCoro::Task<Outcome> PresetLibrary::save()
 {
     if (!m_dialogs)
-        co_return std::nullopt;
+        co_return Outcome::nothing();
+    QPointer<PresetLibrary> self(this);
+    QPointer<DockController> dock(&m_dock);
+    OperationGate& gate = m_dock.gate();
     auto asked = m_dialogs->askName();
-    std::optional<QString> name = co_await asked;
-    co_return name;
-}
-
-QCoro::Task<> HomeState::savePreset()
-{
-    QPointer<HomeState> self(this);
-    auto asked = askPresetName();
     const std::optional<QString> typed = co_await asked;
     if (!self || !typed || typed->trimmed().isEmpty())
-        co_return;
+        co_return Outcome::nothing();
     const QString name = *typed;
     const QString trimmed = name.trimmed();
 
-    if (!self->beginOperation())
-        co_return;
+    if (auto refused = gate.enter())
+        co_return *refused;
     const QString header = QStringLiteral("════ SAVE: ") + name + QStringLiteral(" ════");
     co_await ActivityLog::write(header);
 
     QString failure;
-
+    Outcome outcome;
     try {
         const QString dir = presetFolder();
         makeFolder(dir);
@@ -204,8 +201,7 @@ QCoro::Task<> HomeState::savePreset()
         if (!exported.ok) {
             // The file is this save's own (reserved above): nothing will point at a half-written copy.
             QFile::remove(path);
-            if (self)
-                self->showToast(QStringLiteral("Export failed"), true);
+            outcome = Outcome::failure(QStringLiteral("Export failed"));
         } else {
             const QString cleanTag = QStringLiteral("p-cln");
             const QString cleanCmd = stripMinimalFlagCommand(path);
@@ -213,25 +209,23 @@ QCoro::Task<> HomeState::savePreset()
             const QString countTag = QStringLiteral("p-sv");
             const int count = co_await countFileTiles(path, countTag);
             // The tweaks are read from the screen: before start-up's first sync ends it shows the defaults.
-            while (self && self->m_firstSyncRunning)
-                co_await qCoro(self.data(), &HomeState::firstSyncEnded);
-            if (!self)
-                co_return;
+            while (dock && dock->firstSyncRunning())
+                co_await qCoro(dock.data(), &DockController::firstSyncEnded);
+            if (!self || !dock)
+                throw std::runtime_error("Baylo is closing");
 
             const Preset preset(id, trimmed, presetDate(std::chrono::system_clock::now()), count,
-                                self->snapshotTweaks());
-            auto written = self->updatePresetIndex([&preset](QList<Preset>& presets) { presets.prepend(preset); });
+                                dock->snapshotTweaks());
+            auto written = self->updateIndex([&preset](QList<Preset>& presets) { presets.prepend(preset); });
             if (co_await written) {
                 const QString done = QStringLiteral("  ✅ ") + inQuotes(name) + QStringLiteral(" (") +
                                      QString::number(count) + QStringLiteral(" apps)");
                 co_await ActivityLog::write(done);
-                if (self)
-                    self->showToast(inQuotes(trimmed) + QStringLiteral(" saved — ") + QString::number(count) +
-                                    QStringLiteral(" apps"));
+                outcome = Outcome::done(inQuotes(trimmed) + QStringLiteral(" saved — ") + QString::number(count) +
+                                        QStringLiteral(" apps"));
             } else {
                 QFile::remove(path);
-                if (self)
-                    self->showToast(QStringLiteral("Save failed"), true);
+                outcome = Outcome::failure(QStringLiteral("Save failed"));
             }
         }
     } catch (const std::exception& e) {
@@ -240,38 +234,41 @@ QCoro::Task<> HomeState::savePreset()
     if (!failure.isEmpty()) {
         const QString line = QStringLiteral("  ❌ save: ") + failure;
         co_await ActivityLog::write(line);
-        if (self)
-            self->showToast(QStringLiteral("Save failed"), true);
+        outcome = Outcome::failure(QStringLiteral("Save failed"));
     }
-    if (self)
-        self->endOperation();
+    gate.leave();
+    co_return outcome;
 }
 
-QCoro::Task<> HomeState::loadPreset(Preset preset)
+QCoro::Task<Outcome> PresetLibrary::load(Preset preset)
 {
-    QPointer<HomeState> self(this);
+    if (!m_dialogs)
+        co_return Outcome::nothing();
+    QPointer<PresetLibrary> self(this);
+    QPointer<DockController> dock(&m_dock);
+    OperationGate& gate = m_dock.gate();
     const QString title = QStringLiteral("Load ") + inQuotes(preset.name()) + QStringLiteral("?");
     const QString body = QStringLiteral("Replaces your Dock with ") + QString::number(preset.appCount()) +
                          QStringLiteral(" saved apps and all tweaks.");
-    auto question = confirm(title, body, QStringLiteral("Load"), ConfirmRole::Accent);
+    auto question = m_dialogs->confirm(title, body, QStringLiteral("Load"), ConfirmRole::Accent);
     const bool yes = co_await question;
     if (!yes || !self)
-        co_return;
-    auto refused = refusedForItsId(self, preset, QStringLiteral("load"));
-    if (co_await refused)
-        co_return;
+        co_return Outcome::nothing();
+    auto badId = refusedForItsId(preset, QStringLiteral("load"));
+    if (auto refused = co_await badId)
+        co_return *refused;
 
-    if (!self->beginOperation())
-        co_return;
+    if (auto refused = gate.enter())
+        co_return *refused;
     const QString header = QStringLiteral("════ LOAD: ") + preset.name() + QStringLiteral(" ════");
     co_await ActivityLog::write(header);
 
     QString failure;
+    Outcome outcome;
     try {
         const QString plist = preset.plist();
         if (!QFileInfo::exists(plist)) {
-            if (self)
-                self->showToast(QStringLiteral("Preset file missing"), true);
+            outcome = Outcome::failure(QStringLiteral("Preset file missing"));
         } else {
             // Every value is checked before the first command: a bad preset leaves the Dock alone.
             const TweakValues values = readTweaks(preset.tweaks(), WrongKind::Fail);
@@ -285,9 +282,10 @@ QCoro::Task<> HomeState::loadPreset(Preset preset)
             const CommandResult checked = co_await runCommand(checkTag, checkCmd);
             if (!checked.ok)
                 throw PresetFormatError("the preset file is not a property list");
-            if (self) {
-                auto snapshot = self->takeSnapshot(QStringLiteral("Load preset ") + inQuotes(preset.name()));
-                co_await snapshot;
+            bool undoable = false;
+            if (self && self->m_journal) {
+                auto snapshot = self->m_journal->takeSnapshot(QStringLiteral("Load preset ") + inQuotes(preset.name()));
+                undoable = co_await snapshot;
             }
             const QString setupTag = QStringLiteral("p-setup");
             // The line stops the Dock and only its end starts it again: it must run to that end even if
@@ -300,11 +298,11 @@ QCoro::Task<> HomeState::loadPreset(Preset preset)
             auto settle = pause(kLoadSettle);
             co_await settle;
 
-            if (self) {
-                self->applyTweaks(values);
-                self->startStabilizing();
+            if (dock) {
+                dock->applyTweaks(values);
+                dock->startStabilizing();
             }
-            auto stored = storeMode(Mode::normal);
+            auto stored = DockController::storeMode(Mode::normal);
             co_await stored;
 
             // A switch to Minimal soon after keeps the backup rather than export a Dock that may still be
@@ -313,15 +311,15 @@ QCoro::Task<> HomeState::loadPreset(Preset preset)
             const QString backupTag = QStringLiteral("p-bk");
             const QString backupCmd = copyIntoBackupCommand(plist);
             const CommandResult backedUp = co_await runCommand(backupTag, backupCmd);
-            if (self)
-                self->setLastRestore(backedUp.ok ? QDateTime::currentDateTime() : QDateTime());
+            if (dock)
+                dock->setLastRestore(backedUp.ok ? QDateTime::currentDateTime() : QDateTime());
 
             const QString done = QStringLiteral("  ✅ Loaded ") + inQuotes(preset.name()) + QStringLiteral(" | apps=") +
                                  QString::number(count);
             co_await ActivityLog::write(done);
-            if (self)
-                self->showToast(inQuotes(preset.name()) + QStringLiteral(" loaded (") + QString::number(count) +
-                                QStringLiteral(" apps)"));
+            outcome = Outcome::done(inQuotes(preset.name()) + QStringLiteral(" loaded (") + QString::number(count) +
+                                        QStringLiteral(" apps)"),
+                                    undoable);
         }
     } catch (const std::exception& e) {
         failure = failureText(e);
@@ -329,68 +327,53 @@ QCoro::Task<> HomeState::loadPreset(Preset preset)
     if (!failure.isEmpty()) {
         const QString line = QStringLiteral("  ❌ load error: ") + failure;
         co_await ActivityLog::write(line);
-        if (self)
-            self->showToast(QStringLiteral("Load failed"), true);
+        outcome = Outcome::failure(QStringLiteral("Load failed"));
     }
-    if (self)
-        self->endOperation();
+    gate.leave();
+    co_return outcome;
 }
 
-void HomeState::applyTweaks(const TweakValues& v)
+QCoro::Task<Outcome> PresetLibrary::remove(Preset preset)
 {
-    setMode(v.minimal() ? Mode::minimal : Mode::normal);
-    switchAnimation().setValue(v.minimal() ? 1.0 : 0.0);
-    for (const DockKey& k : dockKeys())
-        if (k.rule != ReadRule::mode) {
-            setSetting(k, settingValue(v, k));
-            setKnownDockValue(k, settingValue(v, k));
-        }
-}
-
-QCoro::Task<> HomeState::deletePreset(Preset preset)
-{
-    QPointer<HomeState> self(this);
+    if (!m_dialogs)
+        co_return Outcome::nothing();
+    QPointer<PresetLibrary> self(this);
     const QString title = QStringLiteral("Delete ") + inQuotes(preset.name()) + QStringLiteral("?");
-    auto question = confirm(title, QStringLiteral("This preset will be permanently removed."), QStringLiteral("Delete"),
+    auto question = m_dialogs->confirm(title, QStringLiteral("This preset will be permanently removed."), QStringLiteral("Delete"),
                             ConfirmRole::Destructive);
     const bool yes = co_await question;
     if (!yes || !self)
-        co_return;
-    auto refused = refusedForItsId(self, preset, QStringLiteral("delete"));
-    if (co_await refused)
-        co_return;
+        co_return Outcome::nothing();
+    auto badId = refusedForItsId(preset, QStringLiteral("delete"));
+    if (auto refused = co_await badId)
+        co_return *refused;
 
     const QString header = QStringLiteral("════ DELETE: ") + preset.name() + QStringLiteral(" ════");
     co_await ActivityLog::write(header);
     // The record goes first: a file without a record is tidied away later, a record without its file is a
     // preset that cannot load.
-    auto written = updatePresetIndex([id = preset.id()](QList<Preset>& presets) {
+    auto written = self->updateIndex([id = preset.id()](QList<Preset>& presets) {
         presets.removeIf([&](const Preset& p) { return p.id() == id; });
     });
-    if (!co_await written) {
-        if (self)
-            self->showToast(QStringLiteral("Delete failed"), true);
-        co_return;
-    }
+    if (!co_await written)
+        co_return Outcome::failure(QStringLiteral("Delete failed"));
     QString done = QStringLiteral("  ✅ Deleted ") + inQuotes(preset.name());
     if (QFile file(preset.plist()); file.exists() && !file.remove())
         done = QStringLiteral("  ⚠️  Deleted ") + inQuotes(preset.name()) +
                QStringLiteral(" but its file stays: ") + file.errorString();
     co_await ActivityLog::write(done);
-    if (self)
-        self->showToast(inQuotes(preset.name()) + QStringLiteral(" deleted"));
+    co_return Outcome::done(inQuotes(preset.name()) + QStringLiteral(" deleted"));
 }
 
-QCoro::Task<> HomeState::renamePreset(Preset preset, QString name)
+QCoro::Task<Outcome> PresetLibrary::rename(Preset preset, QString name)
 {
-    QPointer<HomeState> self(this);
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        co_return;
+        co_return Outcome::nothing();
     const QString header = QStringLiteral("════ RENAME: ") + preset.name() + QStringLiteral(" ════");
     co_await ActivityLog::write(header);
     bool found = false;
-    auto written = updatePresetIndex([&](QList<Preset>& presets) {
+    auto written = updateIndex([&](QList<Preset>& presets) {
         for (Preset& p : presets)
             if (p.id() == preset.id()) {
                 p = Preset(p.id(), trimmed, p.date(), p.appCount(), p.tweaks());
@@ -403,85 +386,50 @@ QCoro::Task<> HomeState::renamePreset(Preset preset, QString name)
             QStringLiteral("  ❌ rename: ") + (found ? QStringLiteral("the preset list could not be written")
                                                     : QStringLiteral("no preset with id ") + inQuotes(preset.id()));
         co_await ActivityLog::write(line);
-        if (self)
-            self->showToast(QStringLiteral("Rename failed"), true);
-        co_return;
+        co_return Outcome::failure(QStringLiteral("Rename failed"));
     }
     const QString done =
         QStringLiteral("  ✅ Renamed ") + inQuotes(preset.name()) + QStringLiteral(" → ") + inQuotes(trimmed);
     co_await ActivityLog::write(done);
-    if (self)
-        self->showToast(inQuotes(preset.name()) + QStringLiteral(" renamed to ") + inQuotes(trimmed));
+    co_return Outcome::done(inQuotes(preset.name()) + QStringLiteral(" renamed to ") + inQuotes(trimmed));
 }
 
-QCoro::Task<std::optional<EditResult>> HomeState::askPresetEdits(Preset preset)
+QCoro::Task<Outcome> PresetLibrary::edit(Preset preset)
 {
-    if (!m_dialogs)
-        co_return std::nullopt;
-    EditPresetModel model(preset, snapshotTweaks());
-    auto shown = m_dialogs->editPreset(&model);
-    const bool saved = co_await shown;
-    if (!saved)
-        co_return std::nullopt;
-    co_return model.result();
-}
-
-QCoro::Task<> HomeState::editPreset(Preset preset)
-{
-    QPointer<HomeState> self(this);
-    auto refused = refusedForItsId(self, preset, QStringLiteral("edit"));
-    if (co_await refused)
-        co_return;
-    auto shown = askPresetEdits(preset);
-    const std::optional<EditResult> edited = co_await shown;
+    QPointer<PresetLibrary> self(this);
+    auto badId = refusedForItsId(preset, QStringLiteral("edit"));
+    if (auto refused = co_await badId)
+        co_return *refused;
+    if (!self || !self->m_dialogs)
+        co_return Outcome::nothing();
+    std::optional<EditResult> edited;
+    {
+        EditPresetModel model(preset, self->m_dock.snapshotTweaks());
+        auto shown = self->m_dialogs->editPreset(&model);
+        if (co_await shown)
+            edited = model.result();
+    }
     if (!edited || !self)
-        co_return;
+        co_return Outcome::nothing();
 
     const Preset updated(preset.id(), edited->name.trimmed(), preset.date(), preset.appCount(), edited->tweaks);
-    auto written = self->updatePresetIndex([&updated](QList<Preset>& presets) {
+    auto written = self->updateIndex([&updated](QList<Preset>& presets) {
         for (Preset& p : presets)
             if (p.id() == updated.id())
                 p = updated;
     });
-    if (!co_await written) {
-        if (self)
-            self->showToast(QStringLiteral("Update failed"), true);
-        co_return;
-    }
+    if (!co_await written)
+        co_return Outcome::failure(QStringLiteral("Update failed"));
 
     const auto flag = edited->tweaks.find("_settingsUpdated");
     if (flag != edited->tweaks.end() && *flag == true) {
         const QString tag = QStringLiteral("p-update-plist");
         const QString command = copyPreferenceFileIntoCommand(preset.plist());
         const CommandResult copied = co_await runCommand(tag, command);
-        if (!copied.ok) {
-            if (self)
-                self->showToast(QStringLiteral("Update failed"), true);
-            co_return;
-        }
+        if (!copied.ok)
+            co_return Outcome::failure(QStringLiteral("Update failed"));
     }
-    if (self)
-        self->showToast(inQuotes(updated.name()) + QStringLiteral(" updated with current settings"));
-}
-
-void HomeState::startSavePreset() { savePreset(); }
-
-void HomeState::startLoadPreset(const QString& id)
-{
-    if (const auto preset = presetById(id))
-        loadPreset(*preset);
-}
-
-void HomeState::startDeletePreset(const QString& id)
-{
-    if (const auto preset = presetById(id))
-        deletePreset(*preset);
-}
-
-void HomeState::startEditPreset(const QString& id)
-{
-    if (const auto preset = presetById(id))
-        editPreset(*preset);
+    co_return Outcome::done(inQuotes(updated.name()) + QStringLiteral(" updated with current settings"));
 }
 
 } // namespace baylo

@@ -1,7 +1,7 @@
+#include "app/presets/presettransfer.h"
+
 #include "app/dock/dockcommands.h"
-#include "app/dock/homestate.h"
 #include "app/presets/presetindex.h"
-#include "app/presets/transfer.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
 #include "app/runner/waiting.h"
@@ -17,14 +17,11 @@ namespace baylo {
 
 namespace {
 
-QString inQuotes(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
-
-QCoro::Task<> logFailure(QPointer<HomeState> self, QString what, QString failure, QString toast)
+QCoro::Task<Outcome> logFailure(QString what, QString failure, QString message)
 {
     const QString line = QStringLiteral("  ❌ ") + what + QStringLiteral(": ") + failure;
     co_await ActivityLog::write(line);
-    if (self)
-        self->showToast(toast, true);
+    co_return Outcome::failure(message);
 }
 
 // A file name from a preset's name: letters, digits, spaces, dashes and dots kept, the rest "-".
@@ -42,9 +39,14 @@ QString presetFileName(const QString& name)
 
 } // namespace
 
-QCoro::Task<bool> HomeState::exportPreset(Preset preset, QString path, PresetExport form)
+PresetTransfer::PresetTransfer(PresetLibrary& library, QObject* parent)
+    : QObject(parent)
+    , m_library(library)
 {
-    QPointer<HomeState> self(this);
+}
+
+QCoro::Task<Outcome> PresetTransfer::exportPreset(Preset preset, QString path, PresetExport form)
+{
     const QString header = QStringLiteral("════ EXPORT: ") + preset.name() + QStringLiteral(" ════");
     co_await ActivityLog::write(header);
     QString failure;
@@ -71,63 +73,54 @@ QCoro::Task<bool> HomeState::exportPreset(Preset preset, QString path, PresetExp
         failure = failureText(e);
     }
     if (!failure.isEmpty()) {
-        co_await logFailure(self, QStringLiteral("export"), failure, QStringLiteral("Export failed"));
-        co_return false;
+        auto logged = logFailure(QStringLiteral("export"), failure, QStringLiteral("Export failed"));
+        co_return co_await logged;
     }
     const QString done = QStringLiteral("  ✅ Exported ") + inQuotes(preset.name()) + QStringLiteral(" to ") + path;
     co_await ActivityLog::write(done);
-    if (self)
-        self->showToast(inQuotes(preset.name()) + QStringLiteral(" exported"));
-    co_return true;
+    co_return Outcome::done(inQuotes(preset.name()) + QStringLiteral(" exported"));
 }
 
-QCoro::Task<> HomeState::exportPresetToChosenFile(Preset preset)
+QCoro::Task<Outcome> PresetTransfer::exportToChosenFile(Preset preset)
 {
-    QPointer<HomeState> self(this);
-    if (!m_dialogs)
-        co_return;
+    QPointer<PresetTransfer> self(this);
+    Dialogs* dialogs = m_library.dialogs();
+    if (!dialogs)
+        co_return Outcome::nothing();
     engine::FileChoice choice;
     choice.save = true;
     choice.title = QStringLiteral("Export ") + inQuotes(preset.name());
     choice.suggestedName = presetFileName(preset.name());
     choice.nameFilters = {QStringLiteral("Baylo preset (*.baylo)"), QStringLiteral("Shell script (*.sh)"),
                           QStringLiteral("Configuration profile (*.mobileconfig)")};
-    auto asked = m_dialogs->chooseFile(choice);
+    auto asked = dialogs->chooseFile(choice);
     const std::optional<QString> path = co_await asked;
     if (!path || path->isEmpty() || !self)
-        co_return;
+        co_return Outcome::nothing();
     auto exported = self->exportPreset(preset, *path, exportFormFor(*path));
-    co_await exported;
+    co_return co_await exported;
 }
 
-QCoro::Task<> HomeState::importChosenFile()
+QCoro::Task<Outcome> PresetTransfer::importChosenFile()
 {
-    QPointer<HomeState> self(this);
-    if (!m_dialogs)
-        co_return;
+    QPointer<PresetTransfer> self(this);
+    Dialogs* dialogs = m_library.dialogs();
+    if (!dialogs)
+        co_return Outcome::nothing();
     engine::FileChoice choice;
     choice.title = QStringLiteral("Import a preset");
     choice.nameFilters = {QStringLiteral("Baylo preset (*.baylo)"), QStringLiteral("All files (*)")};
-    auto asked = m_dialogs->chooseFile(choice);
+    auto asked = dialogs->chooseFile(choice);
     const std::optional<QString> path = co_await asked;
     if (!path || path->isEmpty() || !self)
-        co_return;
+        co_return Outcome::nothing();
     auto imported = self->importPreset(*path);
-    co_await imported;
+    co_return co_await imported;
 }
 
-void HomeState::startExportPreset(const QString& id)
+QCoro::Task<Outcome> PresetTransfer::importPreset(QString path, std::optional<Preset>* result)
 {
-    for (const Preset& preset : m_presets)
-        if (preset.id() == id) {
-            exportPresetToChosenFile(preset);
-            return;
-        }
-}
-
-QCoro::Task<std::optional<Preset>> HomeState::importPreset(QString path)
-{
-    QPointer<HomeState> self(this);
+    QPointer<PresetTransfer> self(this);
     const QString header = QStringLiteral("════ IMPORT: ") + QFileInfo(path).fileName() + QStringLiteral(" ════");
     co_await ActivityLog::write(header);
 
@@ -154,7 +147,7 @@ QCoro::Task<std::optional<Preset>> HomeState::importPreset(QString path)
         if (!self)
             throw std::runtime_error("Baylo is closing");
 
-        auto written = self->updatePresetIndex([&](QList<Preset>& presets) {
+        auto written = self->m_library.updateIndex([&](QList<Preset>& presets) {
             imported = Preset(id, uniquePresetName(file.name, presets), file.date, file.appCount, file.tweaks);
             presets.prepend(*imported);
         });
@@ -169,15 +162,15 @@ QCoro::Task<std::optional<Preset>> HomeState::importPreset(QString path)
     if (!reserved.isEmpty())
         QFile::remove(reserved);
     if (!failure.isEmpty()) {
-        co_await logFailure(self, QStringLiteral("import"), failure, QStringLiteral("Import failed"));
-        co_return std::nullopt;
+        auto logged = logFailure(QStringLiteral("import"), failure, QStringLiteral("Import failed"));
+        co_return co_await logged;
     }
     const QString done = QStringLiteral("  ✅ Imported ") + inQuotes(imported->name()) + QStringLiteral(" (") +
                          QString::number(imported->appCount()) + QStringLiteral(" apps)");
     co_await ActivityLog::write(done);
-    if (self)
-        self->showToast(inQuotes(imported->name()) + QStringLiteral(" imported"));
-    co_return imported;
+    if (result)
+        *result = imported;
+    co_return Outcome::done(inQuotes(imported->name()) + QStringLiteral(" imported"));
 }
 
 } // namespace baylo

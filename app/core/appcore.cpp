@@ -1,0 +1,92 @@
+#include "app/core/appcore.h"
+
+#include "app/dock/startup.h"
+#include "app/runner/log.h"
+
+#include <QPointer>
+
+#include <utility>
+
+namespace baylo {
+
+AppCore::AppCore(QObject* parent)
+    : QObject(parent)
+    , m_gate(this)
+    , m_dock(m_gate, this)
+    , m_history(m_dock, this)
+    , m_presets(m_dock, this)
+    , m_transfer(m_presets, this)
+{
+    m_dock.setJournal(&m_history);
+    m_presets.setJournal(&m_history);
+    // After the controller's own: held writes go out before the re-read shows the Dock.
+    connect(&m_gate, &OperationGate::idle, this, [this] {
+        if (std::exchange(m_refreshPending, false))
+            refreshFromOutside();
+    });
+}
+
+AppCore::~AppCore() = default;
+
+void AppCore::setDialogs(PresetDialogs* dialogs)
+{
+    m_dock.setDialogs(dialogs);
+    m_history.setDialogs(dialogs);
+    m_presets.setDialogs(dialogs);
+}
+
+QCoro::Task<> AppCore::startUp(std::function<QCoro::Task<>()> beforeSync)
+{
+    QPointer<AppCore> self(this);
+    auto load = ActivityLog::load();
+    co_await load;
+    if (!self)
+        co_return;
+    if (beforeSync) {
+        auto before = beforeSync();
+        co_await before;
+        if (!self)
+            co_return;
+    }
+    // Beside the sync, not before it: its reads need no running Dock.
+    resumeStoppedDock();
+    self->m_dock.setFirstSyncRunning(true);
+    auto sync = self->m_dock.sync();
+    co_await sync;
+    if (!self)
+        co_return;
+    self->m_dock.setFirstSyncRunning(false);
+    auto presets = self->m_presets.loadList(true);
+    co_await presets;
+    if (self)
+        self->m_history.reload();
+}
+
+void AppCore::refreshWhenIdle()
+{
+    // A sync in the middle of our own operation would show values it is about to replace.
+    if (m_gate.busy()) {
+        m_refreshPending = true;
+        return;
+    }
+    refreshFromOutside();
+}
+
+QCoro::Task<> AppCore::refreshFromOutside()
+{
+    QPointer<AppCore> self(this);
+    auto log = ActivityLog::reload();
+    co_await log;
+    if (!self)
+        co_return;
+    auto sync = self->m_dock.sync();
+    co_await sync;
+    if (!self)
+        co_return;
+    auto presets = self->m_presets.loadList();
+    co_await presets;
+    if (self)
+        self->m_history.reload();
+}
+
+} // namespace baylo

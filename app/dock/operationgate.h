@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/dock/operationlock.h"
+#include "app/dock/outcome.h"
+
+#include <QObject>
+
+#include <optional>
+
+namespace baylo {
+
+// One Dock operation at a time: `busy` while one runs here or in another Baylo of this user (the per-user
+// lock keeps the two apart). While busy, the controls hold still and setting writes wait.
+class OperationGate : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+
+public:
+    explicit OperationGate(QObject* parent = nullptr);
+
+    [[nodiscard]] bool busy() const { return m_busy; }
+    // Starts an operation that holds `busy`: nothing when it may go ahead, else the outcome to report (a failure
+    // with its message while another Baylo holds the lock; nothing to say while one runs here).
+    [[nodiscard]] std::optional<Outcome> enter();
+    void leave();
+    [[nodiscard]] OperationLock& lock() { return m_lock; }
+
+    // Another Baylo runs an operation: the controls hold still and writes wait, as for one of our own.
+    void setOutsideOperation(bool running);
+
+signals:
+    void busyChanged();
+    // `busy` ended: held writes and re-reads may run.
+    void idle();
+
+private:
+    void setBusy(bool busy);
+
+    bool m_busy = false;
+    bool m_outside = false;
+    OperationLock m_lock;
+};
+
+} // namespace baylo

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/dock/outcome.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+
+namespace baylo {
+
+// The toast under the window's header: what the last operation said. Each toast clears itself 4 s later
+// (whatever is shown by then); an error toast is drawn red; a change that left an undo snapshot offers "Undo".
+class ToastModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the home screen")
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(bool error READ error NOTIFY errorChanged)
+    // The toast's action ("Undo"), empty when it has none.
+    Q_PROPERTY(QString action READ action NOTIFY actionChanged)
+
+public:
+    static constexpr std::chrono::milliseconds kDuration{4000};
+
+    explicit ToastModel(QObject* parent = nullptr);
+
+    [[nodiscard]] QString message() const { return m_message; }
+    [[nodiscard]] bool error() const { return m_error; }
+    [[nodiscard]] QString action() const { return m_action; }
+
+    // Shows `message` until a timer 4 s from now clears it (whatever is shown then).
+    void show(const QString& message, bool error = false);
+    // What an operation said: nothing when it has no message; an error toast when it failed; "Undo" when it left
+    // a snapshot.
+    void show(const Outcome& outcome);
+    // Empties the toast now (its action was taken).
+    void clear();
+
+signals:
+    void messageChanged();
+    void errorChanged();
+    void actionChanged();
+
+private:
+    void present(const QString& message, bool error, const QString& action);
+    void assign(const QString& message, bool error, const QString& action);
+
+    QString m_message;
+    bool m_error = false;
+    QString m_action;
+};
+
+} // namespace baylo
