@@ -96,6 +96,8 @@ signals:
     void stabilizingChanged();
     void switchProgressChanged();
     void firstSyncEnded();
+    // A write held while busy ran once the operation ended, and has something to say (a reset's message).
+    void heldWriteFinished(const baylo::Outcome& outcome);
 
 private:
     // A sync's value for a field, unless an operation changed the field after the sync began or still writes

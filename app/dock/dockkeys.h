@@ -140,3 +140,4 @@ bool setSettingValue(DockSettings& settings, const DockKey& k, const QVariant& v
 } // namespace baylo
 
 Q_DECLARE_METATYPE(baylo::Mode)
+Q_DECLARE_METATYPE(baylo::DockSetting)

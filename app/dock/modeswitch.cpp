@@ -35,6 +35,8 @@ QCoro::Task<Outcome> DockController::switchToMinimal()
     if (auto refused = m_gate.enter())
         co_return *refused;
     QPointer<DockController> self(this);
+    // Left even when this object is gone mid-operation (the gate may outlive it), unless the gate went too.
+    QPointer<OperationGate> gate(&m_gate);
     Outcome outcome;
     const QDateTime lastRestore = m_lastRestore;
     switchAnimation().forward();
@@ -122,8 +124,8 @@ QCoro::Task<Outcome> DockController::switchToMinimal()
             self->switchAnimation().reverse();
         outcome = Outcome::failure(QStringLiteral("Switch failed"));
     }
-    if (self)
-        self->m_gate.leave();
+    if (gate)
+        gate->leave();
     co_return outcome;
 }
 
@@ -132,6 +134,8 @@ QCoro::Task<Outcome> DockController::switchToNormal()
     if (auto refused = m_gate.enter())
         co_return *refused;
     QPointer<DockController> self(this);
+    // Left even when this object is gone mid-operation (the gate may outlive it), unless the gate went too.
+    QPointer<OperationGate> gate(&m_gate);
     Outcome outcome;
     switchAnimation().reverse();
     const QString header = QStringLiteral("════ → NORMAL ════");
@@ -220,8 +224,8 @@ QCoro::Task<Outcome> DockController::switchToNormal()
             self->switchAnimation().forward();
         outcome = Outcome::failure(QStringLiteral("Switch failed"));
     }
-    if (self)
-        self->m_gate.leave();
+    if (gate)
+        gate->leave();
     co_return outcome;
 }
 

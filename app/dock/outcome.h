@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 namespace baylo {
@@ -31,3 +32,5 @@ struct Outcome {
 };
 
 } // namespace baylo
+
+Q_DECLARE_METATYPE(baylo::Outcome)

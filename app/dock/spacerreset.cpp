@@ -31,6 +31,7 @@ QCoro::Task<Outcome> DockController::factoryReset()
         co_return Outcome::nothing();
     if (auto refused = self->m_gate.enter())
         co_return *refused;
+    QPointer<OperationGate> gate(&self->m_gate);
 
     Outcome outcome;
     try {
@@ -55,8 +56,8 @@ QCoro::Task<Outcome> DockController::factoryReset()
     } catch (...) {
         outcome = Outcome::failure(QStringLiteral("Reset failed"));
     }
-    if (self)
-        self->m_gate.leave();
+    if (gate)
+        gate->leave();
     co_return outcome;
 }
 

@@ -70,7 +70,8 @@ QCoro::Task<Outcome> DockController::resetSetting(const DockKey& k)
         if (result.ok)
             self->m_dockValues[i] = fallback;
     }
-    co_return result.ok ? Outcome::done(toast, undoable) : Outcome::failure(QStringLiteral("Reset failed"));
+    // A key that was not set fails to delete, and the Dock shows its default all the same.
+    co_return Outcome::done(toast, undoable && result.ok);
 }
 
 // One at a time, in table order; an operation that starts meanwhile holds the rest again.
@@ -88,7 +89,10 @@ QCoro::Task<> DockController::writeHeld(QPointer<DockController> self)
             co_await write;
         } else {
             auto reset = self->resetSetting(k);
-            co_await reset;
+            const Outcome outcome = co_await reset;
+            // Whoever asked for the reset has long had its answer; the window still shows what it did.
+            if (self && !outcome.message.isEmpty())
+                emit self->heldWriteFinished(outcome);
         }
     }
 }

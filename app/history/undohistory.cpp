@@ -178,8 +178,9 @@ QCoro::Task<Outcome> UndoHistory::chooseEntry(QString file)
 
 QCoro::Task<Outcome> UndoHistory::step(Step step, QString file)
 {
-    OperationGate& gate = m_dock.gate();
-    if (auto refused = gate.enter())
+    // The gate may outlive this object (it ends the operation either way), or go with the whole app.
+    QPointer<OperationGate> gate(&m_dock.gate());
+    if (auto refused = gate->enter())
         co_return *refused;
     QPointer<UndoHistory> self(this);
     QPointer<DockController> dock(&m_dock);
@@ -208,7 +209,8 @@ QCoro::Task<Outcome> UndoHistory::step(Step step, QString file)
         if (at < 0) {
             if (self)
                 self->setJournal(journal);
-            gate.leave();
+            if (gate)
+                gate->leave();
             co_return Outcome::failure(forward ? QStringLiteral("Nothing to redo") : QStringLiteral("Nothing to undo"));
         }
         const HistoryEntry target = from[at];
@@ -296,8 +298,8 @@ QCoro::Task<Outcome> UndoHistory::step(Step step, QString file)
                                                   : QStringLiteral("Undone, but the history could not be updated"))
                                        : (forward ? QStringLiteral("Redo failed") : QStringLiteral("Undo failed")));
     }
-    // The gate outlives every operation: the owner builds it first and destroys it last.
-    gate.leave();
+    if (gate)
+        gate->leave();
     co_return outcome;
 }
 

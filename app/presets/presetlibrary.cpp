@@ -172,7 +172,8 @@ QCoro::Task<Outcome> PresetLibrary::save()
         co_return Outcome::nothing();
     QPointer<PresetLibrary> self(this);
     QPointer<DockController> dock(&m_dock);
-    OperationGate& gate = m_dock.gate();
+    // The gate may outlive this object (it ends the operation either way), or go with the whole app.
+    QPointer<OperationGate> gate(&m_dock.gate());
     auto asked = m_dialogs->askName();
     const std::optional<QString> typed = co_await asked;
     if (!self || !typed || typed->trimmed().isEmpty())
@@ -180,7 +181,9 @@ QCoro::Task<Outcome> PresetLibrary::save()
     const QString name = *typed;
     const QString trimmed = name.trimmed();
 
-    if (auto refused = gate.enter())
+    if (!gate)
+        co_return Outcome::nothing();
+    if (auto refused = gate->enter())
         co_return *refused;
     const QString header = QStringLiteral("════ SAVE: ") + name + QStringLiteral(" ════");
     co_await ActivityLog::write(header);
@@ -236,7 +239,8 @@ QCoro::Task<Outcome> PresetLibrary::save()
         co_await ActivityLog::write(line);
         outcome = Outcome::failure(QStringLiteral("Save failed"));
     }
-    gate.leave();
+    if (gate)
+        gate->leave();
     co_return outcome;
 }
 
@@ -246,7 +250,8 @@ QCoro::Task<Outcome> PresetLibrary::load(Preset preset)
         co_return Outcome::nothing();
     QPointer<PresetLibrary> self(this);
     QPointer<DockController> dock(&m_dock);
-    OperationGate& gate = m_dock.gate();
+    // The gate may outlive this object (it ends the operation either way), or go with the whole app.
+    QPointer<OperationGate> gate(&m_dock.gate());
     const QString title = QStringLiteral("Load ") + inQuotes(preset.name()) + QStringLiteral("?");
     const QString body = QStringLiteral("Replaces your Dock with ") + QString::number(preset.appCount()) +
                          QStringLiteral(" saved apps and all tweaks.");
@@ -258,7 +263,9 @@ QCoro::Task<Outcome> PresetLibrary::load(Preset preset)
     if (auto refused = co_await badId)
         co_return *refused;
 
-    if (auto refused = gate.enter())
+    if (!gate)
+        co_return Outcome::nothing();
+    if (auto refused = gate->enter())
         co_return *refused;
     const QString header = QStringLiteral("════ LOAD: ") + preset.name() + QStringLiteral(" ════");
     co_await ActivityLog::write(header);
@@ -329,7 +336,8 @@ QCoro::Task<Outcome> PresetLibrary::load(Preset preset)
         co_await ActivityLog::write(line);
         outcome = Outcome::failure(QStringLiteral("Load failed"));
     }
-    gate.leave();
+    if (gate)
+        gate->leave();
     co_return outcome;
 }
 

@@ -1,9 +1,9 @@
-#include "app/dock/homestate.h"
+#include "app/dock/dockcontroller.h"
 #include "app/runner/log.h"
+#include "app/runner/waiting.h"
 #include "tests/support/async.h"
 #include "tests/support/fakepreferences.h"
 #include "tests/support/printers.h"
-#include "tests/support/scripteddialogs.h"
 #include "tests/support/temphome.h"
 
 #include <QAbstractEventDispatcher>
@@ -31,6 +31,30 @@ QCoro::Task<bool> throwsRuntimeError(QCoro::Task<> task)
     co_return false;
 }
 
+// Answers the Dock's questions from a list and records them; a question past the list is dismissed.
+class Answers : public Dialogs {
+public:
+    QList<bool> answers;
+    QStringList titles;
+    QStringList bodies;
+    QStringList labels;
+    QList<ConfirmRole> roles;
+    std::chrono::milliseconds delay{0};
+
+    QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, ConfirmRole role) override
+    {
+        titles.append(title);
+        bodies.append(body);
+        labels.append(confirmLabel);
+        roles.append(role);
+        if (delay.count() > 0) {
+            auto waited = baylo::pause(delay);
+            co_await waited;
+        }
+        co_return answers.isEmpty() ? false : answers.takeFirst();
+    }
+};
+
 // Timers registered for the state or anything it owns.
 qsizetype timersOf(QObject& root)
 {
@@ -43,41 +67,41 @@ qsizetype timersOf(QObject& root)
 
 } // namespace
 
-TEST(HomeState, StartsWithTheDefaults)
+TEST(DockController, StartsWithTheDefaults)
 {
-    HomeState s;
+    OperationGate gate;
+    DockController s(gate);
     EXPECT_EQ(s.mode(), Mode::normal);
-    EXPECT_FALSE(s.busy());
-    EXPECT_FALSE(s.showLogs());
-    EXPECT_TRUE(s.dark());
-    EXPECT_TRUE(s.toastMsg().isEmpty());
-    EXPECT_FALSE(s.toastErr());
+    EXPECT_FALSE(gate.busy());
     EXPECT_FALSE(s.lastRestore().isValid());
     EXPECT_FALSE(s.stabilizing());
-    EXPECT_EQ(s.switchProgress(), 0.0);
-    EXPECT_TRUE(s.pulseAnimation().isAnimating());
+    EXPECT_EQ(s.easedSwitchProgress(), 0.0);
     EXPECT_EQ(modeText(Mode::normal), "normal");
     EXPECT_EQ(modeText(Mode::minimal), "minimal");
 }
 
-TEST(HomeState, SettersSignalOnlyRealChanges)
+TEST(DockController, SettersSignalOnlyRealChanges)
 {
-    HomeState s;
-    QSignalSpy size(&s, &HomeState::sizeChanged);
-    QSignalSpy mode(&s, &HomeState::modeChanged);
-    s.setSize(48.0);
-    s.setSize(64.0);
-    s.setSize(64.0);
+    OperationGate gate;
+    DockController s(gate);
+    QSignalSpy settings(&s, &DockController::settingChanged);
+    QSignalSpy mode(&s, &DockController::modeChanged);
+    s.setSetting(dockKey(DockSetting::size), 48.0);
+    s.setSetting(dockKey(DockSetting::size), 64.0);
+    s.setSetting(dockKey(DockSetting::size), 64.0);
     s.setMode(Mode::normal);
     s.setMode(Mode::minimal);
-    EXPECT_EQ(size.count(), 1);
+    ASSERT_EQ(settings.count(), 2) << "the size once, the mode once";
+    EXPECT_EQ(settings.at(0).at(0).value<DockSetting>(), DockSetting::size);
+    EXPECT_EQ(settings.at(1).at(0).value<DockSetting>(), DockSetting::mode);
     EXPECT_EQ(mode.count(), 1);
     EXPECT_TRUE(s.property("minimal").toBool());
 }
 
 TEST(Animations, SwitchRunsBothWaysAndSetsAtOnce)
 {
-    HomeState s;
+    OperationGate gate;
+    DockController s(gate);
     AnimatedValue& sw = s.switchAnimation();
     sw.forward();
     spin(275ms);
@@ -95,7 +119,7 @@ TEST(Animations, SwitchRunsBothWaysAndSetsAtOnce)
     sw.setValue(1.0);
     EXPECT_FALSE(sw.isAnimating());
     spin(50ms);
-    EXPECT_EQ(s.switchProgress(), 1.0);
+    EXPECT_EQ(s.easedSwitchProgress(), 1.0);
 
     // The eased value is ease-in-out-cubic of the raw one.
     sw.setValue(0.25);
@@ -104,154 +128,141 @@ TEST(Animations, SwitchRunsBothWaysAndSetsAtOnce)
     EXPECT_DOUBLE_EQ(s.easedSwitchProgress(), 1 - 4 * 0.25 * 0.25 * 0.25);
 }
 
+// The window's pulse: an animated value that swings for ever.
 TEST(Animations, PulseSwingsAndHoldsStillWhilePaused)
 {
-    HomeState s;
-    QSignalSpy steps(&s, &HomeState::pulseChanged);
+    QObject owner;
+    auto* pulse = new AnimatedValue(std::chrono::milliseconds(3000), &owner);
+    pulse->repeat();
+    QSignalSpy steps(pulse, &AnimatedValue::valueChanged);
     spin(300ms);
-    const double moving = s.pulse();
+    const double moving = pulse->value();
     EXPECT_GT(moving, 0.0);
-    EXPECT_TRUE(s.pulseAnimation().ticking());
-    s.setPulsePaused(true);
-    const double held = s.pulse();
-    // Paused (the window hidden) nothing of the state ticks at all.
-    EXPECT_FALSE(s.pulseAnimation().ticking());
-    EXPECT_EQ(timersOf(s), 0);
+    EXPECT_TRUE(pulse->ticking());
+    pulse->setPaused(true);
+    const double held = pulse->value();
+    // Paused (the window hidden) nothing of it ticks at all.
+    EXPECT_FALSE(pulse->ticking());
+    EXPECT_EQ(timersOf(owner), 0);
     spin(400ms);
-    EXPECT_EQ(s.pulse(), held);
-    s.setPulsePaused(false);
+    EXPECT_EQ(pulse->value(), held);
+    pulse->setPaused(false);
     // A step takes a sixteenth of the 3 s swing.
     spin(400ms);
-    EXPECT_GT(s.pulse(), held);
+    EXPECT_GT(pulse->value(), held);
 
     // It moves in whole steps, never by a frame's worth.
     ASSERT_GT(steps.count(), 0);
     const double n = AnimatedValue::kSwingSteps;
-    for (const double v : {moving, held, s.pulse()})
+    for (const double v : {moving, held, pulse->value()})
         EXPECT_DOUBLE_EQ(v * n, std::round(v * n)) << v;
 
     // Stopped, it neither ticks nor starts again when the window comes back.
-    s.pulseAnimation().stop();
-    s.setPulsePaused(true);
-    s.setPulsePaused(false);
-    EXPECT_FALSE(s.pulseAnimation().isAnimating());
-    EXPECT_FALSE(s.pulseAnimation().ticking());
+    pulse->stop();
+    pulse->setPaused(true);
+    pulse->setPaused(false);
+    EXPECT_FALSE(pulse->isAnimating());
+    EXPECT_FALSE(pulse->ticking());
 }
 
 TEST(Animations, PulseResumesWhereItWasPaused)
 {
-    HomeState s;
+    AnimatedValue pulse(std::chrono::milliseconds(3000));
+    pulse.repeat();
     spin(400ms);
-    s.setPulsePaused(true);
-    const double held = s.pulse();
+    pulse.setPaused(true);
+    const double held = pulse.value();
     ASSERT_GT(held, 0.0);
     spin(500ms); // time spent hidden does not count
-    s.setPulsePaused(false);
+    pulse.setPaused(false);
     spin(100ms);
-    EXPECT_GE(s.pulse(), held);
-    EXPECT_LE(s.pulse(), held + 0.1);
+    EXPECT_GE(pulse.value(), held);
+    EXPECT_LE(pulse.value(), held + 0.1);
 }
 
-// Each toast and each settling period ends 4 s after its own start, even when a later one replaced it;
-// the timers of a state that is gone never fire into it.
-TEST(HomeState, EarlierTimersEndLaterToastsAndSettling)
+// Each settling period ends 4 s after its own start, even when a later one replaced it; the timers of a
+// controller that is gone never fire into it.
+TEST(DockController, EarlierTimersEndLaterSettling)
 {
-    auto* gone = new HomeState;
-    gone->showToast("bye");
+    OperationGate gate;
+    auto* gone = new DockController(gate);
     gone->startStabilizing();
     delete gone;
 
-    HomeState s;
-    s.showToast("first");
+    DockController s(gate);
     s.startStabilizing();
-    EXPECT_EQ(s.toastMsg(), "first");
-    EXPECT_FALSE(s.toastErr());
     EXPECT_TRUE(s.stabilizing());
     spin(3s);
-    s.showToast("second", true);
     s.startStabilizing();
-    EXPECT_EQ(s.toastMsg(), "second");
-    EXPECT_TRUE(s.toastErr());
+    EXPECT_TRUE(s.stabilizing());
     spin(1200ms);
-    EXPECT_EQ(s.toastMsg(), "");
-    EXPECT_TRUE(s.toastErr()) << "a cleared error toast keeps its flag until the next toast";
     EXPECT_FALSE(s.stabilizing());
-}
-
-TEST(Dialog, AnswersComeFromTheDialogsAndDismissalIsNo)
-{
-    HomeState s;
-    EXPECT_FALSE(await(s.confirm("t", "b", "OK", ConfirmRole::Destructive)))
-        << "without dialogs every question is a no";
-
-    test::ScriptedDialogs dialogs;
-    dialogs.confirmAnswers = {true, false};
-    s.setDialogs(&dialogs);
-    EXPECT_TRUE(await(s.confirm("Load preset?", "body", "Load", ConfirmRole::Accent)));
-    EXPECT_FALSE(await(s.confirm("Delete?", "body", "Delete", ConfirmRole::Destructive)));
-    EXPECT_FALSE(await(s.confirm("Dismissed", "body", "Go", ConfirmRole::Destructive)));
-    ASSERT_EQ(dialogs.asked.size(), 3);
-    EXPECT_EQ(dialogs.asked[0].title, "Load preset?");
-    EXPECT_EQ(dialogs.asked[0].confirmLabel, "Load");
-    EXPECT_EQ(dialogs.asked[0].role, ConfirmRole::Accent);
 }
 
 TEST(SaveMode, StoresTheModeTextAndPassesFailuresOn)
 {
     test::ScopedPreferences prefs;
-    await(HomeState::storeMode(Mode::minimal));
+    await(DockController::storeMode(Mode::minimal));
     EXPECT_EQ(prefs->values.value("mode"), "minimal");
-    await(HomeState::storeMode(Mode::normal));
+    await(DockController::storeMode(Mode::normal));
     EXPECT_EQ(prefs->values.value("mode"), "normal");
 
-    EXPECT_FALSE(await(throwsRuntimeError(HomeState::storeMode(Mode::normal))));
+    EXPECT_FALSE(await(throwsRuntimeError(DockController::storeMode(Mode::normal))));
 
     prefs->failing = true;
-    EXPECT_TRUE(await(throwsRuntimeError(HomeState::storeMode(Mode::minimal))));
+    EXPECT_TRUE(await(throwsRuntimeError(DockController::storeMode(Mode::minimal))));
     EXPECT_EQ(prefs->values.value("mode"), "normal");
 
     engine::Services::instance().setPreferences(nullptr);
-    EXPECT_TRUE(await(throwsRuntimeError(HomeState::storeMode(Mode::minimal))));
+    EXPECT_TRUE(await(throwsRuntimeError(DockController::storeMode(Mode::minimal))));
 }
 
 // Guards that stop an operation before it runs anything: no command, no log line.
 TEST(Operations, BusyBlocksSwitchesAndResetAndACancelledResetRunsNothing)
 {
     test::TempHome home;
-    test::ScriptedDialogs dialogs;
-    HomeState s;
+    Answers dialogs;
+    OperationGate gate;
+    DockController s(gate);
+    EXPECT_TRUE(await(s.factoryReset()).cancelled()) << "without dialogs every question is a no";
     s.setDialogs(&dialogs);
 
-    s.setBusy(true);
-    dialogs.confirmAnswers = {true};
-    await(s.switchToMinimal());
-    await(s.switchToNormal());
-    await(s.factoryReset());
+    ASSERT_FALSE(gate.enter().has_value());
+    dialogs.answers = {true};
+    using Operation = QCoro::Task<Outcome> (DockController::*)();
+    for (const Operation operation : {Operation(&DockController::switchToMinimal),
+                                      Operation(&DockController::switchToNormal),
+                                      Operation(&DockController::factoryReset)}) {
+        const Outcome outcome = await((s.*operation)());
+        EXPECT_TRUE(outcome.cancelled());
+        EXPECT_TRUE(outcome.message.isEmpty());
+    }
     EXPECT_TRUE(ActivityLog::lines().isEmpty());
-    EXPECT_TRUE(dialogs.asked.isEmpty()) << "a busy reset does not even ask";
-    EXPECT_EQ(s.switchProgress(), 0.0);
-    EXPECT_TRUE(s.busy());
+    EXPECT_TRUE(dialogs.titles.isEmpty()) << "a busy reset does not even ask";
+    EXPECT_EQ(s.easedSwitchProgress(), 0.0);
+    EXPECT_TRUE(gate.busy());
 
-    s.setBusy(false);
-    dialogs.confirmAnswers = {false};
-    await(s.factoryReset());
-    await(s.factoryReset()); // dismissed: no scripted answer left
+    gate.leave();
+    dialogs.answers = {false};
+    EXPECT_TRUE(await(s.factoryReset()).cancelled());
+    EXPECT_TRUE(await(s.factoryReset()).cancelled()); // dismissed: no scripted answer left
     EXPECT_TRUE(ActivityLog::lines().isEmpty());
-    EXPECT_FALSE(s.busy());
-    ASSERT_EQ(dialogs.asked.size(), 2);
-    EXPECT_EQ(dialogs.asked[0].title, "Reset Dock?");
-    EXPECT_EQ(dialogs.asked[0].body, "Restores factory macOS defaults. All customisations will be lost.");
-    EXPECT_EQ(dialogs.asked[0].confirmLabel, "Reset");
-    EXPECT_EQ(dialogs.asked[0].role, ConfirmRole::Destructive);
+    EXPECT_FALSE(gate.busy());
+    ASSERT_EQ(dialogs.titles.size(), 2);
+    EXPECT_EQ(dialogs.titles[0], "Reset Dock?");
+    EXPECT_EQ(dialogs.bodies[0], "Restores factory macOS defaults. All customisations will be lost.");
+    EXPECT_EQ(dialogs.labels[0], "Reset");
+    EXPECT_EQ(dialogs.roles[0], ConfirmRole::Destructive);
 }
 
 TEST(Operations, StateGoneWhileTheResetDialogIsOpen)
 {
     test::TempHome home;
-    test::ScriptedDialogs dialogs;
-    dialogs.confirmAnswers = {true};
+    Answers dialogs;
+    dialogs.answers = {true};
     dialogs.delay = 100ms;
-    auto* s = new HomeState;
+    OperationGate gate;
+    auto* s = new DockController(gate);
     s->setDialogs(&dialogs);
     auto task = s->factoryReset();
     delete s;

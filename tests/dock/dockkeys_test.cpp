@@ -1,5 +1,5 @@
 #include "app/dock/dockkeys.h"
-#include "app/dock/homestate.h"
+#include "app/dock/dockcontroller.h"
 #include "tests/support/printers.h"
 
 #include <gtest/gtest.h>
@@ -30,17 +30,15 @@ const DockKey& writtenUnder(const char* writerTag)
 
 } // namespace
 
-TEST(DockKeys, EveryFieldIsAWritablePropertyAndUnsetEchoesGiveTheDefaults)
+TEST(DockKeys, UnsetEchoesGiveTheDefaults)
 {
-    HomeState state;
+    OperationGate gate;
+    const DockController dock(gate);
     for (const DockKey& k : dockKeys()) {
-        // QML binds the state's property of the same name as the preset key.
-        const QVariant initial = state.property(k.tweakKey);
+        const QVariant initial = dock.setting(k);
         ASSERT_TRUE(initial.isValid()) << k.tweakKey;
-        EXPECT_EQ(state.setting(k), initial) << k.tweakKey;
         // A key that is not set prints its echo, which must read back as the field's default.
         EXPECT_EQ(fieldValue(k, QString::fromLatin1(k.defaultText)), initial) << k.tweakKey;
-        EXPECT_TRUE(state.setProperty(k.tweakKey, fieldValue(k, QString::fromLatin1(k.defaultText)))) << k.tweakKey;
     }
 }
 
@@ -143,22 +141,23 @@ TEST(DockKeys, WriterArgumentTexts)
 
 TEST(Snap, SixteenEntriesInOrderWithTheirRounding)
 {
-    HomeState state;
-    EXPECT_EQ(state.snapshotTweaks().dump(),
+    OperationGate gate;
+    DockController dock(gate);
+    EXPECT_EQ(dock.snapshotTweaks().dump(),
               R"({"mode":"normal","showHidden":false,"autohideOn":false,"ahSpeed":1.0,"effect":"genie",)"
               R"("pos":"bottom","showRecents":true,"showIndicators":true,"minimizeToApp":false,"size":48,)"
               R"("magnification":false,"magSize":128,"ahDelay":0.2,"scrollToOpen":false,"springLoad":false,)"
               R"("groupWindows":false})");
 
-    state.setMode(Mode::minimal);
-    state.setSize(36.5);
-    state.setMagSize(35.5);
-    state.setAhDelay(0.15000000000000002);
-    state.setAhSpeed(0.30000000000000004);
-    state.setEffect("suck");
-    state.setPosition("left");
-    state.setGroupWindows(true);
-    const Tweaks t = state.snapshotTweaks();
+    dock.setMode(Mode::minimal);
+    dock.setSetting(dockKey(DockSetting::size), 36.5);
+    dock.setSetting(dockKey(DockSetting::magSize), 35.5);
+    dock.setSetting(dockKey(DockSetting::ahDelay), 0.15000000000000002);
+    dock.setSetting(dockKey(DockSetting::ahSpeed), 0.30000000000000004);
+    dock.setSetting(dockKey(DockSetting::effect), QStringLiteral("suck"));
+    dock.setSetting(dockKey(DockSetting::pos), QStringLiteral("left"));
+    dock.setSetting(dockKey(DockSetting::groupWindows), true);
+    const Tweaks t = dock.snapshotTweaks();
     EXPECT_EQ(t.size(), 16u);
     EXPECT_EQ(t["mode"], "minimal");
     EXPECT_TRUE(t["size"].is_number_integer());

@@ -1,7 +1,6 @@
 // Dock operations against the Dock stand-in, each in its own HOME with its own Dock.
 #include "app/dock/dockcommands.h"
-#include "app/history/journal.h"
-#include "app/dock/homestate.h"
+#include "app/dock/dockcontroller.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
 #include "app/storage/text.h"
@@ -9,12 +8,13 @@
 #include "tests/support/docksimhome.h"
 #include "tests/support/fakepreferences.h"
 #include "tests/support/printers.h"
-#include "tests/support/scripteddialogs.h"
+#include "tests/support/confirmations.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -107,9 +107,8 @@ class DockOps : public ::testing::Test {
 protected:
     DockOps()
     {
-        state.setDialogs(&dialogs);
-        // These pin each operation's own command lines; the snapshot before them is undo_test's.
-        prefs->values.insert(kUndoHistoryPreference, "false");
+        // No journal: these pin each operation's own command lines; the snapshot before them is undo_test's.
+        dock.setDialogs(&dialogs);
     }
 
     [[nodiscard]] QString backup() const { return home.file("dock_settings_backup.plist"); }
@@ -125,19 +124,21 @@ protected:
 
     test::DockSimHome home;
     test::ScopedPreferences prefs;
-    test::ScriptedDialogs dialogs;
-    HomeState state;
+    test::Confirmations dialogs;
+    OperationGate gate;
+    DockController dock{gate};
+    Outcome last; // what the last operation said
 };
 
 } // namespace
 
 TEST_F(DockOps, SyncReadsSixteenKeysAndAppliesTheFieldRules)
 {
-    await(state.syncFromDock());
+    await(dock.sync());
     EXPECT_EQ(tags(), syncTags());
     for (const DockKey& k : dockKeys())
         EXPECT_EQ(commandOf(QString::fromLatin1(k.syncTag)), readCommand(k));
-    EXPECT_EQ(state.snapshotTweaks(), HomeState().snapshotTweaks()) << "a factory Dock sets none of the keys";
+    EXPECT_EQ(dock.snapshotTweaks(), DockController(gate).snapshotTweaks()) << "a factory Dock sets none of the keys";
     EXPECT_TRUE(logged("  mode:NRM apps:12"));
 
     ASSERT_TRUE(home.write("static-only", "-bool", "true"));
@@ -149,30 +150,30 @@ TEST_F(DockOps, SyncReadsSixteenKeysAndAppliesTheFieldRules)
     ASSERT_TRUE(home.write("autohide", "-bool", "true"));
     ASSERT_TRUE(home.write("autohide-delay", "-float", "0.5"));
     ActivityLog::resetMemory();
-    state.setEffect("scale");
-    state.setPosition("left");
-    await(state.syncFromDock());
-    EXPECT_EQ(state.mode(), Mode::minimal);
-    EXPECT_EQ(state.switchProgress(), 1.0) << "set at once, not animated";
+    dock.setSetting(dockKey(DockSetting::effect), "scale");
+    dock.setSetting(dockKey(DockSetting::pos), "left");
+    await(dock.sync());
+    EXPECT_EQ(dock.mode(), Mode::minimal);
+    EXPECT_EQ(dock.switchAnimation().value(), 1.0) << "set at once, not animated";
     EXPECT_TRUE(logged("  mode:MIN apps:12"));
-    EXPECT_EQ(state.effect(), "genie");
-    EXPECT_EQ(state.pos(), "bottom");
-    EXPECT_EQ(state.size(), 36.5);
-    EXPECT_FALSE(state.showRecents());
-    EXPECT_TRUE(state.autohideOn());
-    EXPECT_EQ(state.ahDelay(), 0.5);
-    const Tweaks t = state.snapshotTweaks();
+    EXPECT_EQ(dock.settings().effect, "genie");
+    EXPECT_EQ(dock.settings().pos, "bottom");
+    EXPECT_EQ(dock.settings().size, 36.5);
+    EXPECT_FALSE(dock.settings().showRecents);
+    EXPECT_TRUE(dock.settings().autohideOn);
+    EXPECT_EQ(dock.settings().ahDelay, 0.5);
+    const Tweaks t = dock.snapshotTweaks();
     EXPECT_EQ(t["size"], 37);
     EXPECT_EQ(t["magSize"], 36);
-    EXPECT_FALSE(state.busy());
-    EXPECT_FALSE(state.stabilizing());
+    EXPECT_FALSE(gate.busy());
+    EXPECT_FALSE(dock.stabilizing());
 }
 
 // A sync that waited for its commands in place would freeze the window for its whole length: the call
 // must hand control back at once, and the loop must get to other work before the sync ends.
 TEST_F(DockOps, TheEventLoopKeepsTurningDuringASync)
 {
-    auto sync = state.syncFromDock();
+    auto sync = dock.sync();
     EXPECT_FALSE(sync.isReady()) << "the sync ran to its end before handing control back";
     bool turnedMidSync = false;
     // The tile count runs only once every read has ended.
@@ -186,37 +187,37 @@ TEST_F(DockOps, TheEventLoopKeepsTurningDuringASync)
 TEST_F(DockOps, WritersChangeTheStateFirstAndRunTheirExactCommandLines)
 {
     const struct {
-        QCoro::Task<bool> (HomeState::*writer)(bool);
+        DockSetting setting;
         const char* tag;
         const char* key;
-        const char* field;
     } toggles[] = {
-        {&HomeState::toggleShowHidden, "hid", "showhidden", "showHidden"},
-        {&HomeState::toggleAutoHide, "ah", "autohide", "autohideOn"},
-        {&HomeState::toggleMagnification, "mag", "magnification", "magnification"},
-        {&HomeState::toggleShowRecents, "rec", "show-recents", "showRecents"},
-        {&HomeState::toggleShowIndicators, "ind", "show-process-indicators", "showIndicators"},
-        {&HomeState::toggleMinimizeToApp, "mapp", "minimize-to-application", "minimizeToApp"},
-        {&HomeState::toggleScrollToOpen, "s2o", "scroll-to-open", "scrollToOpen"},
-        {&HomeState::toggleSpringLoad, "spld", "enable-spring-load-actions-on-all-items", "springLoad"},
-        {&HomeState::toggleGroupWindows, "grpw", "expose-group-apps", "groupWindows"},
+        {DockSetting::showHidden, "hid", "showhidden"},
+        {DockSetting::autohideOn, "ah", "autohide"},
+        {DockSetting::magnification, "mag", "magnification"},
+        {DockSetting::showRecents, "rec", "show-recents"},
+        {DockSetting::showIndicators, "ind", "show-process-indicators"},
+        {DockSetting::minimizeToApp, "mapp", "minimize-to-application"},
+        {DockSetting::scrollToOpen, "s2o", "scroll-to-open"},
+        {DockSetting::springLoad, "spld", "enable-spring-load-actions-on-all-items"},
+        {DockSetting::groupWindows, "grpw", "expose-group-apps"},
     };
     for (const auto& w : toggles) {
-        const bool value = !state.property(w.field).toBool();
-        auto task = (state.*w.writer)(value);
-        EXPECT_EQ(state.property(w.field).toBool(), value) << w.tag << ": the state moves before the command ends";
+        const DockKey& k = dockKey(w.setting);
+        const bool value = !dock.setting(k).toBool();
+        auto task = dock.writeSetting(k, value);
+        EXPECT_EQ(dock.setting(k).toBool(), value) << w.tag << ": the state moves before the command ends";
         await(std::move(task));
         EXPECT_EQ(commandOf(w.tag), QStringLiteral("defaults write com.apple.dock %1 -bool %2 && killall Dock")
                                         .arg(w.key, value ? "true" : "false"));
         EXPECT_EQ(home.read(w.key), value ? "1" : "0") << w.tag;
     }
 
-    await(state.writeIconSize(64.0));
-    await(state.writeMagnifiedSize(35.5));
-    await(state.writeAutoHideSpeed(0.0));
-    await(state.writeAutoHideDelay(0.35000000000000003));
-    await(state.writePosition("left"));
-    await(state.writeMinimizeEffect("suck"));
+    await(dock.writeSetting(dockKey(DockSetting::size), 64.0));
+    await(dock.writeSetting(dockKey(DockSetting::magSize), 35.5));
+    await(dock.writeSetting(dockKey(DockSetting::ahSpeed), 0.0));
+    await(dock.writeSetting(dockKey(DockSetting::ahDelay), 0.35000000000000003));
+    await(dock.writeSetting(dockKey(DockSetting::pos), QStringLiteral("left")));
+    last = await(dock.writeSetting(dockKey(DockSetting::effect), QStringLiteral("suck")));
     EXPECT_EQ(commandOf("sz"), "defaults write com.apple.dock tilesize -int 64 && killall Dock");
     EXPECT_EQ(commandOf("mgsz"), "defaults write com.apple.dock largesize -int 36 && killall Dock");
     EXPECT_EQ(commandOf("ahs"), "defaults write com.apple.dock autohide-time-modifier -float 0.0 && killall Dock");
@@ -224,34 +225,34 @@ TEST_F(DockOps, WritersChangeTheStateFirstAndRunTheirExactCommandLines)
     EXPECT_EQ(commandOf("pos"), "defaults write com.apple.dock orientation -string left && killall Dock");
     EXPECT_EQ(commandOf("eff"), "defaults write com.apple.dock mineffect -string suck && killall Dock");
     // The size sliders moved the state themselves; their writers only send.
-    EXPECT_EQ(state.size(), 48.0);
-    EXPECT_EQ(state.magSize(), 128.0);
-    EXPECT_EQ(state.ahSpeed(), 1.0);
-    EXPECT_EQ(state.ahDelay(), 0.35);
-    EXPECT_EQ(state.pos(), "left");
-    EXPECT_EQ(state.effect(), "suck");
+    EXPECT_EQ(dock.settings().size, 48.0);
+    EXPECT_EQ(dock.settings().magSize, 128.0);
+    EXPECT_EQ(dock.settings().ahSpeed, 1.0);
+    EXPECT_EQ(dock.settings().ahDelay, 0.35);
+    EXPECT_EQ(dock.settings().pos, "left");
+    EXPECT_EQ(dock.settings().effect, "suck");
     EXPECT_EQ(home.read("tilesize"), "64");
     EXPECT_EQ(home.read("largesize"), "36");
     EXPECT_EQ(home.read("autohide-delay"), "0.35");
     EXPECT_EQ(home.read("orientation"), "left");
-    EXPECT_TRUE(state.toastMsg().isEmpty()) << "writers show no toast";
+    EXPECT_TRUE(last.message.isEmpty()) << "writers show no toast";
 
-    await(state.resetAutoHideSpeed());
+    last = await(dock.resetSetting(dockKey(DockSetting::ahSpeed)));
     EXPECT_EQ(commandOf("rAHS"), "defaults delete com.apple.dock autohide-time-modifier && killall Dock");
-    EXPECT_EQ(state.toastMsg(), "Speed reset");
-    EXPECT_FALSE(state.toastErr());
+    EXPECT_EQ(last.message, "Speed reset");
+    EXPECT_FALSE(last.failed());
     EXPECT_EQ(home.read("autohide-time-modifier"), std::nullopt);
-    await(state.resetAutoHideDelay());
-    EXPECT_EQ(state.toastMsg(), "Delay reset");
-    EXPECT_EQ(state.ahDelay(), 0.2);
+    last = await(dock.resetSetting(dockKey(DockSetting::ahDelay)));
+    EXPECT_EQ(last.message, "Delay reset");
+    EXPECT_EQ(dock.settings().ahDelay, 0.2);
     EXPECT_EQ(home.read("autohide-delay"), std::nullopt);
 
     // Deleting a key that is not set fails, and the toast still comes.
-    state.setAhSpeed(2.0);
+    dock.setSetting(dockKey(DockSetting::ahSpeed), 2.0);
     ActivityLog::resetMemory();
-    await(state.resetAutoHideSpeed());
-    EXPECT_EQ(state.ahSpeed(), 1.0);
-    EXPECT_EQ(state.toastMsg(), "Speed reset");
+    last = await(dock.resetSetting(dockKey(DockSetting::ahSpeed)));
+    EXPECT_EQ(dock.settings().ahSpeed, 1.0);
+    EXPECT_EQ(last.message, "Speed reset");
     EXPECT_TRUE(loggedStartingWith("  OUT[rAHS]: exit=").size() > 0);
     EXPECT_FALSE(logged("  OUT[rAHS]: exit=0 | \"∅\" | err=\"—\""));
 }
@@ -259,26 +260,26 @@ TEST_F(DockOps, WritersChangeTheStateFirstAndRunTheirExactCommandLines)
 // A Dock left stopped would hold the restart's signal and never show Minimal: it runs again first.
 TEST_F(DockOps, MinimalWithAStoppedDockResumesItAndReallyRestartsIt)
 {
-    await(state.syncFromDock());
-    const qint64 dock = home.waitForDock();
-    ASSERT_NE(dock, 0);
-    ASSERT_EQ(::kill(pid_t(dock), SIGSTOP), 0);
+    await(dock.sync());
+    const qint64 pid = home.waitForDock();
+    ASSERT_NE(pid, 0);
+    ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
     ActivityLog::resetMemory();
-    await(state.switchToMinimal());
+    last = await(dock.switchToMinimal());
     EXPECT_TRUE(logged("  ⚠️  Dock was left stopped — resumed"));
     EXPECT_EQ(message(ActivityLog::lines().last()), "  ✅ MINIMAL");
-    EXPECT_NE(home.waitForNewDock(dock), 0) << "the stopped Dock was never restarted";
+    EXPECT_NE(home.waitForNewDock(pid), 0) << "the stopped Dock was never restarted";
     EXPECT_EQ(home.read("static-only"), "1");
 }
 
 TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
 {
-    await(state.syncFromDock());
+    await(dock.sync());
     const QStringList pinned = shownApps(dockWith(false));
     ASSERT_EQ(pinned.size(), 12);
 
     ActivityLog::resetMemory();
-    await(state.switchToMinimal());
+    last = await(dock.switchToMinimal());
     const Commands toMin{
         {"chk-bk", "test -s ~/dock_settings_backup.plist && echo ok"},
         {"bk-file-cnt", echoOf("plutil -p ~/Library/Preferences/com.apple.dock.plist 2>/dev/null | grep -o tile-type | "
@@ -295,17 +296,17 @@ TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
     EXPECT_TRUE(logged("  📊 plist-file-apps=13"));
     EXPECT_TRUE(logged("  ✅ Backup: 13 apps"));
     EXPECT_EQ(message(ActivityLog::lines().last()), "  ✅ MINIMAL");
-    EXPECT_EQ(state.mode(), Mode::minimal);
-    EXPECT_FALSE(state.busy());
-    EXPECT_TRUE(state.stabilizing());
-    EXPECT_EQ(state.toastMsg(), "Minimal mode active");
-    EXPECT_FALSE(state.toastErr());
+    EXPECT_EQ(dock.mode(), Mode::minimal);
+    EXPECT_FALSE(gate.busy());
+    EXPECT_TRUE(dock.stabilizing());
+    EXPECT_EQ(last.message, "Minimal mode active");
+    EXPECT_FALSE(last.failed());
     EXPECT_EQ(prefs->values.value("mode"), "minimal");
     EXPECT_FALSE(contents(backup()).contains("static-only"));
     EXPECT_TRUE(shownApps(dockWith(true)).isEmpty());
 
     ActivityLog::resetMemory();
-    await(state.switchToNormal());
+    last = await(dock.switchToNormal());
     const Commands toNrm{
         {"chk-bk", "test -s ~/dock_settings_backup.plist && echo ok"},
         {"cnt-bk-f", "plutil -p ~/dock_settings_backup.plist 2>/dev/null|grep -c 'tile-type'||echo 0"},
@@ -320,29 +321,29 @@ TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
     EXPECT_EQ(message(ActivityLog::lines().first()), "════ → NORMAL ════");
     EXPECT_TRUE(logged("  ✅ NORMAL"));
     EXPECT_EQ(message(ActivityLog::lines().last()), "  mode:NRM apps:12");
-    EXPECT_EQ(state.mode(), Mode::normal);
-    EXPECT_FALSE(state.busy());
-    EXPECT_TRUE(state.stabilizing());
-    EXPECT_EQ(state.toastMsg(), "Normal mode restored");
-    ASSERT_TRUE(state.lastRestore().isValid());
-    EXPECT_LT(state.lastRestore().msecsTo(QDateTime::currentDateTime()), 2000);
+    EXPECT_EQ(dock.mode(), Mode::normal);
+    EXPECT_FALSE(gate.busy());
+    EXPECT_TRUE(dock.stabilizing());
+    EXPECT_EQ(last.message, "Normal mode restored");
+    ASSERT_TRUE(dock.lastRestore().isValid());
+    EXPECT_LT(dock.lastRestore().msecsTo(QDateTime::currentDateTime()), 2000);
     EXPECT_EQ(prefs->values.value("mode"), "normal");
     EXPECT_TRUE(QFile::exists(backup())) << "restoring keeps the backup";
     EXPECT_EQ(shownApps(dockWith(false)), pinned);
     spin(600ms);
-    EXPECT_EQ(state.switchProgress(), 0.0);
+    EXPECT_EQ(dock.switchAnimation().value(), 0.0);
 }
 
 // A Dock that writes its old settings back as it dies brings the flag back after the import.
 TEST_F(DockOps, AFlagThatSurvivesTheRestoreIsRemovedByForceOnce)
 {
-    await(state.switchToMinimal());
+    last = await(dock.switchToMinimal());
     const auto revive = QObject::connect(ActivityLog::notifier(), &LogSignals::changed, [this] {
         if (!ActivityLog::lines().isEmpty() && message(ActivityLog::lines().last()).startsWith("  CMD[dk]: "))
             home.write("static-only", "-bool", "true");
     });
     ActivityLog::resetMemory();
-    await(state.switchToNormal());
+    last = await(dock.switchToNormal());
     QObject::disconnect(revive);
     EXPECT_EQ(tags().mid(tags().indexOf("vfy")), QStringList({"vfy", "frc"}) + syncTags()) << "no second check";
     EXPECT_EQ(commandOf("frc"),
@@ -350,7 +351,7 @@ TEST_F(DockOps, AFlagThatSurvivesTheRestoreIsRemovedByForceOnce)
     EXPECT_TRUE(logged("  ⚠️  static-only still set — force remove"));
     EXPECT_TRUE(logged("  ✅ NORMAL"));
     EXPECT_EQ(home.read("static-only"), std::nullopt);
-    EXPECT_EQ(state.mode(), Mode::normal);
+    EXPECT_EQ(dock.mode(), Mode::normal);
     EXPECT_EQ(shownApps(dockWith(false)).size(), 12);
 }
 
@@ -367,8 +368,8 @@ TEST_F(DockOps, RecentRestoreKeepsTheBackupOnlyWhenOneExistsAndForTwelveSeconds)
     };
 
     // Recent, but there is no backup to keep.
-    state.setLastRestore(QDateTime::currentDateTime().addMSecs(-5000));
-    await(state.switchToMinimal());
+    dock.setLastRestore(QDateTime::currentDateTime().addMSecs(-5000));
+    last = await(dock.switchToMinimal());
     EXPECT_FALSE(since().second);
     EXPECT_TRUE(tags().contains("bk"));
     const QByteArray taken = contents(backup());
@@ -377,8 +378,8 @@ TEST_F(DockOps, RecentRestoreKeepsTheBackupOnlyWhenOneExistsAndForTwelveSeconds)
     // Five seconds after a restore, with the backup there: it stays untouched.
     ASSERT_TRUE(home.write("tilesize", "-int", "30"));
     ActivityLog::resetMemory();
-    state.setLastRestore(QDateTime::currentDateTime().addMSecs(-5000));
-    await(state.switchToMinimal());
+    dock.setLastRestore(QDateTime::currentDateTime().addMSecs(-5000));
+    last = await(dock.switchToMinimal());
     const auto [ms, recent] = since();
     EXPECT_TRUE(recent);
     EXPECT_GE(ms, 5000);
@@ -386,12 +387,12 @@ TEST_F(DockOps, RecentRestoreKeepsTheBackupOnlyWhenOneExistsAndForTwelveSeconds)
     EXPECT_TRUE(logged(QStringLiteral("  ✅ Keeping existing backup (just restored %1 ms ago)").arg(ms)));
     EXPECT_EQ(tags(), QStringList({"chk-bk", "cont", "apply"}));
     EXPECT_EQ(contents(backup()), taken);
-    EXPECT_EQ(state.mode(), Mode::minimal);
+    EXPECT_EQ(dock.mode(), Mode::minimal);
 
     // Twelve seconds is no longer recent: a new backup is taken.
     ActivityLog::resetMemory();
-    state.setLastRestore(QDateTime::currentDateTime().addMSecs(-12000));
-    await(state.switchToMinimal());
+    dock.setLastRestore(QDateTime::currentDateTime().addMSecs(-12000));
+    last = await(dock.switchToMinimal());
     EXPECT_FALSE(since().second);
     EXPECT_GE(since().first, 12000);
     EXPECT_TRUE(tags().contains("bk"));
@@ -403,18 +404,18 @@ TEST_F(DockOps, AnEmptyLivePreferenceFileNeverReplacesTheBackup)
     takeBackupByHand();
     const QByteArray kept = contents(backup());
     ASSERT_TRUE(test::bash(junk).ok());
-    await(state.switchToMinimal());
+    last = await(dock.switchToMinimal());
     EXPECT_TRUE(logged("  📊 plist-file-apps=0"));
     EXPECT_TRUE(logged("  ⚠️  plist empty — keeping existing backup"));
     EXPECT_FALSE(tags().contains("bk"));
     EXPECT_EQ(contents(backup()), kept);
-    EXPECT_EQ(state.mode(), Mode::minimal) << "the switch goes on";
-    EXPECT_EQ(state.toastMsg(), "Minimal mode active");
+    EXPECT_EQ(dock.mode(), Mode::minimal) << "the switch goes on";
+    EXPECT_EQ(last.message, "Minimal mode active");
 
     ASSERT_TRUE(QFile::remove(backup()));
     ASSERT_TRUE(test::bash(junk).ok());
     ActivityLog::resetMemory();
-    await(state.switchToMinimal());
+    last = await(dock.switchToMinimal());
     EXPECT_TRUE(logged("  ⚠️  plist empty — NO backup! DANGER"));
     EXPECT_FALSE(QFile::exists(backup()));
 }
@@ -435,26 +436,26 @@ TEST_F(DockOps, ToNormalWithoutAUsableBackupRemovesTheFlag)
     for (const auto& c : cases) {
         ASSERT_TRUE(test::bash(c.setup).ok());
         ASSERT_TRUE(home.write("static-only", "-bool", "true"));
-        state.setMode(Mode::minimal);
-        state.switchAnimation().setValue(1.0);
+        dock.setMode(Mode::minimal);
+        dock.switchAnimation().setValue(1.0);
         prefs->values.remove("mode");
         ActivityLog::resetMemory();
-        await(state.switchToNormal());
+        last = await(dock.switchToNormal());
         EXPECT_EQ(tags(), c.tags) << c.toast;
         EXPECT_EQ(commandOf(c.tags.last()), dropFlag);
-        EXPECT_EQ(state.mode(), Mode::normal);
-        EXPECT_EQ(state.toastMsg(), c.toast);
-        EXPECT_TRUE(state.toastErr());
-        EXPECT_FALSE(state.busy());
-        EXPECT_FALSE(state.stabilizing());
-        EXPECT_FALSE(state.lastRestore().isValid());
+        EXPECT_EQ(dock.mode(), Mode::normal);
+        EXPECT_EQ(last.message, c.toast);
+        EXPECT_TRUE(last.failed());
+        EXPECT_FALSE(gate.busy());
+        EXPECT_FALSE(dock.stabilizing());
+        EXPECT_FALSE(dock.lastRestore().isValid());
         EXPECT_EQ(prefs->values.value("mode"), "normal");
         EXPECT_EQ(home.read("static-only"), std::nullopt);
         EXPECT_FALSE(logged("  ✅ NORMAL"));
     }
     EXPECT_FALSE(dockWith(false).isEmpty());
     spin(600ms);
-    EXPECT_EQ(state.switchProgress(), 0.0);
+    EXPECT_EQ(dock.switchAnimation().value(), 0.0);
 }
 
 TEST_F(DockOps, ResetRemovesTheBackupAndStaysBusyThroughItsSync)
@@ -462,18 +463,18 @@ TEST_F(DockOps, ResetRemovesTheBackupAndStaysBusyThroughItsSync)
     takeBackupByHand();
     ASSERT_TRUE(home.write("tilesize", "-int", "64"));
     ASSERT_TRUE(home.write("static-only", "-bool", "true"));
-    await(state.syncFromDock());
-    ASSERT_EQ(state.size(), 64.0);
-    ASSERT_EQ(state.mode(), Mode::minimal);
+    await(dock.sync());
+    ASSERT_EQ(dock.settings().size, 64.0);
+    ASSERT_EQ(dock.mode(), Mode::minimal);
 
     bool busyInSync = false;
     const auto watch = QObject::connect(ActivityLog::notifier(), &LogSignals::changed, [&] {
         if (!ActivityLog::lines().isEmpty() && message(ActivityLog::lines().last()).startsWith("  mode:"))
-            busyInSync = state.busy();
+            busyInSync = gate.busy();
     });
     dialogs.confirmAnswers = {true};
     ActivityLog::resetMemory();
-    await(state.factoryReset());
+    last = await(dock.factoryReset());
     QObject::disconnect(watch);
 
     EXPECT_EQ(tags(), QStringList({"rst", "rm-bk"}) + syncTags());
@@ -483,52 +484,52 @@ TEST_F(DockOps, ResetRemovesTheBackupAndStaysBusyThroughItsSync)
     EXPECT_TRUE(logged("  ✅ RESET"));
     EXPECT_EQ(message(ActivityLog::lines().first()), "  CMD[rst]: " + commandOf("rst")) << "a reset has no header line";
     EXPECT_TRUE(busyInSync);
-    EXPECT_FALSE(state.busy());
-    EXPECT_EQ(state.mode(), Mode::normal);
-    EXPECT_EQ(state.size(), 48.0);
-    EXPECT_EQ(state.toastMsg(), "Dock reset to defaults");
-    EXPECT_FALSE(state.toastErr());
-    EXPECT_FALSE(state.stabilizing());
+    EXPECT_FALSE(gate.busy());
+    EXPECT_EQ(dock.mode(), Mode::normal);
+    EXPECT_EQ(dock.settings().size, 48.0);
+    EXPECT_EQ(last.message, "Dock reset to defaults");
+    EXPECT_FALSE(last.failed());
+    EXPECT_FALSE(dock.stabilizing());
     EXPECT_FALSE(QFile::exists(backup()));
     EXPECT_EQ(prefs->values.value("mode"), "normal");
     EXPECT_EQ(shownApps(dockWith(false)).size(), 12);
 
-    await(state.switchToNormal());
-    EXPECT_EQ(state.toastMsg(), "No backup — flag removed");
+    last = await(dock.switchToNormal());
+    EXPECT_EQ(last.message, "No backup — flag removed");
 }
 
 TEST_F(DockOps, AFailingPreferenceStoreFailsTheOperationAndTurnsTheSwitchBack)
 {
     prefs->failing = true;
-    await(state.switchToMinimal());
+    last = await(dock.switchToMinimal());
     EXPECT_FALSE(loggedStartingWith("  ❌ toMin: ").isEmpty());
     EXPECT_FALSE(logged("  ✅ MINIMAL"));
-    EXPECT_EQ(state.toastMsg(), "Switch failed");
-    EXPECT_TRUE(state.toastErr());
-    EXPECT_EQ(state.mode(), Mode::normal);
-    EXPECT_FALSE(state.busy());
-    EXPECT_FALSE(state.stabilizing());
+    EXPECT_EQ(last.message, "Switch failed");
+    EXPECT_TRUE(last.failed());
+    EXPECT_EQ(dock.mode(), Mode::normal);
+    EXPECT_FALSE(gate.busy());
+    EXPECT_FALSE(dock.stabilizing());
     spin(600ms);
-    EXPECT_EQ(state.switchProgress(), 0.0);
+    EXPECT_EQ(dock.switchAnimation().value(), 0.0);
 
-    state.setMode(Mode::minimal);
-    state.switchAnimation().setValue(1.0);
+    dock.setMode(Mode::minimal);
+    dock.switchAnimation().setValue(1.0);
     ASSERT_TRUE(test::bash("rm -f ~/dock_settings_backup.plist").ok());
     ActivityLog::resetMemory();
-    await(state.switchToNormal());
+    last = await(dock.switchToNormal());
     EXPECT_FALSE(loggedStartingWith("  ❌ toNrm: ").isEmpty());
-    EXPECT_EQ(state.toastMsg(), "Switch failed");
-    EXPECT_EQ(state.mode(), Mode::minimal);
-    EXPECT_FALSE(state.busy());
+    EXPECT_EQ(last.message, "Switch failed");
+    EXPECT_EQ(dock.mode(), Mode::minimal);
+    EXPECT_FALSE(gate.busy());
     spin(600ms);
-    EXPECT_EQ(state.switchProgress(), 1.0);
+    EXPECT_EQ(dock.switchAnimation().value(), 1.0);
 
     dialogs.confirmAnswers = {true};
     ActivityLog::resetMemory();
-    await(state.factoryReset());
-    EXPECT_EQ(state.toastMsg(), "Reset failed");
-    EXPECT_TRUE(state.toastErr());
-    EXPECT_FALSE(state.busy());
+    last = await(dock.factoryReset());
+    EXPECT_EQ(last.message, "Reset failed");
+    EXPECT_TRUE(last.failed());
+    EXPECT_FALSE(gate.busy());
     EXPECT_FALSE(tags().contains("static")) << "no sync after a failed reset";
     EXPECT_TRUE(loggedStartingWith("  ❌").isEmpty()) << "a failed reset logs nothing of its own";
 }
@@ -536,41 +537,41 @@ TEST_F(DockOps, AFailingPreferenceStoreFailsTheOperationAndTurnsTheSwitchBack)
 TEST_F(DockOps, SpacerAddsOneTile)
 {
     const int before = await(countLaunchTiles());
-    await(state.addSpacer());
+    last = await(dock.addSpacer());
     EXPECT_EQ(commandOf("spc"), echoOf("defaults write com.apple.dock persistent-apps -array-add "
                                        "'{\"tile-type\"=\"spacer-tile\";}' && killall Dock"));
-    EXPECT_EQ(state.toastMsg(), "Spacer added");
-    EXPECT_FALSE(state.toastErr());
+    EXPECT_EQ(last.message, "Spacer added");
+    EXPECT_FALSE(last.failed());
     EXPECT_EQ(await(countLaunchTiles()), before + 1);
 }
 
 // The operations go on without the state: commands still run and log, nothing touches the dead object.
 TEST_F(DockOps, DestroyingTheStateMidOperation)
 {
-    auto* gone = new HomeState;
+    auto* gone = new DockController(gate);
     auto toMin = gone->switchToMinimal();
     spin(50ms);
     delete gone;
     await(std::move(toMin));
     EXPECT_TRUE(logged("  ✅ MINIMAL"));
 
-    gone = new HomeState;
+    gone = new DockController(gate);
     auto toNrm = gone->switchToNormal();
     spin(300ms);
     delete gone;
     await(std::move(toNrm));
     EXPECT_TRUE(logged("  ✅ NORMAL"));
 
-    gone = new HomeState;
-    auto sync = gone->syncFromDock();
+    gone = new DockController(gate);
+    auto sync = gone->sync();
     delete gone;
     ActivityLog::resetMemory();
     await(std::move(sync));
     EXPECT_TRUE(logged("  mode:NRM apps:12"));
 
-    gone = new HomeState;
+    gone = new DockController(gate);
     auto spacer = gone->addSpacer();
-    auto writer = gone->toggleMagnification(true);
+    auto writer = gone->writeSetting(dockKey(DockSetting::magnification), true);
     delete gone;
     await(std::move(spacer));
     await(std::move(writer));
@@ -581,22 +582,22 @@ TEST_F(DockOps, DestroyingTheStateMidOperation)
 // brought back, and a preset saved next would describe that Dock.
 TEST_F(DockOps, ToNormalShowsTheSettingsTheRestoredDockHas)
 {
-    await(state.syncFromDock());
-    await(state.switchToMinimal());
-    await(state.toggleMagnification(true));
-    state.setSize(30);
-    await(state.writeIconSize(30));
+    await(dock.sync());
+    last = await(dock.switchToMinimal());
+    await(dock.writeSetting(dockKey(DockSetting::magnification), true));
+    dock.setSetting(dockKey(DockSetting::size), 30);
+    await(dock.writeSetting(dockKey(DockSetting::size), 30));
     ASSERT_EQ(home.read("tilesize"), "30");
 
     ActivityLog::resetMemory();
-    await(state.switchToNormal());
-    EXPECT_EQ(state.mode(), Mode::normal);
-    EXPECT_FALSE(state.magnification());
-    EXPECT_EQ(state.size(), 48.0);
-    HomeState fresh;
-    await(fresh.syncFromDock());
-    EXPECT_EQ(state.snapshotTweaks(), fresh.snapshotTweaks());
-    EXPECT_EQ(state.switchProgress(), 0.0);
+    last = await(dock.switchToNormal());
+    EXPECT_EQ(dock.mode(), Mode::normal);
+    EXPECT_FALSE(dock.settings().magnification);
+    EXPECT_EQ(dock.settings().size, 48.0);
+    DockController fresh(gate);
+    await(fresh.sync());
+    EXPECT_EQ(dock.snapshotTweaks(), fresh.snapshotTweaks());
+    EXPECT_EQ(dock.switchAnimation().value(), 0.0);
 }
 
 // A sync reports the Dock as its reads found it; whatever an operation changed since they began is newer.
@@ -605,57 +606,60 @@ TEST_F(DockOps, ASyncNeverUndoesWhatChangedWhileItRead)
     {
         SCOPED_TRACE("a switch and a write that land while the reads wait");
         const test::SlowDefaults slowReads(QStringLiteral("read"), 2500ms);
-        auto sync = state.syncFromDock();
-        await(state.switchToMinimal());
-        await(state.toggleShowHidden(true));
+        auto sync = dock.sync();
+        last = await(dock.switchToMinimal());
+        await(dock.writeSetting(dockKey(DockSetting::showHidden), true));
         await(std::move(sync));
-        EXPECT_EQ(state.mode(), Mode::minimal);
-        EXPECT_TRUE(state.showHidden());
+        EXPECT_EQ(dock.mode(), Mode::minimal);
+        EXPECT_TRUE(dock.settings().showHidden);
         spin(600ms);
-        EXPECT_EQ(state.switchProgress(), 1.0);
+        EXPECT_EQ(dock.switchAnimation().value(), 1.0);
     }
     {
         SCOPED_TRACE("a write started before the sync that lands after its reads");
         const test::SlowDefaults slowWrites(QStringLiteral("write"), 2500ms);
-        auto write = state.toggleMagnification(true);
-        await(state.syncFromDock());
-        EXPECT_TRUE(state.magnification());
+        auto write = dock.writeSetting(dockKey(DockSetting::magnification), true);
+        await(dock.sync());
+        EXPECT_TRUE(dock.settings().magnification);
         await(std::move(write));
         EXPECT_EQ(home.read("magnification"), "1");
     }
     // A sync that begins after every change has landed takes what it reads.
     ASSERT_TRUE(home.write("magnification", "-bool", "false"));
     ASSERT_TRUE(home.write("showhidden", "-bool", "false"));
-    await(state.syncFromDock());
-    EXPECT_FALSE(state.magnification());
-    EXPECT_FALSE(state.showHidden());
-    EXPECT_EQ(state.mode(), Mode::minimal);
+    await(dock.sync());
+    EXPECT_FALSE(dock.settings().magnification);
+    EXPECT_FALSE(dock.settings().showHidden);
+    EXPECT_EQ(dock.mode(), Mode::minimal);
 }
 
 // While an operation runs nothing is written to the Dock: the screen keeps the new values, and each
 // is written once, the last one only, when the operation ends.
 TEST_F(DockOps, WritesMadeWhileBusyWaitForTheOperationToEnd)
 {
-    state.setAhDelay(0.5);
-    state.setBusy(true);
-    state.setSize(40);
-    await(state.writeIconSize(40));
-    state.setSize(44);
-    await(state.writeIconSize(44));
-    await(state.toggleMagnification(true));
-    await(state.resetAutoHideDelay());
+    dock.setSetting(dockKey(DockSetting::ahDelay), 0.5);
+    gate.setOutsideOperation(true);
+    dock.setSetting(dockKey(DockSetting::size), 40);
+    await(dock.writeSetting(dockKey(DockSetting::size), 40));
+    dock.setSetting(dockKey(DockSetting::size), 44);
+    await(dock.writeSetting(dockKey(DockSetting::size), 44));
+    await(dock.writeSetting(dockKey(DockSetting::magnification), true));
+    last = await(dock.resetSetting(dockKey(DockSetting::ahDelay)));
     spin(300ms);
     EXPECT_TRUE(commands().isEmpty()) << ActivityLog::lines().join('\n').toStdString();
-    EXPECT_EQ(state.size(), 44.0);
-    EXPECT_TRUE(state.magnification());
-    EXPECT_EQ(state.ahDelay(), 0.2);
+    EXPECT_EQ(dock.settings().size, 44.0);
+    EXPECT_TRUE(dock.settings().magnification);
+    EXPECT_EQ(dock.settings().ahDelay, 0.2);
 
-    state.setBusy(false);
+    QSignalSpy held(&dock, &DockController::heldWriteFinished);
+    gate.setOutsideOperation(false);
     ASSERT_TRUE(eventually([] { return tags().size() == 3; })) << tags().join(' ').toStdString();
     EXPECT_EQ(commandOf("sz"), "defaults write com.apple.dock tilesize -int 44 && killall Dock");
     EXPECT_EQ(commandOf("mag"), "defaults write com.apple.dock magnification -bool true && killall Dock");
     EXPECT_EQ(commandOf("rAHD"), "defaults delete com.apple.dock autohide-delay && killall Dock");
-    ASSERT_TRUE(eventually([&] { return state.toastMsg() == "Delay reset"; }));
+    // The held reset's message reaches the window once it has run.
+    ASSERT_TRUE(eventually([&] { return held.count() == 1; }));
+    EXPECT_EQ(held.at(0).at(0).value<Outcome>().message, "Delay reset");
     EXPECT_EQ(home.read("tilesize"), "44");
     EXPECT_EQ(home.read("magnification"), "1");
     spin(300ms);

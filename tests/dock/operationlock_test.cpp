@@ -1,6 +1,6 @@
 // One Dock operation at a time across every Baylo of a user.
 
-#include "app/dock/homestate.h"
+#include "app/dock/dockcontroller.h"
 #include "app/dock/operationlock.h"
 #include "app/runner/log.h"
 #include "tests/support/async.h"
@@ -57,7 +57,7 @@ TEST(OperationLock, WaitsForTheOtherHolderOrGivesUp)
     mine.release();
 }
 
-// The window's operations refuse, with a toast, while a command in a terminal holds the Dock: nothing runs.
+// The window's operations refuse, with their message, while a command in a terminal holds the Dock: nothing runs.
 TEST(OperationLock, TheWindowRefusesWhileAnotherBayloHoldsTheDock)
 {
     baylo::test::TempHome home;
@@ -67,19 +67,20 @@ TEST(OperationLock, TheWindowRefusesWhileAnotherBayloHoldsTheDock)
     terminal.setFile(file);
     ASSERT_TRUE(terminal.tryAcquire());
 
-    HomeState state;
-    state.operationLock().setFile(file);
+    OperationGate gate;
+    DockController dock(gate);
+    gate.lock().setFile(file);
     ActivityLog::resetMemory();
-    await(state.switchToMinimal());
-    EXPECT_EQ(state.toastMsg(), "Busy — another Baylo is changing the Dock");
-    EXPECT_TRUE(state.toastErr());
-    EXPECT_FALSE(state.busy());
+    const Outcome refused = await(dock.switchToMinimal());
+    EXPECT_EQ(refused.message, "Busy — another Baylo is changing the Dock");
+    EXPECT_TRUE(refused.failed());
+    EXPECT_FALSE(gate.busy());
     EXPECT_TRUE(ActivityLog::lines().isEmpty()) << ActivityLog::lines().join('\n').toStdString();
 
     terminal.release();
-    EXPECT_TRUE(state.beginOperation());
+    EXPECT_FALSE(gate.enter().has_value());
     EXPECT_FALSE(terminal.tryAcquire()) << "the window holds it now";
-    state.endOperation();
+    gate.leave();
     EXPECT_TRUE(terminal.tryAcquire());
     terminal.release();
 }

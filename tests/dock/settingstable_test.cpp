@@ -1,7 +1,7 @@
-// The settings table is the only list of the sixteen settings: a wrong member, signal or order in one row
+// The settings table is the only list of the sixteen settings: a wrong member, order or range in one row
 // would reach every consumer at once.
 #include "app/dock/dockkeys.h"
-#include "app/dock/homestate.h"
+#include "app/dock/dockcontroller.h"
 #include "app/dock/tweaks.h"
 #include "tests/support/printers.h"
 
@@ -47,7 +47,7 @@ bool coversEachOnce(std::vector<int> orders)
 TEST(SettingsTable, NamesAreUniqueAndRowsSitAtTheirId)
 {
     ASSERT_EQ(dockKeys().size(), std::size_t(kDockSettingCount));
-    std::set<std::string> keys, tweakKeys, syncTags, writerTags, screenNames, editNames;
+    std::set<std::string> keys, tweakKeys, syncTags, writerTags, labels;
     for (std::size_t i = 0; i < dockKeys().size(); ++i) {
         const DockKey& k = dockKeys()[i];
         EXPECT_EQ(int(k.id), int(i)) << k.tweakKey;
@@ -57,10 +57,30 @@ TEST(SettingsTable, NamesAreUniqueAndRowsSitAtTheirId)
         if (k.writerTag) {
             EXPECT_TRUE(writerTags.insert(k.writerTag).second) << k.writerTag;
         }
-        if (k.screen.card != RowCard::None) {
-            EXPECT_TRUE(screenNames.insert(k.screen.name).second) << k.screen.name;
+        // The history names each change by it.
+        EXPECT_TRUE(labels.insert(k.label).second) << k.label;
+        EXPECT_GT(std::strlen(k.label), 0u) << k.tweakKey;
+    }
+}
+
+// A number takes a range, a text its choices, and the default is among them: the command line refuses
+// anything else before it reaches the Dock.
+TEST(SettingsTable, DefaultsLieInsideTheirRangeOrChoices)
+{
+    for (const DockKey& k : dockKeys()) {
+        const QVariant d = fieldValue(k, QString::fromLatin1(k.defaultText));
+        if (k.rule == ReadRule::number) {
+            EXPECT_LT(k.min, k.max) << k.tweakKey;
+            EXPECT_GE(d.toDouble(), k.min) << k.tweakKey;
+            EXPECT_LE(d.toDouble(), k.max) << k.tweakKey;
+        } else if (d.typeId() == QMetaType::QString) {
+            ASSERT_FALSE(k.choices.empty()) << k.tweakKey;
+            EXPECT_TRUE(std::any_of(k.choices.begin(), k.choices.end(),
+                                    [&](const SettingChoice& c) { return d.toString() == QLatin1String(c.value); }))
+                << k.tweakKey;
+        } else {
+            EXPECT_TRUE(k.choices.empty()) << k.tweakKey;
         }
-        EXPECT_TRUE(editNames.insert(k.edit.name).second) << k.edit.name;
     }
 }
 
@@ -101,27 +121,32 @@ TEST(SettingsTable, MemberTypesMatchTheWrittenFlags)
     }
 }
 
-// A row whose member or signal points at a neighbour's would still compile; this finds it.
-TEST(SettingsTable, EveryRowReachesOnlyItsOwnFieldAndSignal)
+// A row whose member points at a neighbour's would still compile; this finds it.
+TEST(SettingsTable, EveryRowReachesOnlyItsOwnField)
 {
     for (const DockKey& k : dockKeys()) {
         if (k.rule == ReadRule::mode)
             continue;
-        HomeState state;
-        const HomeState fresh;
-        QSignalSpy changed(&state, k.changed);
+        OperationGate gate;
+        DockController dock(gate);
+        const DockController fresh(gate);
+        QSignalSpy changed(&dock, &DockController::settingChanged);
         const QVariant value = otherThanDefault(k);
-        state.setSetting(k, value);
-        EXPECT_EQ(changed.count(), 1) << k.tweakKey;
-        EXPECT_EQ(state.property(k.tweakKey), value) << k.tweakKey << ": the property reads another field";
+        dock.setSetting(k, value);
+        ASSERT_EQ(changed.count(), 1) << k.tweakKey;
+        EXPECT_EQ(changed.at(0).at(0).value<DockSetting>(), k.id) << k.tweakKey;
+        EXPECT_EQ(dock.setting(k), value) << k.tweakKey;
         for (const DockKey& other : dockKeys()) {
             if (&other != &k) {
-                EXPECT_EQ(state.setting(other), fresh.setting(other)) << k.tweakKey << " moved " << other.tweakKey;
+                EXPECT_EQ(dock.setting(other), fresh.setting(other)) << k.tweakKey << " moved " << other.tweakKey;
             }
         }
+        // The same value again changes nothing, so bindings never loop.
+        dock.setSetting(k, value);
+        EXPECT_EQ(changed.count(), 1) << k.tweakKey;
 
         // Through a preset and back: snapshot, read, and the edit dialog's result.
-        const TweakValues read = readTweaks(state.snapshotTweaks(), WrongKind::Fail);
+        const TweakValues read = readTweaks(dock.snapshotTweaks(), WrongKind::Fail);
         EXPECT_EQ(tweakSetting(read, k), value) << k.tweakKey;
         TweakValues expected;
         setTweakSetting(expected, k, value);

@@ -71,6 +71,8 @@ HomeScreen::HomeScreen(QObject* parent)
     , m_pulse(new AnimatedValue(kPulseDuration, this))
 {
     m_core->setDialogs(m_dialogs);
+    connect(&m_core->dock(), &DockController::heldWriteFinished, m_toasts,
+            [toasts = m_toasts](const Outcome& outcome) { toasts->show(outcome); });
     connect(m_pulse, &AnimatedValue::valueChanged, this, &HomeScreen::pulseChanged);
     m_pulse->repeat();
 }
