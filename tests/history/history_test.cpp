@@ -1,6 +1,6 @@
 // The journal's format and limits, and the labels a change is listed under.
 #include "app/history/journal.h"
-#include "app/presets/preset.h"
+#include "app/storage/json.h"
 #include "tests/support/printers.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ TEST(History, TheJournalReadsBackAndRefusesFilesOutsideItsFolder)
                             R"({"undo":[{"time":"t","label":"l","file":"/etc/passwd"}]})",
                             R"({"undo":[{"time":"t","label":"l"}]})", R"({"undo":{}})", R"([])", R"({"undo":[)"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW((void)decodeJournal(bad), PresetFormatError);
+        EXPECT_THROW((void)decodeJournal(bad), FormatError);
     }
 }
 

@@ -1,7 +1,7 @@
 // The undo history against the Dock stand-in: every kind of change, undone, gives back the exact domain.
+#include "app/core/appcore.h"
 #include "app/dock/dockcommands.h"
 #include "app/history/journal.h"
-#include "app/dock/homestate.h"
 #include "app/runner/log.h"
 #include "tests/support/async.h"
 #include "tests/support/docksimhome.h"
@@ -42,7 +42,7 @@ bool loggedContaining(const QString& text)
 
 class Undo : public ::testing::Test {
 protected:
-    Undo() { state.setDialogs(&dialogs); }
+    Undo() { core.setDialogs(&dialogs); }
 
     // The whole domain as `defaults export` gives it: what an undo must bring back byte for byte.
     [[nodiscard]] QByteArray domain() const
@@ -55,10 +55,10 @@ protected:
     }
     [[nodiscard]] static Journal journal() { return readJournal(historyFolder()); }
     // A write, then the Dock it restarted: a second `killall Dock` in between finds none and fails.
-    bool written(QCoro::Task<bool>&& write) const
+    bool written(QCoro::Task<Outcome>&& write) const
     {
         const qint64 before = home.dockPid();
-        const bool ok = await(std::move(write));
+        const bool ok = await(std::move(write)).ok();
         home.waitForNewDock(before);
         return ok;
     }
@@ -67,7 +67,10 @@ protected:
     test::DockSimHome home;
     test::ScopedPreferences prefs;
     test::ScriptedDialogs dialogs;
-    HomeState state;
+    AppCore core;
+    DockController& dock = core.dock();
+    UndoHistory& history = core.history();
+    PresetLibrary& presets = core.presets();
 };
 
 } // namespace
@@ -76,27 +79,38 @@ TEST_F(Undo, EachKindOfChangeIsTakenBackToTheExactDomainAndCanBeRedone)
 {
     // A preset to load, saved from a Dock that differs from the one it is loaded into.
     ASSERT_TRUE(home.write("tilesize", "-int", "30"));
-    await(state.syncFromDock()); // the preset's tweaks come from the screen
+    await(dock.sync()); // the preset's tweaks come from the screen
     dialogs.names = {QStringLiteral("Studio")};
-    await(state.savePreset());
-    ASSERT_EQ(state.presets().size(), 1);
+    ASSERT_TRUE(await(presets.save()).ok());
+    ASSERT_EQ(presets.presets().size(), 1);
     ASSERT_TRUE(home.write("tilesize", "-int", "40"));
     ASSERT_TRUE(home.write("autohide-time-modifier", "-float", "2"));
-    await(state.syncFromDock());
+    await(dock.sync());
 
+    Outcome said;
     const struct {
         const char* label;
         bool toasts; // a setting write shows no toast, so none offers its undo
         std::function<void()> change;
     } changes[] = {
-        {"Icon size 40 → 64", false, [&] { EXPECT_TRUE(written(state.writeIconSize(64))); }},
-        {"Animation speed 2.0 → 1.0", true, [&] { await(state.resetAutoHideSpeed()); }},
-        {"Minimal mode", true, [&] { await(state.switchToMinimal()); }},
-        {"Spacer", true, [&] { EXPECT_TRUE(written(state.addSpacer())); }},
+        {"Icon size 40 → 64", false,
+         [&] {
+             const qint64 before = home.dockPid();
+             said = await(dock.writeSetting(dockKey(DockSetting::size), 64));
+             home.waitForNewDock(before);
+         }},
+        {"Animation speed 2.0 → 1.0", true, [&] { said = await(dock.resetSetting(dockKey(DockSetting::ahSpeed))); }},
+        {"Minimal mode", true, [&] { said = await(dock.switchToMinimal()); }},
+        {"Spacer", true,
+         [&] {
+             const qint64 before = home.dockPid();
+             said = await(dock.addSpacer());
+             home.waitForNewDock(before);
+         }},
         {"Reset Dock to defaults", true,
          [&] {
              dialogs.confirmAnswers = {true};
-             await(state.factoryReset());
+             said = await(dock.factoryReset());
              // Its factory domain exists once the new Dock has written it, a moment after the reset.
              ASSERT_TRUE(
                  test::eventually([] { return test::bash("defaults read com.apple.dock persistent-apps").ok(); }));
@@ -104,58 +118,52 @@ TEST_F(Undo, EachKindOfChangeIsTakenBackToTheExactDomainAndCanBeRedone)
         {"Load preset \"Studio\"", true,
          [&] {
              dialogs.confirmAnswers = {true};
-             await(state.loadPreset(state.presets().first()));
+             said = await(presets.load(presets.presets().first()));
          }},
     };
-    // Each toast with its action as it appears: a toast's clear timer empties whatever shows 4 s later.
-    QList<std::pair<QString, QString>> toasts;
-    QObject::connect(&state, &HomeState::toastMsgChanged, [&] {
-        if (!state.toastMsg().isEmpty())
-            toasts.append({state.toastMsg(), state.toastAction()});
-    });
     for (const auto& c : changes) {
         SCOPED_TRACE(c.label);
-        toasts.clear();
         const QByteArray before = domain();
         c.change();
         const QByteArray after = domain();
+        ASSERT_TRUE(said.ok()) << said.message.toStdString();
         ASSERT_NE(after, before) << "the change did nothing to undo";
-        EXPECT_EQ(state.undoLabel(), QString::fromUtf8(c.label));
-        if (c.toasts) {
-            ASSERT_EQ(toasts.size(), 1);
-            EXPECT_EQ(toasts.last().second, "Undo") << toasts.last().first.toStdString();
-        } else {
-            EXPECT_TRUE(toasts.isEmpty());
-        }
+        EXPECT_EQ(history.undoLabel(), QString::fromUtf8(c.label));
+        // Its snapshot was taken: the toast, where there is one, offers "Undo".
+        EXPECT_TRUE(said.undoable);
+        EXPECT_EQ(!said.message.isEmpty(), c.toasts) << said.message.toStdString();
 
-        ASSERT_TRUE(await(state.undo())) << log();
+        const Outcome undone = await(history.undo());
+        ASSERT_TRUE(undone.ok()) << log();
         EXPECT_EQ(domain(), before);
-        EXPECT_EQ(state.redoLabel(), QString::fromUtf8(c.label));
-        EXPECT_EQ(toasts.last().first, QStringLiteral("Undone: ") + QString::fromUtf8(c.label));
-        EXPECT_FALSE(state.busy());
+        EXPECT_EQ(history.redoLabel(), QString::fromUtf8(c.label));
+        EXPECT_EQ(undone.message, QStringLiteral("Undone: ") + QString::fromUtf8(c.label));
+        EXPECT_FALSE(undone.undoable) << "an undo is taken back by redo, not by another undo";
+        EXPECT_FALSE(core.gate().busy());
 
-        ASSERT_TRUE(await(state.redo())) << log();
+        ASSERT_TRUE(await(history.redo()).ok()) << log();
         EXPECT_EQ(domain(), after);
-        EXPECT_EQ(state.undoLabel(), QString::fromUtf8(c.label));
-        EXPECT_TRUE(state.redoLabel().isEmpty());
+        EXPECT_EQ(history.undoLabel(), QString::fromUtf8(c.label));
+        EXPECT_TRUE(history.redoLabel().isEmpty());
     }
     // The screen follows the Dock: the last redo brought the preset's size back.
-    EXPECT_EQ(state.size(), 30);
+    EXPECT_EQ(dock.settings().size, 30);
 
     // Undo, then a new change: what was undone is gone for good, with its file.
-    ASSERT_TRUE(await(state.undo()));
+    ASSERT_TRUE(await(history.undo()).ok());
     const QString redoFile = journal().redo.last().file;
-    ASSERT_TRUE(written(state.writeIconSize(50)));
+    ASSERT_TRUE(written(dock.writeSetting(dockKey(DockSetting::size), 50)));
     EXPECT_TRUE(journal().redo.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(historyFolder() + "/" + redoFile));
-    EXPECT_FALSE(await(state.redo()));
-    EXPECT_EQ(state.toastMsg(), "Nothing to redo");
+    const Outcome nothing = await(history.redo());
+    EXPECT_TRUE(nothing.failed());
+    EXPECT_EQ(nothing.message, "Nothing to redo");
 }
 
 TEST_F(Undo, TheFiftyFirstSnapshotDropsTheFirstAndAllStaysPrivate)
 {
     for (int i = 1; i <= kHistoryMaxSnapshots + 1; ++i)
-        await(state.takeSnapshot(QString::number(i)));
+        await(history.takeSnapshot(QString::number(i)));
     const Journal j = journal();
     ASSERT_EQ(j.undo.size(), kHistoryMaxSnapshots);
     EXPECT_EQ(j.undo.first().label, "2");
@@ -179,15 +187,15 @@ TEST_F(Undo, ASnapshotThatCannotBeWrittenNeverStopsTheChange)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    EXPECT_TRUE(written(state.writeIconSize(70)));
+    EXPECT_TRUE(written(dock.writeSetting(dockKey(DockSetting::size), 70)));
     EXPECT_EQ(home.read("tilesize"), "70");
     EXPECT_TRUE(loggedContaining("⚠️  snap: no undo for Icon size 48 → 70"));
-    EXPECT_TRUE(state.undoLabel().isEmpty());
+    EXPECT_TRUE(history.undoLabel().isEmpty());
 }
 
 TEST_F(Undo, ADamagedSnapshotIsRefusedBeforeTheDockIsTouched)
 {
-    ASSERT_TRUE(written(state.writeIconSize(60)));
+    ASSERT_TRUE(written(dock.writeSetting(dockKey(DockSetting::size), 60)));
     const Journal kept = journal();
     QFile snapshot(historyFolder() + "/" + kept.undo.last().file);
     ASSERT_TRUE(snapshot.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -197,23 +205,23 @@ TEST_F(Undo, ADamagedSnapshotIsRefusedBeforeTheDockIsTouched)
     const qint64 pid = home.dockPid();
     ActivityLog::resetMemory();
 
-    EXPECT_FALSE(await(state.undo()));
+    const Outcome refused = await(history.undo());
     EXPECT_EQ(domain(), before);
     EXPECT_EQ(home.dockPid(), pid) << "the Dock was stopped or restarted";
     EXPECT_EQ(journal(), kept);
     EXPECT_FALSE(loggedTags().contains("u-imp"));
-    EXPECT_EQ(state.toastMsg(), "Undo failed");
-    EXPECT_TRUE(state.toastErr());
-    EXPECT_FALSE(state.busy());
+    EXPECT_EQ(refused.message, "Undo failed");
+    EXPECT_TRUE(refused.failed());
+    EXPECT_FALSE(core.gate().busy());
 }
 
 TEST_F(Undo, UndoWhileBusyDoesNothing)
 {
-    ASSERT_TRUE(written(state.writeIconSize(60)));
+    ASSERT_TRUE(written(dock.writeSetting(dockKey(DockSetting::size), 60)));
     const Journal kept = journal();
     ActivityLog::resetMemory();
-    state.setBusy(true);
-    EXPECT_FALSE(await(state.undo()));
+    core.gate().setOutsideOperation(true);
+    EXPECT_TRUE(await(history.undo()).cancelled());
     EXPECT_TRUE(loggedTags().isEmpty());
     EXPECT_EQ(journal(), kept);
     EXPECT_EQ(home.read("tilesize"), "60");
@@ -221,49 +229,49 @@ TEST_F(Undo, UndoWhileBusyDoesNothing)
 
 TEST_F(Undo, TheHistoryOutlivesTheStateThatWroteIt)
 {
-    ASSERT_TRUE(written(state.writeIconSize(60)));
-    HomeState later;
-    later.reloadHistory();
-    EXPECT_EQ(later.undoLabel(), "Icon size 48 → 60");
-    ASSERT_EQ(later.historyItems().size(), 1);
-    ASSERT_TRUE(await(later.undo()));
+    ASSERT_TRUE(written(dock.writeSetting(dockKey(DockSetting::size), 60)));
+    AppCore later;
+    later.history().reload();
+    EXPECT_EQ(later.history().undoLabel(), "Icon size 48 → 60");
+    ASSERT_EQ(later.history().items().size(), 1);
+    ASSERT_TRUE(await(later.history().undo()).ok());
     EXPECT_EQ(home.read("tilesize"), std::nullopt);
-    EXPECT_EQ(later.size(), 48);
+    EXPECT_EQ(later.dock().settings().size, 48);
 }
 
 TEST_F(Undo, TurnedOffTakesNoSnapshotButUndoesWhatIsThere)
 {
-    ASSERT_TRUE(written(state.writeIconSize(60)));
+    ASSERT_TRUE(written(dock.writeSetting(dockKey(DockSetting::size), 60)));
     ASSERT_TRUE(setUndoHistoryEnabled(false));
     EXPECT_FALSE(undoHistoryEnabled());
     ActivityLog::resetMemory();
-    ASSERT_TRUE(written(state.writeIconSize(70)));
+    ASSERT_TRUE(written(dock.writeSetting(dockKey(DockSetting::size), 70)));
     EXPECT_FALSE(loggedTags().contains("snap"));
     EXPECT_EQ(journal().undo.size(), 1);
-    ASSERT_TRUE(await(state.undo()));
+    ASSERT_TRUE(await(history.undo()).ok());
     EXPECT_EQ(home.read("tilesize"), std::nullopt) << "back to before the first change";
 }
 
 TEST_F(Undo, AHistoryChoiceGoesBackPastEveryLaterChangeAfterAsking)
 {
-    ASSERT_TRUE(written(state.writeIconSize(60)));
-    ASSERT_TRUE(written(state.toggleMagnification(true)));
-    ASSERT_TRUE(written(state.writeIconSize(70)));
-    const QVariantList items = state.historyItems();
+    ASSERT_TRUE(written(dock.writeSetting(dockKey(DockSetting::size), 60)));
+    ASSERT_TRUE(written(dock.writeSetting(dockKey(DockSetting::magnification), true)));
+    ASSERT_TRUE(written(dock.writeSetting(dockKey(DockSetting::size), 70)));
+    const QVariantList items = history.items();
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items.first().toMap().value("label"), "Icon size 60 → 70") << "newest first";
     const QString first = items.last().toMap().value("file").toString();
 
     dialogs.confirmAnswers = {false};
-    EXPECT_FALSE(await(state.chooseHistoryEntry(first)));
+    EXPECT_TRUE(await(history.chooseEntry(first)).cancelled());
     EXPECT_EQ(home.read("tilesize"), "70");
 
     dialogs.confirmAnswers = {true};
-    ASSERT_TRUE(await(state.chooseHistoryEntry(first)));
+    ASSERT_TRUE(await(history.chooseEntry(first)).ok());
     EXPECT_EQ(home.read("tilesize"), std::nullopt);
     EXPECT_EQ(home.read("magnification"), std::nullopt);
     EXPECT_TRUE(journal().undo.isEmpty());
-    ASSERT_TRUE(await(state.redo()));
+    ASSERT_TRUE(await(history.redo()).ok());
     EXPECT_EQ(home.read("tilesize"), "70");
     EXPECT_EQ(home.read("magnification"), "1");
 }
