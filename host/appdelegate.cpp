@@ -85,6 +85,21 @@ StatusIconTone statusIconToneFor(const QColor& panel)
     return y > 0.18 ? StatusIconTone::Dark : StatusIconTone::Light;
 }
 
+StatusClick statusClickAction(QSystemTrayIcon::ActivationReason reason, Qt::KeyboardModifiers modifiers, bool macOS)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Context:
+        return StatusClick::OpenMenu;
+    case QSystemTrayIcon::Trigger:
+    case QSystemTrayIcon::DoubleClick: // the second click of a pair still counts as a click
+        return macOS && modifiers.testFlag(Qt::MetaModifier) ? StatusClick::OpenMenu : StatusClick::ToggleWindow;
+    case QSystemTrayIcon::MiddleClick:
+    case QSystemTrayIcon::Unknown:
+        break;
+    }
+    return StatusClick::Nothing;
+}
+
 AppDelegate::AppDelegate(QObject* parent)
     : QObject(parent)
 {
@@ -203,8 +218,15 @@ QCborMap AppDelegate::ensureStatusItemVisible()
 
 void AppDelegate::statusItemClicked(QSystemTrayIcon::ActivationReason reason)
 {
-    switch (reason) {
-    case QSystemTrayIcon::Context:
+#ifdef Q_OS_MACOS
+    constexpr bool macOS = true;
+#else
+    constexpr bool macOS = false;
+#endif
+    // The keys as they are now: the program is not active and saw no key event of the click.
+    const Qt::KeyboardModifiers modifiers = macOS ? QGuiApplication::queryKeyboardModifiers() : Qt::KeyboardModifiers();
+    switch (statusClickAction(reason, modifiers, macOS)) {
+    case StatusClick::OpenMenu:
         // The X11 tray has already popped up the item's own menu; its first entry takes the focus as
         // when it opens from here, so that a screen reader announces it.
         if (statusMenu()->isVisible())
@@ -212,12 +234,10 @@ void AppDelegate::statusItemClicked(QSystemTrayIcon::ActivationReason reason)
         else
             openStatusMenu();
         return;
-    case QSystemTrayIcon::Trigger:
-    case QSystemTrayIcon::DoubleClick: // the second click of a pair still counts as a click
+    case StatusClick::ToggleWindow:
         toggleMainWindow();
         return;
-    case QSystemTrayIcon::MiddleClick:
-    case QSystemTrayIcon::Unknown:
+    case StatusClick::Nothing:
         return;
     }
 }
@@ -245,6 +265,8 @@ void AppDelegate::openStatusMenu(std::optional<QPoint> at)
                 at = QPoint(item.left(), item.bottom() + 1);
         }
     }
+    // The keys go to the active program: without this they would reach the one in front (macOS).
+    activateIgnoringOtherApps();
     menu->popup(*at);
     // Arrow keys and Return work at once, as in a menu opened from the keyboard.
     menu->setActiveAction(firstChoice(menu));

@@ -20,6 +20,13 @@ namespace baylo::host {
 // light drawing for a panel that shows the icon as it is.
 enum class StatusIconTone { Template, Dark, Light };
 
+// What a click on the status item does. On macOS a click with the Control key held is a right click,
+// which Qt reports as a left click with that key among the modifiers (as Qt::MetaModifier: Qt swaps
+// Command and Control there).
+enum class StatusClick { OpenMenu, ToggleWindow, Nothing };
+[[nodiscard]] StatusClick statusClickAction(QSystemTrayIcon::ActivationReason reason, Qt::KeyboardModifiers modifiers,
+                                            bool macOS);
+
 // The tone that shows on a panel of this colour: light on a dark panel, dark on a light one.
 [[nodiscard]] StatusIconTone statusIconToneFor(const QColor& panel);
 
@@ -45,7 +52,8 @@ public:
     // {"visible": bool, "length": -2.0 (or 0 without a status item), "hasImage": bool}.
     [[nodiscard]] QCborMap ensureStatusItemVisible();
 
-    // A click on the status item: the right button opens the menu, every other click toggles.
+    // A click on the status item: the right button (or on macOS a Control-click) opens the menu, every
+    // other click toggles.
     void statusItemClicked(QSystemTrayIcon::ActivationReason reason);
     // The status menu, at `at` or else under the status item (or the pointer); it takes the keyboard.
     void openStatusMenu(std::optional<QPoint> at = std::nullopt);

@@ -37,6 +37,10 @@ void overrideStatusItemsAvailable(std::optional<bool> available) { trayOverride(
 
 bool windowsCanBePositioned() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
+bool windowsAreAppKits(QStringView platformName) { return platformName == QLatin1String("cocoa"); }
+
+bool windowsAreAppKits() { return windowsAreAppKits(QGuiApplication::platformName()); }
+
 #ifndef Q_OS_MACOS
 void useAccessoryActivationPolicy() {}
 void activateIgnoringOtherApps() {}

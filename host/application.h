@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringView>
 
 class QWindow;
 
@@ -20,6 +21,12 @@ void overrideStatusItemsAvailable(std::optional<bool> available);
 // Whether the program may place its own windows; Wayland places them itself.
 [[nodiscard]] bool windowsCanBePositioned();
 
+// Whether the windows are AppKit's, whose ids are NSViews. Under the offscreen or minimal platform (the
+// tests, on a Mac too) a window's id is a plain number and NSApp is not the program's to change.
+[[nodiscard]] bool windowsAreAppKits(QStringView platformName);
+[[nodiscard]] bool windowsAreAppKits();
+
+// The steps below act only where windowsAreAppKits().
 // No Dock icon and no menu bar of its own (macOS only; elsewhere the window skips the task bar).
 void useAccessoryActivationPolicy();
 // Takes the focus even though the program has no Dock icon (macOS only).

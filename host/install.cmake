@@ -21,26 +21,26 @@ if(APPLE)
     if(NOT BAYLO_MACDEPLOYQT)
         message(WARNING "macdeployqt was not found: `cmake --install` cannot make a self-contained Baylo.app")
     endif()
+    # The command line is the bundle's program; its completion and manual travel inside, for
+    # scripts/install-shell-integration to link onto the search paths.
+    set(BAYLO_BUNDLE_RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/commandline/baylo.bash
+        ${CMAKE_CURRENT_SOURCE_DIR}/commandline/baylo.1)
+    set(deploy "")
+    if(BAYLO_MACDEPLOYQT)
+        set(deploy "${BAYLO_MACDEPLOYQT}")
+    endif()
     # macdeployqt copies the frameworks, plug-ins and QML modules that the screens' imports name; the
-    # Baylo module itself is compiled into libApp. A bundle whose files changed after signing does not
-    # start, so the ad-hoc signature comes last.
-    install(CODE "
-        set(app \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/Baylo.app\")
-        if(NOT \"${BAYLO_MACDEPLOYQT}\" STREQUAL \"\" AND NOT \"${BAYLO_MACDEPLOYQT}\" MATCHES \"NOTFOUND\$\")
-            execute_process(COMMAND \"${BAYLO_MACDEPLOYQT}\" \"\${app}\"
-                \"-qmldir=${PROJECT_SOURCE_DIR}/app/screens\"
-                \"-qmlimport=${CMAKE_BINARY_DIR}/qml\"
-                \"-libpath=${QT6_INSTALL_PREFIX}/lib\"
-                -always-overwrite
-                COMMAND_ERROR_IS_FATAL ANY)
-        endif()
-        execute_process(COMMAND codesign --force --deep --sign - \"\${app}\" COMMAND_ERROR_IS_FATAL ANY)
-        execute_process(COMMAND codesign --verify --deep --strict \"\${app}\" COMMAND_ERROR_IS_FATAL ANY)
+    # Baylo module itself is compiled into libApp. The bundle is signed after everything is in it, so
+    # this is the project's last install rule, whatever other folders install after this one.
+    set(finish "
+        set(BAYLO_APP \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/Baylo.app\")
+        set(BAYLO_RESOURCES \"${BAYLO_BUNDLE_RESOURCES}\")
+        set(BAYLO_MACDEPLOYQT \"${deploy}\")
+        set(BAYLO_DEPLOY_ARGS \"-qmldir=${PROJECT_SOURCE_DIR}/app/screens;-qmlimport=${CMAKE_BINARY_DIR}/qml;-libpath=${QT6_INSTALL_PREFIX}/lib;-always-overwrite\")
+        include(\"${CMAKE_CURRENT_SOURCE_DIR}/finishbundle.cmake\")
     ")
-
-    # The command line is the bundle's program; the completion and the manual travel inside for a link
-    # from /usr/local (see the README).
-    install(FILES commandline/baylo.bash commandline/baylo.1 DESTINATION Baylo.app/Contents/Resources)
+    cmake_language(EVAL CODE
+        "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL install CODE [==[${finish}]==])")
 
     set(CPACK_GENERATOR DragNDrop)
     set(CPACK_DMG_VOLUME_NAME Baylo)

@@ -8,10 +8,19 @@
 
 namespace baylo::host {
 
-void useAccessoryActivationPolicy() { [NSApp setActivationPolicy:NSApplicationActivationPolicyAccessory]; }
+void useAccessoryActivationPolicy()
+{
+    if (windowsAreAppKits())
+        [NSApp setActivationPolicy:NSApplicationActivationPolicyAccessory];
+}
 
 void activateIgnoringOtherApps()
 {
+    if (!windowsAreAppKits())
+        return;
+#if __MAC_OS_X_VERSION_MIN_REQUIRED >= 140000
+    [NSApp activate];
+#else
 #if defined(__MAC_14_0) && __MAC_OS_X_VERSION_MAX_ALLOWED >= __MAC_14_0
     if (@available(macOS 14.0, *)) {
         [NSApp activate];
@@ -19,20 +28,26 @@ void activateIgnoringOtherApps()
     }
 #endif
     [NSApp activateIgnoringOtherApps:YES];
+#endif
 }
 
 void showOnActiveSpace(QWindow* window)
 {
-    if (!window)
+    if (!window || !windowsAreAppKits())
         return;
-    // winId() makes the native window; on macOS it is the window's content view.
+    // winId() makes the native window, and Qt sets its collection behaviour from the window's flags
+    // as it does; on macOS the id is the window's content view.
     NSView* view = reinterpret_cast<NSView*>(window->winId());
     NSWindow* native = [view window];
     if (!native)
         return;
     // Opened over a full-screen app, the window joins that Space instead of switching away from it.
-    native.collectionBehavior = native.collectionBehavior | NSWindowCollectionBehaviorMoveToActiveSpace |
-                                NSWindowCollectionBehaviorFullScreenAuxiliary;
+    // AppKit takes at most one flag of each group (primary or auxiliary; all Spaces or the active one),
+    // and Qt sets primary or auxiliary afresh whenever the window's flags change.
+    NSWindowCollectionBehavior behavior = native.collectionBehavior;
+    behavior &= ~(NSWindowCollectionBehaviorFullScreenPrimary | NSWindowCollectionBehaviorCanJoinAllSpaces);
+    behavior |= NSWindowCollectionBehaviorMoveToActiveSpace | NSWindowCollectionBehaviorFullScreenAuxiliary;
+    native.collectionBehavior = behavior;
 }
 
 namespace {

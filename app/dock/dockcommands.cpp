@@ -16,11 +16,12 @@ QString stripFlagLine(const QString& path)
 
 } // namespace
 
-QString freezeDockLine() { return QStringLiteral("kill -STOP $(pgrep -x Dock) 2>/dev/null"); }
+// Scoped to this user: on a Mac with several people logged in, every one of them has a Dock.
+QString freezeDockLine() { return QStringLiteral("kill -STOP $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null"); }
 
 QString deleteMinimalFlagLine() { return QStringLiteral("defaults delete com.apple.dock static-only 2>/dev/null"); }
 
-QString killDockLine() { return QStringLiteral("kill -9 $(pgrep -x Dock) 2>/dev/null"); }
+QString killDockLine() { return QStringLiteral("kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null"); }
 
 QString checkBackupCommand() { return QStringLiteral("test -s ") + kDockBackupFile + QStringLiteral(" && echo ok"); }
 
@@ -63,7 +64,8 @@ QString killDockCommand() { return killDockLine() + kOrTrue; }
 
 QString waitForDockCommand()
 {
-    return QStringLiteral("for i in $(seq 1 30); do sleep 0.2; pgrep -x Dock > /dev/null && break; done");
+    return QStringLiteral(
+        "for i in $(seq 1 30); do sleep 0.2; pgrep -x -u \"$(id -u)\" Dock > /dev/null && break; done");
 }
 
 QString addSpacerCommand()
@@ -94,8 +96,8 @@ QString removeBackupCommand() { return QStringLiteral("rm -f ") + kDockBackupFil
 QString resumeStoppedDockCommand()
 {
     // `ps` state T: stopped by a signal. Both macOS and procps print it first in the state column.
-    return QStringLiteral("pgrep -x Dock | while read -r p; do ps -o stat= -p \"$p\"; done | grep -q T && killall "
-                          "-CONT Dock && echo resumed; true");
+    return QStringLiteral("pgrep -x -u \"$(id -u)\" Dock | while read -r p; do ps -o stat= -p \"$p\"; done | grep -q "
+                          "T && killall -CONT Dock && echo resumed; true");
 }
 
 QString importSettingsCommand(const QString& path)

@@ -312,8 +312,8 @@ TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
         {"cnt-bk-f", "plutil -p ~/dock_settings_backup.plist 2>/dev/null|grep -c 'tile-type'||echo 0"},
         {"import", "defaults import com.apple.dock ~/dock_settings_backup.plist"},
         {"del-flag", "defaults delete com.apple.dock static-only 2>/dev/null; true"},
-        {"dk", "kill -9 $(pgrep -x Dock) 2>/dev/null; true"},
-        {"dock-up", "for i in $(seq 1 30); do sleep 0.2; pgrep -x Dock > /dev/null && break; done"},
+        {"dk", "kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; true"},
+        {"dock-up", "for i in $(seq 1 30); do sleep 0.2; pgrep -x -u \"$(id -u)\" Dock > /dev/null && break; done"},
         {"vfy", "defaults read com.apple.dock static-only 2>/dev/null||echo 'NOT_SET'"},
     };
     EXPECT_EQ(commands().mid(0, toNrm.size()), toNrm);
@@ -346,8 +346,8 @@ TEST_F(DockOps, AFlagThatSurvivesTheRestoreIsRemovedByForceOnce)
     last = await(dock.switchToNormal());
     QObject::disconnect(revive);
     EXPECT_EQ(tags().mid(tags().indexOf("vfy")), QStringList({"vfy", "frc"}) + syncTags()) << "no second check";
-    EXPECT_EQ(commandOf("frc"),
-              "defaults delete com.apple.dock static-only 2>/dev/null; kill -9 $(pgrep -x Dock) 2>/dev/null; true");
+    EXPECT_EQ(commandOf("frc"), echoOf("defaults delete com.apple.dock static-only 2>/dev/null; kill -9 $(pgrep -x -u "
+                                       "\"$(id -u)\" Dock) 2>/dev/null; true"));
     EXPECT_TRUE(logged("  ⚠️  static-only still set — force remove"));
     EXPECT_TRUE(logged("  ✅ NORMAL"));
     EXPECT_EQ(home.read("static-only"), std::nullopt);
@@ -424,7 +424,8 @@ TEST_F(DockOps, ToNormalWithoutAUsableBackupRemovesTheFlag)
 {
     const QString dropFlag = echoOf(
         "defaults delete com.apple.dock static-only 2>/dev/null; /usr/libexec/PlistBuddy -c \"Delete :static-only\" "
-        "~/Library/Preferences/com.apple.dock.plist 2>/dev/null; kill -9 $(pgrep -x Dock) 2>/dev/null; true");
+        "~/Library/Preferences/com.apple.dock.plist 2>/dev/null; kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; "
+        "true");
     const struct {
         const char* setup;
         QStringList tags;

@@ -7,9 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <unistd.h>
 
 using baylo::test::bash;
 using baylo::test::BashRun;
@@ -63,11 +67,12 @@ const QString lcLine = QStringLiteral("defaults read com.apple.dock persistent-a
                                       "'tile-type' 2>/dev/null|head -1||echo 0");
 const QString liveFile = QStringLiteral("~/Library/Preferences/com.apple.dock.plist");
 const QString backup = QStringLiteral("~/dock_settings_backup.plist");
-const QString dockUp = QStringLiteral("for i in $(seq 1 30); do sleep 0.2; pgrep -x Dock > /dev/null && break; done");
+const QString dockUp =
+    QStringLiteral("for i in $(seq 1 30); do sleep 0.2; pgrep -x -u \"$(id -u)\" Dock > /dev/null && break; done");
 const QString noFlag =
     QStringLiteral("defaults delete com.apple.dock static-only 2>/dev/null; /usr/libexec/PlistBuddy -c "
                    "\"Delete :static-only\" ~/Library/Preferences/com.apple.dock.plist 2>/dev/null; "
-                   "kill -9 $(pgrep -x Dock) 2>/dev/null; true");
+                   "kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; true");
 const QString factoryReset = QStringLiteral("defaults delete com.apple.dock 2>/dev/null; rm -f "
                                             "~/Library/Preferences/com.apple.dock.plist; killall cfprefsd; sleep 0.3; "
                                             "killall Dock");
@@ -93,7 +98,7 @@ QJsonObject settingsOf(const DockSimHome& home) { return home.state().value("set
 QString presetSetupLine(const QString& plist, bool minimal)
 {
     QStringList c = {
-        "kill -STOP $(pgrep -x Dock) 2>/dev/null",
+        "kill -STOP $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null",
         "defaults import com.apple.dock " + plist,
         "defaults delete com.apple.dock static-only 2>/dev/null",
         "defaults write com.apple.dock showhidden -bool true",
@@ -114,7 +119,7 @@ QString presetSetupLine(const QString& plist, bool minimal)
     };
     if (minimal)
         c << "defaults write com.apple.dock static-only -bool true";
-    c << "kill -9 $(pgrep -x Dock) 2>/dev/null";
+    c << "kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null";
     return c.join("; ");
 }
 
@@ -269,11 +274,16 @@ std::vector<Row> rows(const QString& presetPlist)
                  {},
                  false,
                  [](const DockSimHome& h) { EXPECT_FALSE(h.read("static-only").has_value()); }});
-    r.push_back(
-        {"kill the Dock", {}, "kill -9 $(pgrep -x Dock) 2>/dev/null; true", 0, {}, true, [](const DockSimHome& h) {
-             EXPECT_FALSE(h.state()["staticOnly"].toBool());
-             EXPECT_EQ(h.state()["tiles"].toArray().size(), 14);
-         }});
+    r.push_back({"kill the Dock",
+                 {},
+                 "kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; true",
+                 0,
+                 {},
+                 true,
+                 [](const DockSimHome& h) {
+                     EXPECT_FALSE(h.state()["staticOnly"].toBool());
+                     EXPECT_EQ(h.state()["tiles"].toArray().size(), 14);
+                 }});
     r.push_back(
         {"wait for the Dock", {}, dockUp, 0, {}, false, [](const DockSimHome& h) { EXPECT_NE(h.waitForDock(), 0); }});
     r.push_back({"verify no flag",
@@ -285,7 +295,8 @@ std::vector<Row> rows(const QString& presetPlist)
                  {}});
     r.push_back({"force the flag off",
                  "defaults write com.apple.dock static-only -bool true",
-                 "defaults delete com.apple.dock static-only 2>/dev/null; kill -9 $(pgrep -x Dock) 2>/dev/null; true",
+                 "defaults delete com.apple.dock static-only 2>/dev/null; kill -9 $(pgrep -x -u \"$(id -u)\" Dock) "
+                 "2>/dev/null; true",
                  0,
                  {},
                  true,
@@ -439,4 +450,61 @@ TEST(CommandLines, EachRunsAgainstDocksimWithItsEffect)
         if (row.check)
             row.check(home);
     }
+}
+
+// Several people logged in on one Mac each have a Dock: the lines that find "the Dock" by name must
+// find this user's only. Another user's Dock here is a process named Dock owned by nobody.
+TEST(CommandLines, AnotherUsersDockIsNeitherFrozenNorResumedNorKilled)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "starting a process as another user needs root";
+    DockSimHome home;
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    QFile::setPermissions(other.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const QString otherDock = other.filePath(QStringLiteral("Dock"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), otherDock));
+    QProcess foreign; // killed when it goes out of scope
+    foreign.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups", otherDock, "300"});
+    ASSERT_TRUE(foreign.waitForStarted());
+    const qint64 theirs = foreign.processId();
+    for (int i = 0; i < 500 && !DockSimHome::isDock(theirs); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(DockSimHome::isDock(theirs)) << "the other user's Dock did not start";
+    const qint64 ours = home.waitForDock();
+    ASSERT_NE(ours, 0);
+    // A signal's effect shows in the process table a moment after the sender returns.
+    const auto stopped = [](qint64 pid, bool wanted) {
+        for (int i = 0; i < 500 && (DockSimHome::processState(pid) == 'T') != wanted; ++i)
+            QThread::msleep(10);
+        return (DockSimHome::processState(pid) == 'T') == wanted;
+    };
+
+    const QString freeze = QStringLiteral("kill -STOP $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null");
+    const QString resume = QStringLiteral("pgrep -x -u \"$(id -u)\" Dock | while read -r p; do ps -o stat= -p "
+                                          "\"$p\"; done | grep -q T && killall -CONT Dock && echo resumed; true");
+    const QString kill = QStringLiteral("kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; true");
+
+    // Their Dock stopped, ours running: nothing of ours needs resuming.
+    ASSERT_EQ(::kill(pid_t(theirs), SIGSTOP), 0);
+    ASSERT_TRUE(stopped(theirs, true));
+    EXPECT_EQ(bash(resume).out.trimmed(), QString()) << "another user's stopped Dock was taken for ours";
+    EXPECT_EQ(DockSimHome::processState(theirs), 'T');
+    ASSERT_EQ(::kill(pid_t(theirs), SIGCONT), 0);
+    ASSERT_TRUE(stopped(theirs, false));
+
+    // The freeze stops ours alone, and the resume finds it.
+    EXPECT_TRUE(bash(freeze).ok());
+    EXPECT_TRUE(stopped(ours, true));
+    EXPECT_NE(DockSimHome::processState(theirs), 'T') << "another user's Dock was frozen";
+    EXPECT_EQ(bash(resume).out.trimmed(), QStringLiteral("resumed"));
+    EXPECT_TRUE(stopped(ours, false));
+
+    // The kill ends ours alone.
+    EXPECT_TRUE(bash(kill).ok());
+    EXPECT_NE(home.waitForNewDock(ours), 0);
+    EXPECT_TRUE(DockSimHome::isDock(theirs)) << "another user's Dock was killed";
+    foreign.kill();
+    foreign.waitForFinished();
 }

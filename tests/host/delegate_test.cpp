@@ -67,23 +67,73 @@ TEST(StatusIcon, ADarkOrALightDrawingByThePanelBehindIt)
 
 class Delegate : public HostFixture {};
 
+// On macOS the menu bar tints a template whatever the scheme; elsewhere the drawing follows it.
 TEST_F(Delegate, TheStatusIconFollowsTheSystemScheme)
 {
+    using baylo::host::StatusIconTone;
+#ifdef Q_OS_MACOS
+    const StatusIconTone onLight = StatusIconTone::Template;
+    const StatusIconTone onDark = StatusIconTone::Template;
+    const int inkOnDark = 0;
+#else
+    const StatusIconTone onLight = StatusIconTone::Dark;
+    const StatusIconTone onDark = StatusIconTone::Light;
+    const int inkOnDark = 255;
+#endif
     const QPalette original = QGuiApplication::palette();
     QPalette light = original;
     light.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
     QGuiApplication::setPalette(light);
     delegate->applicationDidFinishLaunching();
-    EXPECT_EQ(delegate->currentIconTone(), baylo::host::StatusIconTone::Dark);
+    EXPECT_EQ(delegate->currentIconTone(), onLight);
 
     QPalette dark = original;
     dark.setColor(QPalette::Window, QColor(0x23, 0x23, 0x26));
     QGuiApplication::setPalette(dark);
-    EXPECT_EQ(delegate->currentIconTone(), baylo::host::StatusIconTone::Light);
+    EXPECT_EQ(delegate->currentIconTone(), onDark);
     const QImage shown =
         delegate->statusItem()->icon().pixmap(QSize(18, 18), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(qGray(shown.pixel(9, 9)), 255) << "the icon itself was redrawn, not only the tone noted";
+    EXPECT_EQ(qGray(shown.pixel(9, 9)), inkOnDark) << "the icon itself was redrawn, not only the tone noted";
+    EXPECT_EQ(delegate->statusItem()->icon().isMask(), onDark == StatusIconTone::Template);
     QGuiApplication::setPalette(original);
+}
+
+// A click's meaning on either platform: on macOS a Control-click is the right click (the Control key
+// is Qt's Meta there; Qt's Control is the Command key).
+TEST(StatusClick, TheRightButtonOrAMacControlClickOpensTheMenu)
+{
+    using baylo::host::StatusClick;
+    const struct {
+        QSystemTrayIcon::ActivationReason reason;
+        Qt::KeyboardModifiers modifiers;
+        StatusClick onMac;
+        StatusClick elsewhere;
+    } cases[] = {
+        {QSystemTrayIcon::Trigger, Qt::NoModifier, StatusClick::ToggleWindow, StatusClick::ToggleWindow},
+        {QSystemTrayIcon::Trigger, Qt::MetaModifier, StatusClick::OpenMenu, StatusClick::ToggleWindow},
+        {QSystemTrayIcon::Trigger, Qt::MetaModifier | Qt::ShiftModifier, StatusClick::OpenMenu,
+         StatusClick::ToggleWindow},
+        {QSystemTrayIcon::Trigger, Qt::ControlModifier, StatusClick::ToggleWindow, StatusClick::ToggleWindow},
+        {QSystemTrayIcon::DoubleClick, Qt::NoModifier, StatusClick::ToggleWindow, StatusClick::ToggleWindow},
+        {QSystemTrayIcon::DoubleClick, Qt::MetaModifier, StatusClick::OpenMenu, StatusClick::ToggleWindow},
+        {QSystemTrayIcon::Context, Qt::NoModifier, StatusClick::OpenMenu, StatusClick::OpenMenu},
+        {QSystemTrayIcon::MiddleClick, Qt::MetaModifier, StatusClick::Nothing, StatusClick::Nothing},
+        {QSystemTrayIcon::Unknown, Qt::NoModifier, StatusClick::Nothing, StatusClick::Nothing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "reason " << c.reason << ", modifiers " << c.modifiers.toInt());
+        EXPECT_EQ(baylo::host::statusClickAction(c.reason, c.modifiers, true), c.onMac);
+        EXPECT_EQ(baylo::host::statusClickAction(c.reason, c.modifiers, false), c.elsewhere);
+    }
+}
+
+// A window's id is an NSView only under Qt's Cocoa platform; the tests run offscreen on a Mac too,
+// where the id is a counter that AppKit must never be handed.
+TEST(NativeWindows, AreAppKitsOnlyUnderTheCocoaPlatform)
+{
+    for (const char* name : {"offscreen", "minimal", "xcb", "wayland", "vnc", ""})
+        EXPECT_FALSE(baylo::host::windowsAreAppKits(QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(baylo::host::windowsAreAppKits(QStringLiteral("cocoa")));
 }
 
 TEST_F(Delegate, WithoutTrayGeometryTheWindowOpensUnderThePointerAndWithoutATrayCentred)

@@ -300,9 +300,10 @@ TEST(LoadPresetOnDock, AMinimalPresetTurnsTheDockMinimalButStoresNormal)
     const QStringList log = logMessages();
     EXPECT_EQ(log.front(), "════ LOAD: Focus ════");
     EXPECT_TRUE(log.contains(QString("  📊 [p-ld]=%1").arg(tiles)));
-    EXPECT_TRUE(log.contains("  CMD[p-setup]: " +
-                             echoOf("kill -STOP $(pgrep -x Dock) 2>/dev/null; defaults import com.apple.dock " +
-                                    preset.plist() + "; defaults delete com.apple.dock static-only")));
+    EXPECT_TRUE(
+        log.contains("  CMD[p-setup]: " +
+                     echoOf("kill -STOP $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; defaults import com.apple.dock " +
+                            preset.plist() + "; defaults delete com.apple.dock static-only")));
     EXPECT_EQ(log.back(), QString("  ✅ Loaded \"Focus\" | apps=%1").arg(tiles));
     EXPECT_EQ(rig.state.toastMsg(), QString("\"Focus\" loaded (%1 apps)").arg(tiles));
     EXPECT_FALSE(rig.state.toastErr());

@@ -20,7 +20,7 @@ TEST(LoadCommands, EmptyTweaksWriteTheDefaults)
 {
     const QStringList commands = loadCommands(kPlist, readTweaks(Tweaks::object(), WrongKind::Fail));
     EXPECT_EQ(commands, (QStringList{
-                            "kill -STOP $(pgrep -x Dock) 2>/dev/null",
+                            "kill -STOP $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null",
                             "defaults import com.apple.dock /home/u/.baylo_presets/1700.plist",
                             "defaults delete com.apple.dock static-only 2>/dev/null",
                             "defaults write com.apple.dock showhidden -bool false",
@@ -38,7 +38,7 @@ TEST(LoadCommands, EmptyTweaksWriteTheDefaults)
                             "defaults write com.apple.dock tilesize -int 48",
                             "defaults write com.apple.dock magnification -bool false",
                             "defaults write com.apple.dock largesize -int 128",
-                            "kill -9 $(pgrep -x Dock) 2>/dev/null",
+                            "kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null",
                         }));
 }
 
@@ -52,7 +52,7 @@ TEST(LoadCommands, ValuesFollowTheirRules)
     const QStringList commands = loadCommands(kPlist, v);
     ASSERT_EQ(commands.size(), 20);
     EXPECT_EQ(commands.at(18), "defaults write com.apple.dock static-only -bool true");
-    EXPECT_EQ(commands.last(), "kill -9 $(pgrep -x Dock) 2>/dev/null");
+    EXPECT_EQ(commands.last(), "kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null");
     const QStringList settings = settingsOf(commands);
     EXPECT_EQ(settings.at(0), "defaults write com.apple.dock showhidden -bool true");
     EXPECT_EQ(settings.at(1), "defaults write com.apple.dock autohide -bool false"); // a text is not true
