@@ -2,7 +2,7 @@
 #   macOS: a self-contained Baylo.app (Qt, its plug-ins and the QML modules the screens import inside
 #          the bundle, ad-hoc signed); `cpack` wraps it in a disk image to drag to Applications.
 #   Linux: bin/baylo with its two libraries in lib/baylo, a desktop entry, the icon, the command line's
-#          bash completion and manual page; Qt is the system's. The autostart entry is written per user by the "Start at login" switch.
+#          bash, zsh and fish completions and manual page; Qt is the system's. The autostart entry is written per user by the "Start at login" switch.
 include(GNUInstallDirs)
 
 if(APPLE)
@@ -38,9 +38,9 @@ if(APPLE)
         execute_process(COMMAND codesign --verify --deep --strict \"\${app}\" COMMAND_ERROR_IS_FATAL ANY)
     ")
 
-    # The command line is the bundle's program; the completion and the manual travel inside for a link
+    # The command line is the bundle's program; the completions and the manual travel inside for a link
     # from /usr/local (see the README).
-    install(FILES commandline/baylo.bash commandline/baylo.1 DESTINATION Baylo.app/Contents/Resources)
+    install(FILES ${commandline_files} DESTINATION Baylo.app/Contents/Resources)
 
     set(CPACK_GENERATOR DragNDrop)
     set(CPACK_DMG_VOLUME_NAME Baylo)
@@ -57,9 +57,12 @@ else()
         configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/baylo.desktop.in\" \"${entry}\" @ONLY)
     ")
     install(FILES ${entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-    install(FILES commandline/baylo.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+    # Each shell's completion where that shell looks for it.
+    install(FILES ${commandline_dir}/baylo.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME baylo)
-    install(FILES commandline/baylo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${commandline_dir}/_baylo DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+    install(FILES ${commandline_dir}/baylo.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+    install(FILES ${commandline_dir}/baylo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
     set(CPACK_GENERATOR TGZ)
 endif()
