@@ -2,7 +2,7 @@
 #   macOS: a self-contained Baylo.app (Qt, its plug-ins and the QML modules the screens import inside
 #          the bundle, ad-hoc signed); `cpack` wraps it in a disk image to drag to Applications.
 #   Linux: bin/baylo with its two libraries in lib/baylo, a desktop entry, the icon, the command line's
-#          bash completion and manual page; Qt is the system's. The autostart entry is written per user by the "Start at login" switch.
+#          bash, zsh and fish completions and manual page; Qt is the system's. The autostart entry is written per user by the "Start at login" switch.
 include(GNUInstallDirs)
 
 if(APPLE)
@@ -23,8 +23,7 @@ if(APPLE)
     endif()
     # The command line is the bundle's program; its completion and manual travel inside, for
     # scripts/install-shell-integration to link onto the search paths.
-    set(BAYLO_BUNDLE_RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/commandline/baylo.bash
-        ${CMAKE_CURRENT_SOURCE_DIR}/commandline/baylo.1)
+    set(BAYLO_BUNDLE_RESOURCES ${commandline_files})
     set(deploy "")
     if(BAYLO_MACDEPLOYQT)
         set(deploy "${BAYLO_MACDEPLOYQT}")
@@ -57,9 +56,12 @@ else()
         configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/baylo.desktop.in\" \"${entry}\" @ONLY)
     ")
     install(FILES ${entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-    install(FILES commandline/baylo.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+    # Each shell's completion where that shell looks for it.
+    install(FILES ${commandline_dir}/baylo.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME baylo)
-    install(FILES commandline/baylo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${commandline_dir}/_baylo DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+    install(FILES ${commandline_dir}/baylo.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+    install(FILES ${commandline_dir}/baylo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
     set(CPACK_GENERATOR TGZ)
 endif()

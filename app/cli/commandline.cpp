@@ -1,5 +1,6 @@
 #include "app/cli/commandline.h"
 
+#include "app/cli/commandtable.h"
 #include "app/cli/settingtext.h"
 #include "app/core/appcore.h"
 #include "app/presets/presetdialogs.h"
@@ -39,96 +40,6 @@ void print(std::FILE* to, const QString& text)
 void out(const QString& line) { print(stdout, line + QLatin1Char('\n')); }
 void err(const QString& line) { print(stderr, line + QLatin1Char('\n')); }
 
-struct Command {
-    const char* name; // one word, or "preset <word>"
-    const char* usage;
-    const char* summary;
-    const char* details;
-};
-
-// clang-format off
-constexpr Command kCommands[] = {
-    {"status", "status [--json]", "the mode, the sixteen settings and the app count",
-     "Reads the Dock as the window's sync does and prints the mode, the number of tiles in the app section and\n"
-     "every setting by its key. --json prints one object: {\"mode\", \"apps\", \"settings\"}."},
-    {"mode", "mode normal|minimal", "switch the Dock between Normal and Minimal mode",
-     "The full switch, as the window's mode card makes it: Minimal backs up the pinned apps first, Normal\n"
-     "restores them from that backup."},
-    {"get", "get KEY", "print one setting",
-     "Reads one setting from the Dock. KEY is a setting's key as `baylo status` prints it (size, pos,\n"
-     "magnification, …) or its key in the Dock's domain (tilesize, orientation, …)."},
-    {"set", "set KEY VALUE", "change one setting",
-     "Writes one setting and restarts the Dock, as the window's control does. The value is checked first:\n"
-     "flags take true/false, sizes and timings a number within the control's range, choices one of their\n"
-     "values. `baylo help set` lists them. The mode is changed with `baylo mode`."},
-    {"spacer", "spacer", "add a spacer tile to the Dock's app section", "Adds one empty tile at the end of the app section."},
-    {"reset", "reset [--yes]", "reset the Dock to factory defaults",
-     "Removes every Dock setting, the pinned apps and the Normal-mode backup. Asks first on a terminal;\n"
-     "elsewhere it needs --yes."},
-    {"preset list", "preset list [--json]", "the saved presets, newest first",
-     "One preset a line: id, date, app count and name, separated by tabs. --json prints the records."},
-    {"preset save", "preset save NAME", "save the Dock as a new preset", "Saves the Dock's apps and settings under NAME."},
-    {"preset load", "preset load NAME-OR-ID", "replace the Dock with a preset", "Loads a preset's apps and settings into the Dock."},
-    {"preset delete", "preset delete NAME-OR-ID [--yes]", "delete a preset",
-     "Deletes a preset for good. Asks first on a terminal; elsewhere it needs --yes."},
-    {"preset rename", "preset rename NAME-OR-ID NEW-NAME", "give a preset a new name", "Keeps its apps and settings."},
-    {"preset export", "preset export NAME-OR-ID [--script|--profile] FILE", "write a preset to a file",
-     "Without an option FILE is one self-describing preset file for `baylo preset import` on any Mac.\n"
-     "--script writes a POSIX shell script that applies the preset's settings with `defaults`;\n"
-     "--profile writes a configuration profile (an XML property list with a payload for com.apple.dock) for\n"
-     "device-management services. Neither of those two carries the pinned apps."},
-    {"preset import", "preset import FILE", "add a preset from an exported file",
-     "Checks the whole file first, gives the preset a new id and, should the name be taken, a name with\n"
-     "\" (2)\" appended. Prints the new preset's id and name."},
-    {"log", "log [--follow] [--clear]", "print the activity log",
-     "Prints the last 400 lines of the activity log. --follow keeps printing lines as they are written\n"
-     "(Ctrl+C ends it); --clear empties the log."},
-    {"undo", "undo", "take back the last change to the Dock",
-     "Brings back the Dock as it was before the newest change in the history (a setting, a reset, a mode\n"
-     "switch, a spacer, a preset load), whichever Baylo made it. `baylo redo` brings the change back."},
-    {"redo", "redo", "bring back the change the last undo took back", "The Dock as it was before that undo."},
-    {"history", "history [--json]", "the changes that can be undone, newest first",
-     "One change a line: time and label, tab-separated; what redo would bring back follows under \"redo:\".\n"
-     "--json prints the journal: {\"undo\": [...], \"redo\": [...]}, oldest first, each with time, label and file.\n"
-     "Snapshots are kept only while \"Keep undo history\" is on in the window."},
-    {"help", "help [COMMAND]", "describe a command", "Prints what a command does and how it is called."},
-};
-// clang-format on
-
-const Command* findCommand(const QString& name)
-{
-    for (const Command& c : kCommands)
-        if (name == QLatin1String(c.name))
-            return &c;
-    return nullptr;
-}
-
-QString overview()
-{
-    QString text = QStringLiteral("Usage: baylo [COMMAND [ARGUMENTS]] [--yes] [--verbose]\n\n"
-                                  "Without a command Baylo starts in the menu bar. Commands:\n");
-    for (const Command& c : kCommands)
-        text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(c.usage), -50).arg(QString::fromUtf8(c.summary));
-    text += QStringLiteral("\nOptions everywhere: --yes (-y) answers yes to a question, --verbose (-v) prints\n"
-                           "every line the command adds to the activity log. `baylo help COMMAND` says more.\n"
-                           "Exit status: 0 done, 1 failed, 2 the command line was wrong.");
-    return text;
-}
-
-QString commandHelp(const Command& c)
-{
-    QString text = QStringLiteral("Usage: baylo ") + QString::fromLatin1(c.usage) + QStringLiteral("\n\n") +
-                   QString::fromUtf8(c.details);
-    if (QLatin1String(c.name) == QLatin1String("set") || QLatin1String(c.name) == QLatin1String("get")) {
-        text += QStringLiteral("\n\nSettings:\n");
-        for (const DockKey& k : dockKeys())
-            if (k.rule != ReadRule::mode)
-                text += QStringLiteral("  %1 %2\n").arg(QLatin1String(k.tweakKey), -16).arg(acceptedValues(k));
-        text.chop(1);
-    }
-    return text;
-}
-
 // The questions an operation asks, answered on the terminal. A question whose answer loses something
 // (a reset, a delete) needs a yes typed there, or --yes; the rest go ahead, as the command asked.
 class TerminalDialogs : public PresetDialogs {
@@ -160,6 +71,16 @@ public:
 
 [[noreturn]] void usage(const QString& message) { throw UsageError(message.toStdString()); }
 
+const DockKey& settingNamed(const QString& name)
+{
+    const DockKey* k = findSetting(name);
+    if (!k)
+        usage(QStringLiteral("no setting is called \"%1\" (see baylo help set)").arg(name));
+    return *k;
+}
+
+} // namespace
+
 class Session {
 public:
     Session(Options options, bool assumeYes, bool verbose)
@@ -184,7 +105,7 @@ public:
             m_core.gate().lock().release();
     }
 
-    QCoro::Task<int> dispatch(const Command& command, QStringList args);
+    static std::span<const Command> table();
 
 private:
     // What the operation said is this program's message (the window's toast); its status is the exit status.
@@ -538,221 +459,163 @@ QCoro::Task<int> Session::history(bool json)
     co_return kSucceeded;
 }
 
-// Takes `flag` (and its other spellings) out of `args`; whether it was there.
-bool takeFlag(QStringList& args, std::initializer_list<const char*> spellings)
+// The command line: every command with its usage, its help and its handler, which checks what the parser
+// cannot (a setting's name and value, a question that needs a terminal) and calls the operation.
+// clang-format off
+std::span<const Command> Session::table()
 {
-    bool found = false;
-    for (const char* s : spellings)
-        found |= args.removeAll(QLatin1String(s)) > 0;
-    return found;
+    static const std::vector<Command> table = {
+        {"status", "status [--json]", "the mode, the sixteen settings and the app count",
+         "Reads the Dock as the window's sync does and prints the mode, the number of tiles in the app section and\n"
+         "every setting by its key. --json prints one object: {\"mode\", \"apps\", \"settings\"}.",
+         {{"--json", "Prints one JSON object: mode, apps and settings."}}, {},
+         [](Session& s, const Call& c) { return s.status(c.has("--json")); }},
+        {"mode", "mode normal|minimal", "switch the Dock between Normal and Minimal mode",
+         "The full switch, as the window's mode card makes it: Minimal backs up the pinned apps first, Normal\n"
+         "restores them from that backup.",
+         {}, {{"normal|minimal", Completion::modeWord}},
+         [](Session& s, const Call& c) {
+             const QString wanted = c.arguments[0].toLower();
+             if (wanted != QLatin1String("normal") && wanted != QLatin1String("minimal"))
+                 usage(QStringLiteral("the mode is normal or minimal, not \"%1\"").arg(c.arguments[0]));
+             return s.mode(wanted == QLatin1String("minimal") ? Mode::minimal : Mode::normal);
+         }},
+        {"get", "get KEY", "print one setting",
+         "Reads one setting from the Dock. KEY is a setting's key as `baylo status` prints it (size, pos,\n"
+         "magnification, …) or its key in the Dock's domain (tilesize, orientation, …).",
+         {}, {{"KEY", Completion::anySetting}},
+         [](Session& s, const Call& c) { return s.get(settingNamed(c.arguments[0])); }},
+        {"set", "set KEY VALUE", "change one setting",
+         "Writes one setting and restarts the Dock, as the window's control does. The value is checked first:\n"
+         "flags take true/false, sizes and timings a number within the control's range, choices one of their\n"
+         "values. `baylo help set` lists them. The mode is changed with `baylo mode`.",
+         {}, {{"KEY", Completion::setting}, {"VALUE", Completion::settingValue}},
+         [](Session& s, const Call& c) {
+             const DockKey& k = settingNamed(c.arguments[0]);
+             if (k.rule == ReadRule::mode)
+                 usage(QStringLiteral("the mode is changed with: baylo mode normal|minimal"));
+             const ParsedValue parsed = parseSettingValue(k, c.arguments[1]);
+             if (!parsed.error.isEmpty())
+                 usage(parsed.error);
+             return s.set(k, parsed.value);
+         }},
+        {"spacer", "spacer", "add a spacer tile to the Dock's app section", "Adds one empty tile at the end of the app section.",
+         {}, {},
+         [](Session& s, const Call&) { return s.spacer(); }},
+        {"reset", "reset [--yes]", "reset the Dock to factory defaults",
+         "Removes every Dock setting, the pinned apps and the Normal-mode backup. Asks first on a terminal;\n"
+         "elsewhere it needs --yes.",
+         {}, {},
+         [](Session& s, const Call& c) {
+             if (!c.assumeYes && !::isatty(STDIN_FILENO))
+                 usage(QStringLiteral("reset asks before it removes everything; not on a terminal, pass --yes"));
+             return s.reset();
+         }},
+        {"preset list", "preset list [--json]", "the saved presets, newest first",
+         "One preset a line: id, date, app count and name, separated by tabs. --json prints the records.",
+         {{"--json", "Prints the records as JSON."}}, {},
+         [](Session& s, const Call& c) { return s.presetList(c.has("--json")); }},
+        {"preset save", "preset save NAME", "save the Dock as a new preset", "Saves the Dock's apps and settings under NAME.",
+         {}, {{"NAME"}},
+         [](Session& s, const Call& c) {
+             if (c.arguments[0].trimmed().isEmpty())
+                 usage(QStringLiteral("a preset needs a name"));
+             return s.presetSave(c.arguments[0]);
+         }},
+        {"preset load", "preset load NAME-OR-ID", "replace the Dock with a preset", "Loads a preset's apps and settings into the Dock.",
+         {}, {{"NAME-OR-ID", Completion::preset}},
+         [](Session& s, const Call& c) { return s.presetLoad(c.arguments[0]); }},
+        {"preset delete", "preset delete NAME-OR-ID [--yes]", "delete a preset",
+         "Deletes a preset for good. Asks first on a terminal; elsewhere it needs --yes.",
+         {}, {{"NAME-OR-ID", Completion::preset}},
+         [](Session& s, const Call& c) {
+             if (!c.assumeYes && !::isatty(STDIN_FILENO))
+                 usage(QStringLiteral("delete asks before it removes a preset; not on a terminal, pass --yes"));
+             return s.presetDelete(c.arguments[0]);
+         }},
+        {"preset rename", "preset rename NAME-OR-ID NEW-NAME", "give a preset a new name", "Keeps its apps and settings.",
+         {}, {{"NAME-OR-ID", Completion::preset}, {"NEW-NAME"}},
+         [](Session& s, const Call& c) {
+             if (c.arguments[1].trimmed().isEmpty())
+                 usage(QStringLiteral("a preset needs a name"));
+             return s.presetRename(c.arguments[0], c.arguments[1]);
+         }},
+        {"preset export", "preset export NAME-OR-ID [--script|--profile] FILE", "write a preset to a file",
+         "Without an option FILE is one self-describing preset file for `baylo preset import` on any Mac.\n"
+         "--script writes a POSIX shell script that applies the preset's settings with `defaults`;\n"
+         "--profile writes a configuration profile (an XML property list with a payload for com.apple.dock) for\n"
+         "device-management services. Neither of those two carries the pinned apps.",
+         {{"--script", "Writes a POSIX shell script that applies the settings with defaults."},
+          {"--profile", "Writes a configuration profile for device-management services."}},
+         {{"NAME-OR-ID", Completion::preset}, {"FILE", Completion::file}},
+         [](Session& s, const Call& c) {
+             const bool script = c.has("--script");
+             const bool profile = c.has("--profile");
+             if (script && profile)
+                 usage(QStringLiteral("--script and --profile write different files; choose one"));
+             return s.presetExport(c.arguments[0], c.arguments[1],
+                                   script    ? PresetExport::script
+                                   : profile ? PresetExport::profile
+                                             : PresetExport::file);
+         }},
+        {"preset import", "preset import FILE", "add a preset from an exported file",
+         "Checks the whole file first, gives the preset a new id and, should the name be taken, a name with\n"
+         "\" (2)\" appended. Prints the new preset's id and name.",
+         {}, {{"FILE", Completion::file}},
+         [](Session& s, const Call& c) { return s.presetImport(c.arguments[0]); }},
+        {"log", "log [--follow] [--clear]", "print the activity log",
+         "Prints the last 400 lines of the activity log. --follow keeps printing lines as they are written\n"
+         "(Ctrl+C ends it); --clear empties the log.",
+         {{"--follow,-f", "Keeps printing lines as they are written."}, {"--clear", "Empties the log."}}, {},
+         [](Session& s, const Call& c) {
+             const bool follow = c.has("--follow");
+             const bool clear = c.has("--clear");
+             if (follow && clear)
+                 usage(QStringLiteral("--follow and --clear do not go together"));
+             return s.log(follow, clear);
+         }},
+        {"undo", "undo", "take back the last change to the Dock",
+         "Brings back the Dock as it was before the newest change in the history (a setting, a reset, a mode\n"
+         "switch, a spacer, a preset load), whichever Baylo made it. `baylo redo` brings the change back.",
+         {}, {},
+         [](Session& s, const Call&) { return s.step(false); }},
+        {"redo", "redo", "bring back the change the last undo took back", "The Dock as it was before that undo.",
+         {}, {},
+         [](Session& s, const Call&) { return s.step(true); }},
+        {"history", "history [--json]", "the changes that can be undone, newest first",
+         "One change a line: time and label, tab-separated; what redo would bring back follows under \"redo:\".\n"
+         "--json prints the journal: {\"undo\": [...], \"redo\": [...]}, oldest first, each with time, label and file.\n"
+         "Snapshots are kept only while \"Keep undo history\" is on in the window.",
+         {{"--json", "Prints the journal as JSON."}}, {},
+         [](Session& s, const Call& c) { return s.history(c.has("--json")); }},
+        {"help", "help [COMMAND]", "describe a command", "Prints what a command does and how it is called.",
+         {}, {{"COMMAND", Completion::command, true, true}},
+         {}},
+    };
+    return table;
 }
+// clang-format on
 
-void expectCount(const Command& c, const QStringList& args, qsizetype count)
-{
-    if (args.size() != count)
-        usage(QStringLiteral("usage: baylo ") + QLatin1String(c.usage));
-}
-
-QCoro::Task<int> Session::dispatch(const Command& c, QStringList args)
-{
-    const QString name = QLatin1String(c.name);
-    if (name == QLatin1String("status")) {
-        const bool json = takeFlag(args, {"--json"});
-        expectCount(c, args, 0);
-        co_return co_await status(json);
-    }
-    if (name == QLatin1String("mode")) {
-        expectCount(c, args, 1);
-        const QString wanted = args[0].toLower();
-        if (wanted != QLatin1String("normal") && wanted != QLatin1String("minimal"))
-            usage(QStringLiteral("the mode is normal or minimal, not \"%1\"").arg(args[0]));
-        co_return co_await mode(wanted == QLatin1String("minimal") ? Mode::minimal : Mode::normal);
-    }
-    if (name == QLatin1String("get") || name == QLatin1String("set")) {
-        expectCount(c, args, name == QLatin1String("get") ? 1 : 2);
-        const DockKey* k = findSetting(args[0]);
-        if (!k)
-            usage(QStringLiteral("no setting is called \"%1\" (see baylo help set)").arg(args[0]));
-        if (name == QLatin1String("get"))
-            co_return co_await get(*k);
-        if (k->rule == ReadRule::mode)
-            usage(QStringLiteral("the mode is changed with: baylo mode normal|minimal"));
-        const ParsedValue parsed = parseSettingValue(*k, args[1]);
-        if (!parsed.error.isEmpty())
-            usage(parsed.error);
-        co_return co_await set(*k, parsed.value);
-    }
-    if (name == QLatin1String("spacer")) {
-        expectCount(c, args, 0);
-        co_return co_await spacer();
-    }
-    if (name == QLatin1String("reset")) {
-        expectCount(c, args, 0);
-        if (!m_dialogs.assumeYes && !::isatty(STDIN_FILENO))
-            usage(QStringLiteral("reset asks before it removes everything; not on a terminal, pass --yes"));
-        co_return co_await reset();
-    }
-    if (name == QLatin1String("preset list")) {
-        const bool json = takeFlag(args, {"--json"});
-        expectCount(c, args, 0);
-        co_return co_await presetList(json);
-    }
-    if (name == QLatin1String("preset save")) {
-        expectCount(c, args, 1);
-        if (args[0].trimmed().isEmpty())
-            usage(QStringLiteral("a preset needs a name"));
-        co_return co_await presetSave(args[0]);
-    }
-    if (name == QLatin1String("preset load")) {
-        expectCount(c, args, 1);
-        co_return co_await presetLoad(args[0]);
-    }
-    if (name == QLatin1String("preset delete")) {
-        expectCount(c, args, 1);
-        if (!m_dialogs.assumeYes && !::isatty(STDIN_FILENO))
-            usage(QStringLiteral("delete asks before it removes a preset; not on a terminal, pass --yes"));
-        co_return co_await presetDelete(args[0]);
-    }
-    if (name == QLatin1String("preset rename")) {
-        expectCount(c, args, 2);
-        if (args[1].trimmed().isEmpty())
-            usage(QStringLiteral("a preset needs a name"));
-        co_return co_await presetRename(args[0], args[1]);
-    }
-    if (name == QLatin1String("preset export")) {
-        const bool script = takeFlag(args, {"--script"});
-        const bool profile = takeFlag(args, {"--profile"});
-        expectCount(c, args, 2);
-        if (script && profile)
-            usage(QStringLiteral("--script and --profile write different files; choose one"));
-        co_return co_await presetExport(args[0], args[1],
-                                        script    ? PresetExport::script
-                                        : profile ? PresetExport::profile
-                                                  : PresetExport::file);
-    }
-    if (name == QLatin1String("preset import")) {
-        expectCount(c, args, 1);
-        co_return co_await presetImport(args[0]);
-    }
-    if (name == QLatin1String("undo") || name == QLatin1String("redo")) {
-        expectCount(c, args, 0);
-        co_return co_await step(name == QLatin1String("redo"));
-    }
-    if (name == QLatin1String("history")) {
-        const bool json = takeFlag(args, {"--json"});
-        expectCount(c, args, 0);
-        co_return co_await history(json);
-    }
-    if (name == QLatin1String("log")) {
-        const bool follow = takeFlag(args, {"--follow", "-f"});
-        const bool clear = takeFlag(args, {"--clear"});
-        expectCount(c, args, 0);
-        if (follow && clear)
-            usage(QStringLiteral("--follow and --clear do not go together"));
-        co_return co_await log(follow, clear);
-    }
-    usage(QStringLiteral("unknown command"));
-}
-
-} // namespace
-
-bool isCommandLine(const QStringList& arguments)
-{
-    for (const QString& a : arguments) {
-        if (a == QLatin1String("--yes") || a == QLatin1String("-y") || a == QLatin1String("--verbose") ||
-            a == QLatin1String("-v"))
-            continue;
-        if (a == QLatin1String("--help") || a == QLatin1String("-h") || a == QLatin1String("--version"))
-            return true;
-        return !a.isEmpty() && !a.startsWith(QLatin1Char('-'));
-    }
-    return false;
-}
+std::span<const Command> commands() { return Session::table(); }
 
 QCoro::Task<int> run(QStringList arguments, Options options)
 {
-    // Options before "--" apply; everything after it is an argument, even when it starts with a dash.
-    QStringList args;
-    QStringList rest;
-    const qsizetype end = arguments.indexOf(QStringLiteral("--"));
-    if (end >= 0) {
-        args = arguments.mid(0, end);
-        rest = arguments.mid(end + 1);
-    } else {
-        args = arguments;
-    }
-    const bool assumeYes = takeFlag(args, {"--yes", "-y"});
-    const bool verbose = takeFlag(args, {"--verbose", "-v"});
-    const bool help = takeFlag(args, {"--help", "-h"});
-
-    if (args.isEmpty() && rest.isEmpty()) {
-        out(overview());
-        co_return help ? kSucceeded : kUsage;
-    }
-    if (args.value(0) == QLatin1String("--version")) {
+    const Parsed parsed = parse(arguments);
+    if (parsed.version) {
         out(QStringLiteral("baylo ") + options.version);
         co_return kSucceeded;
     }
-
-    const Command* command = nullptr;
-    qsizetype used = 0;
-    if (args.value(0) == QLatin1String("preset")) {
-        command = findCommand(QStringLiteral("preset ") + args.value(1));
-        used = 2;
-        if (!command) {
-            if (!help || args.size() > 1)
-                err(args.size() > 1 ? QStringLiteral("baylo: no preset command \"%1\"").arg(args[1])
-                                    : QStringLiteral("baylo: which preset command?"));
-            QString list = QStringLiteral("Preset commands:\n");
-            for (const Command& c : kCommands)
-                if (QLatin1String(c.name).startsWith(QLatin1String("preset ")))
-                    list += QStringLiteral("  baylo ") + QLatin1String(c.usage) + QLatin1Char('\n');
-            print(help ? stdout : stderr, list);
-            co_return help&& args.size() == 1 ? kSucceeded : kUsage;
-        }
-    } else {
-        command = findCommand(args.value(0));
-        used = 1;
-    }
-    if (!command) {
-        err(QStringLiteral("baylo: unknown command \"%1\"; `baylo --help` lists them").arg(args.value(0)));
-        co_return kUsage;
-    }
-    args = args.mid(used);
-
-    if (QLatin1String(command->name) == QLatin1String("help")) {
-        args += rest;
-        if (args.isEmpty()) {
-            out(overview());
-            co_return kSucceeded;
-        }
-        const Command* about = findCommand(args.join(QLatin1Char(' ')));
-        if (!about) {
-            err(QStringLiteral("baylo: no command \"%1\"; `baylo --help` lists them").arg(args.join(QLatin1Char(' '))));
-            co_return kUsage;
-        }
-        out(commandHelp(*about));
-        co_return kSucceeded;
-    }
-    if (help) {
-        out(commandHelp(*command));
-        co_return kSucceeded;
-    }
-    for (const QString& a : args)
-        if (a.startsWith(QLatin1Char('-')) && a.size() > 1 && !(a.size() > 1 && a[1].isDigit()) &&
-            a != QLatin1String("--json") && a != QLatin1String("--script") && a != QLatin1String("--profile") &&
-            a != QLatin1String("--follow") && a != QLatin1String("-f") && a != QLatin1String("--clear")) {
-            err(QStringLiteral("baylo: unknown option %1\nusage: baylo %2").arg(a, QLatin1String(command->usage)));
-            co_return kUsage;
-        }
-    args += rest;
+    print(stdout, parsed.out);
+    print(stderr, parsed.err);
+    if (!parsed.command)
+        co_return parsed.status;
 
     int status = kFailed;
     QString failure;
     bool usageFailure = false;
     try {
-        Session session(std::move(options), assumeYes, verbose);
-        auto dispatched = session.dispatch(*command, args);
+        Session session(std::move(options), parsed.call.assumeYes, parsed.call.verbose);
+        auto dispatched = parsed.command->handler(session, parsed.call);
         status = co_await dispatched;
     } catch (const UsageError& e) {
         failure = QString::fromUtf8(e.what());

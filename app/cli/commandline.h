@@ -31,9 +31,8 @@ struct Options {
     WindowLink* window = nullptr; // not owned; may be null
 };
 
-// Whether the program's arguments (after its name) ask for the command line rather than the window: the
-// first one past --yes and --verbose is a word (a command, or a mistyped one, which gets the usage), or
-// --help, -h, --version.
+// Whether the program's arguments (after its name) ask for the command line rather than the window: any
+// argument but the window's own hooks does (a mistyped one gets the usage, not a window).
 [[nodiscard]] bool isCommandLine(const QStringList& arguments);
 
 // Runs one command line (the arguments after the program's name) on the running event loop.

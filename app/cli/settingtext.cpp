@@ -72,6 +72,19 @@ ParsedValue parseSettingValue(const DockKey& k, const QString& text)
     return {number, {}};
 }
 
+QStringList valueWords(const DockKey& k)
+{
+    if (k.rule == ReadRule::mode)
+        return {QStringLiteral("normal"), QStringLiteral("minimal")};
+    if (isFlag(k))
+        return {QStringLiteral("true"), QStringLiteral("false")};
+    QStringList words;
+    if (isText(k))
+        for (const SettingChoice& option : k.choices)
+            words.append(QLatin1String(option.value));
+    return words;
+}
+
 QString valueText(const Tweaks& value)
 {
     if (value.is_string())

@@ -3,6 +3,7 @@
 #include "app/dock/dockkeys.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -25,6 +26,9 @@ struct ParsedValue {
 
 // What `k` accepts, for messages and help: "true or false", "a number from 16 to 128", "bottom, left or right".
 [[nodiscard]] QString acceptedValues(const DockKey& k);
+
+// The words a shell offers for `k`'s value: true and false, a choice's values; none for a number.
+[[nodiscard]] QStringList valueWords(const DockKey& k);
 
 // A tweak value as a person reads it: true/false, numbers as the log writes them, texts bare.
 [[nodiscard]] QString valueText(const Tweaks& value);

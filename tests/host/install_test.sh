@@ -11,7 +11,8 @@ rm -f "$prefix.log"
 
 for f in bin/baylo lib/baylo/libApp.so lib/baylo/libbaylo_engine.so \
          share/applications/baylo.desktop share/icons/hicolor/scalable/apps/baylo.svg \
-         share/bash-completion/completions/baylo share/man/man1/baylo.1; do
+         share/bash-completion/completions/baylo share/zsh/site-functions/_baylo \
+         share/fish/vendor_completions.d/baylo.fish share/man/man1/baylo.1; do
   [ -e "$prefix/$f" ] || { echo "install: $f is missing" >&2; exit 1; }
 done
 grep -qx "Exec=$prefix/bin/baylo" "$prefix/share/applications/baylo.desktop" ||
