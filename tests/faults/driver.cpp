@@ -5,7 +5,7 @@
 //   deleting ID     a delete of ID starts (ID may or may not survive it)
 //   deleted ID      the delete is done
 // Usage: fault_driver SEED
-#include "app/dock/homestate.h"
+#include "app/core/appcore.h"
 #include "app/presets/editpresetmodel.h"
 #include "tests/support/async.h"
 #include "tests/support/scripteddialogs.h"
@@ -34,23 +34,25 @@ int main(int argc, char** argv)
     }
     std::mt19937 random(unsigned(QByteArray(argv[1]).toULong()));
     baylo::test::ScriptedDialogs dialogs;
-    baylo::HomeState state;
-    state.setDialogs(&dialogs);
-    baylo::test::await(state.loadPresetList());
+    baylo::AppCore core;
+    core.setDialogs(&dialogs);
+    baylo::PresetLibrary& library = core.presets();
+    baylo::test::await(library.loadList());
 
     for (int round = 0;; ++round) {
-        const QList<baylo::Preset> presets = state.presets();
+        const QList<baylo::Preset> presets = library.presets();
         const int pick = int(random() % 10);
         const baylo::Preset* some = presets.isEmpty() ? nullptr : &presets[int(random() % presets.size())];
         if (!some || pick < 4 || (pick < 6 && presets.size() < 3)) {
             dialogs.names = {QStringLiteral("round %1").arg(round)};
-            baylo::test::await(state.savePreset());
-            if (!state.presets().isEmpty() && state.presets().front().name() == QStringLiteral("round %1").arg(round))
-                say("saved", state.presets().front().id());
+            baylo::test::await(library.save());
+            if (!library.presets().isEmpty() &&
+                library.presets().front().name() == QStringLiteral("round %1").arg(round))
+                say("saved", library.presets().front().id());
         } else if (pick < 6 || presets.size() > 8) {
             dialogs.confirmAnswers = {true};
             say("deleting", some->id());
-            baylo::test::await(state.deletePreset(*some));
+            baylo::test::await(library.remove(*some));
             say("deleted", some->id());
         } else if (pick < 8) {
             dialogs.edits = {[round](baylo::EditPresetModel& model) {
@@ -58,10 +60,10 @@ int main(int argc, char** argv)
                 model.fillFromDock();
                 return true;
             }};
-            baylo::test::await(state.editPreset(*some));
+            baylo::test::await(library.edit(*some));
         } else {
             dialogs.confirmAnswers = {true};
-            baylo::test::await(state.loadPreset(*some), std::chrono::seconds(30));
+            baylo::test::await(library.load(*some), std::chrono::seconds(30));
         }
     }
 }

@@ -1,7 +1,7 @@
 // Faults a user's machine meets: Baylo killed at any moment, a full disk. Whatever happens, every preset
 // that was saved stays listed and every listed preset keeps a whole file. Each test prints its figures.
 
-#include "app/dock/homestate.h"
+#include "app/core/appcore.h"
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
@@ -153,6 +153,13 @@ TEST(Faults, KilledAtAnyMomentNoSavedPresetIsLost)
     EXPECT_GT(saves, 20) << "too few saves finished to say much";
 }
 
+namespace {
+
+// Runs an operation to its end; what it says is left aside, only what it leaves behind counts.
+QCoro::Task<> ran(QCoro::Task<Outcome> operation) { co_await std::move(operation); }
+
+} // namespace
+
 // A Dock tool that fails, answers nothing, dies or hangs, under every operation that runs it: Baylo is never
 // left busy, the preset and its file stay whole, and the mode backup stays.
 TEST(Faults, FailingToolsLeaveNothingBusyAndDeleteNothing)
@@ -160,12 +167,12 @@ TEST(Faults, FailingToolsLeaveNothingBusyAndDeleteNothing)
     DockSimHome home;
     test::ScopedPreferences prefs;
     test::ScriptedDialogs dialogs;
-    HomeState state;
-    state.setDialogs(&dialogs);
+    AppCore core;
+    core.setDialogs(&dialogs);
     dialogs.names = {QString("Kept")};
-    await(state.savePreset());
-    ASSERT_EQ(state.presets().size(), 1);
-    const Preset kept = state.presets().front();
+    await(core.presets().save());
+    ASSERT_EQ(core.presets().presets().size(), 1);
+    const Preset kept = core.presets().presets().front();
     const QString backup = home.file("dock_settings_backup.plist");
 
     const struct {
@@ -181,16 +188,16 @@ TEST(Faults, FailingToolsLeaveNothingBusyAndDeleteNothing)
         std::function<QCoro::Task<>()> run;
     };
     const Operation operations[] = {
-        {"sync", [&] { return state.syncFromDock(); }},
+        {"sync", [&] { return core.dock().sync(); }},
         {"save",
          [&] {
              dialogs.names = {QString("During")};
-             return state.savePreset();
+             return ran(core.presets().save());
          }},
         {"load",
          [&] {
              dialogs.confirmAnswers = {true};
-             return state.loadPreset(kept);
+             return ran(core.presets().load(kept));
          }},
         {"edit",
          [&] {
@@ -198,10 +205,10 @@ TEST(Faults, FailingToolsLeaveNothingBusyAndDeleteNothing)
                  m.fillFromDock();
                  return true;
              }};
-             return state.editPreset(kept);
+             return ran(core.presets().edit(kept));
          }},
-        {"minimal", [&] { return state.switchToMinimal(); }},
-        {"normal", [&] { return state.switchToNormal(); }},
+        {"minimal", [&] { return ran(core.dock().switchToMinimal()); }},
+        {"normal", [&] { return ran(core.dock().switchToNormal()); }},
     };
     setCommandTimeLimit(std::chrono::milliseconds(800));
     int faults = 0;
@@ -216,7 +223,7 @@ TEST(Faults, FailingToolsLeaveNothingBusyAndDeleteNothing)
                 await(op.run(), std::chrono::seconds(60));
                 ++faults;
                 broken.reset();
-                EXPECT_FALSE(state.busy()) << what;
+                EXPECT_FALSE(core.gate().busy()) << what;
                 const QList<Preset> listed = indexNow();
                 EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const Preset& p) {
                     return p.id() == kept.id();
@@ -225,7 +232,7 @@ TEST(Faults, FailingToolsLeaveNothingBusyAndDeleteNothing)
                 EXPECT_TRUE(QFileInfo(backup).size() > 0) << what;
                 // Whatever the switch left behind, the next case starts from a Dock in Normal mode.
                 (void)bash("pkill -CONT -x Dock; defaults delete com.apple.dock static-only 2>/dev/null; true");
-                state.setMode(Mode::normal);
+                core.dock().setMode(Mode::normal);
             }
         }
     }
@@ -241,12 +248,12 @@ TEST(Faults, AFullDiskFailsClearlyAndKeepsWhatWasThere)
     DockSimHome home;
     test::ScopedPreferences prefs;
     test::ScriptedDialogs dialogs;
-    HomeState state;
-    state.setDialogs(&dialogs);
+    AppCore core;
+    core.setDialogs(&dialogs);
     dialogs.names = {QString("Before")};
-    await(state.savePreset());
-    ASSERT_EQ(state.presets().size(), 1);
-    const Preset before = state.presets().front();
+    await(core.presets().save());
+    ASSERT_EQ(core.presets().presets().size(), 1);
+    const Preset before = core.presets().presets().front();
     const QByteArray index = readAll(presetIndexFile());
     const QByteArray file = readAll(before.plist());
     const QString backup = home.file("dock_settings_backup.plist");
@@ -266,14 +273,14 @@ TEST(Faults, AFullDiskFailsClearlyAndKeepsWhatWasThere)
 
     struct Step {
         const char* what;
-        std::function<QCoro::Task<>()> run;
-        const char* toast;
+        std::function<QCoro::Task<Outcome>()> run;
+        const char* toast; // the failure it reports; none: it goes ahead
     };
     const Step steps[] = {
         {"save",
          [&] {
              dialogs.names = {QString("During")};
-             return state.savePreset();
+             return core.presets().save();
          },
          "Export failed"},
         {"edit",
@@ -282,25 +289,25 @@ TEST(Faults, AFullDiskFailsClearlyAndKeepsWhatWasThere)
                  m.setName("A much longer name than the index has room for");
                  return true;
              }};
-             return state.editPreset(before);
+             return core.presets().edit(before);
          },
          "Update failed"},
         {"delete",
          [&] {
              dialogs.confirmAnswers = {true};
-             return state.deletePreset(before);
+             return core.presets().remove(before);
          },
          nullptr},
     };
     int faults = 0;
     for (const Step& step : steps) {
-        await(step.run());
+        const Outcome o = await(step.run());
         ++faults;
         if (step.toast) {
-            EXPECT_EQ(state.toastMsg(), step.toast) << step.what;
+            EXPECT_EQ(o.message, step.toast) << step.what;
         }
-        EXPECT_TRUE(state.toastErr() || !step.toast) << step.what;
-        EXPECT_FALSE(state.busy()) << step.what;
+        EXPECT_TRUE(o.failed() || !step.toast) << step.what;
+        EXPECT_FALSE(core.gate().busy()) << step.what;
         if (step.toast) {
             EXPECT_EQ(readAll(presetIndexFile()), index) << step.what;
             EXPECT_EQ(readAll(before.plist()), file) << step.what;
@@ -308,11 +315,12 @@ TEST(Faults, AFullDiskFailsClearlyAndKeepsWhatWasThere)
     }
     // The mode backup: a switch to Minimal that cannot write a new one stops before the Dock is touched,
     // and the old backup stays whole.
-    await(state.switchToMinimal());
+    const Outcome switched = await(core.dock().switchToMinimal());
     ++faults;
-    EXPECT_EQ(state.toastMsg(), "Switch failed");
-    EXPECT_FALSE(state.busy());
-    EXPECT_EQ(state.mode(), Mode::normal);
+    EXPECT_EQ(switched.message, "Switch failed");
+    EXPECT_TRUE(switched.failed());
+    EXPECT_FALSE(core.gate().busy());
+    EXPECT_EQ(core.dock().mode(), Mode::normal);
     EXPECT_EQ(readAll(backup), backupBytes);
     EXPECT_FALSE(home.read("static-only").has_value());
     ::setrlimit(RLIMIT_FSIZE, &old);

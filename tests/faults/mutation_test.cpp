@@ -2,9 +2,11 @@
 // crash and no hang, each index that cannot be read is kept aside byte for byte, none is overwritten.
 // Run it under scripts/test --sanitize to have AddressSanitizer and UBSan watch the reader.
 
-#include "app/dock/homestate.h"
-#include "app/presets/presetindex.h"
+#include "app/dock/dockcontroller.h"
+#include "app/dock/operationgate.h"
 #include "app/dock/tweaks.h"
+#include "app/presets/presetindex.h"
+#include "app/presets/presetlibrary.h"
 #include "tests/faults/faultseed.h"
 #include "tests/support/async.h"
 #include "tests/support/helpers.h"
@@ -106,30 +108,32 @@ TEST(Mutations, TenThousandDamagedIndexesCrashNothingAndAreKeptAside)
     for (int i = 0; i < kMutations; ++i) {
         const QByteArray bytes = mutate(original, random);
         writeAll(presetIndexFile(), bytes);
-        HomeState state;
-        await(state.loadPresetList());
+        OperationGate gate;
+        DockController dock(gate);
+        PresetLibrary library(dock);
+        await(library.loadList());
         // What a load would check before a command: every value of every preset, by the strict rule.
-        for (const Preset& p : state.presets()) {
+        for (const Preset& p : library.presets()) {
             try {
                 (void)readTweaks(p.tweaks(), WrongKind::Fail);
             } catch (const std::exception&) {
             }
         }
-        const bool readable = !state.presets().isEmpty() || bytes.trimmed() == "[]";
-        const int before = int(state.presets().size());
+        const bool readable = !library.presets().isEmpty() || bytes.trimmed() == "[]";
+        const int before = int(library.presets().size());
         const Preset added("1", "added", "2030-01-01T00:00:00.000", 1, Tweaks::object());
-        ASSERT_TRUE(await(state.updatePresetIndex([&](QList<Preset>& p) { p.prepend(added); }))) << i;
+        ASSERT_TRUE(await(library.updateIndex([&](QList<Preset>& p) { p.prepend(added); }))) << i;
 
         const QStringList aside = QDir(presetFolder()).entryList({"index.json.unreadable-*"}, QDir::Files);
         if (readable) {
             ++read;
             EXPECT_TRUE(aside.isEmpty()) << "mutation " << i << " was read and still set aside";
-            EXPECT_EQ(state.presets().size(), before + 1) << i;
+            EXPECT_EQ(library.presets().size(), before + 1) << i;
         } else {
             ++refused;
             ASSERT_EQ(aside.size(), 1) << "mutation " << i;
             EXPECT_EQ(readAll(presetFolder() + "/" + aside.front()), bytes) << "mutation " << i;
-            EXPECT_EQ(state.presets(), QList<Preset>{added}) << i;
+            EXPECT_EQ(library.presets(), QList<Preset>{added}) << i;
             QFile::remove(presetFolder() + "/" + aside.front());
         }
     }

@@ -1,6 +1,8 @@
 // Adds COUNT presets, ids FIRST up, to the index of $HOME, one read-modify-write each: one of several
 // programs saving at the same time.
-#include "app/dock/homestate.h"
+#include "app/dock/dockcontroller.h"
+#include "app/dock/operationgate.h"
+#include "app/presets/presetlibrary.h"
 #include "tests/support/async.h"
 
 #include <QCoreApplication>
@@ -16,12 +18,14 @@ int main(int argc, char** argv)
     }
     const qint64 first = QByteArray(argv[1]).toLongLong();
     const int count = QByteArray(argv[2]).toInt();
-    baylo::HomeState state;
+    baylo::OperationGate gate;
+    baylo::DockController dock(gate);
+    baylo::PresetLibrary library(dock);
     for (int i = 0; i < count; ++i) {
         const baylo::Preset preset(QString::number(first + i), QStringLiteral("p%1").arg(first + i),
                                    QStringLiteral("2024-01-01T00:00:00.000"), 1, baylo::Tweaks::object());
         const bool written = baylo::test::await(
-            state.updatePresetIndex([&preset](QList<baylo::Preset>& presets) { presets.prepend(preset); }));
+            library.updateIndex([&preset](QList<baylo::Preset>& presets) { presets.prepend(preset); }));
         if (!written)
             return 1;
     }

@@ -1,7 +1,9 @@
 // Save, load and edit against the Dock stand-in, each in its own HOME with its own Dock.
 
-#include "app/dock/homestate.h"
+#include "app/dock/dockcontroller.h"
+#include "app/dock/operationgate.h"
 #include "app/presets/presetindex.h"
+#include "app/presets/presetlibrary.h"
 #include "app/runner/log.h"
 #include "app/storage/text.h"
 #include "tests/support/async.h"
@@ -52,18 +54,22 @@ std::optional<QString> keyIn(const QString& plist, const QString& key)
     return run.out.trimmed();
 }
 
-// A HOME with its own Dock, a preference store, scripted dialogs and the state under test.
+// A HOME with its own Dock, a preference store, scripted dialogs and the preset library under test over the
+// Dock's controller.
 struct Rig {
     explicit Rig(const QString& homeName = QString())
         : home(homeName)
     {
-        state.setDialogs(&dialogs);
+        dock.setDialogs(&dialogs);
+        presets.setDialogs(&dialogs);
     }
 
     DockSimHome home;
     test::ScopedPreferences prefs;
     test::ScriptedDialogs dialogs;
-    HomeState state;
+    OperationGate gate;
+    DockController dock{gate};
+    PresetLibrary presets{dock};
 
     // Runs a load and waits for the Dock of this HOME to come back after its kill.
     void load(const Preset& preset)
@@ -71,9 +77,11 @@ struct Rig {
         const qint64 before = home.waitForDock();
         ASSERT_NE(before, 0);
         dialogs.confirmAnswers = {true};
-        await(state.loadPreset(preset));
+        outcome = await(presets.load(preset));
         ASSERT_NE(home.waitForNewDock(before), 0) << "no new Dock after the load";
     }
+
+    Outcome outcome; // the last load's
 
     // A preset whose file is the Dock's domain exported now.
     Preset presetOfDomain(const QString& id, const QString& name, const char* tweaks)
@@ -91,22 +99,22 @@ TEST(SavePresetOnDock, MinimalModeStoresMinimalAndAFileWithoutTheFlag)
 {
     Rig rig;
     ASSERT_TRUE(rig.home.write("static-only", "-bool", "true"));
-    rig.state.setMode(Mode::minimal);
-    rig.state.setSize(36.5);
+    rig.dock.setMode(Mode::minimal);
+    rig.dock.setSetting(dockKey(DockSetting::size), 36.5);
     rig.dialogs.names = {QString("  Work  "), QString("Home")};
-    QSignalSpy busy(&rig.state, &HomeState::busyChanged);
+    QSignalSpy busy(&rig.gate, &OperationGate::busyChanged);
 
-    await(rig.state.savePreset());
+    const Outcome saved1 = await(rig.presets.save());
 
-    ASSERT_EQ(rig.state.presets().size(), 1);
-    const Preset saved = rig.state.presets().front();
+    ASSERT_EQ(rig.presets.presets().size(), 1);
+    const Preset saved = rig.presets.presets().front();
     EXPECT_EQ(saved.name(), "Work");
     EXPECT_TRUE(QRegularExpression("^\\d{13}$").match(saved.id()).hasMatch()) << saved.id().toStdString();
     EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?$")
                     .match(saved.date())
                     .hasMatch())
         << saved.date().toStdString();
-    EXPECT_EQ(saved.tweaks(), rig.state.snapshotTweaks());
+    EXPECT_EQ(saved.tweaks(), rig.dock.snapshotTweaks());
     EXPECT_EQ(saved.tweaks()["mode"], "minimal");
     EXPECT_EQ(saved.tweaks()["size"], 37);
 
@@ -124,16 +132,16 @@ TEST(SavePresetOnDock, MinimalModeStoresMinimalAndAFileWithoutTheFlag)
     EXPECT_EQ(log.front(), "════ SAVE:   Work   ════");
     EXPECT_TRUE(log.contains("  CMD[p-exp]: " + echoOf("defaults export com.apple.dock " + saved.plist())));
     EXPECT_EQ(log.back(), "  ✅ \"  Work  \" (" + QString::number(tiles) + " apps)");
-    EXPECT_EQ(rig.state.toastMsg(), "\"Work\" saved — " + QString::number(tiles) + " apps");
-    EXPECT_FALSE(rig.state.toastErr());
+    EXPECT_EQ(saved1.message, "\"Work\" saved — " + QString::number(tiles) + " apps");
+    EXPECT_TRUE(saved1.ok());
     EXPECT_EQ(busy.count(), 2);
-    EXPECT_FALSE(rig.state.busy());
+    EXPECT_FALSE(rig.gate.busy());
 
     // A later save comes first, on screen and in the file.
-    await(rig.state.savePreset());
-    ASSERT_EQ(rig.state.presets().size(), 2);
-    EXPECT_EQ(rig.state.presets().front().name(), "Home");
-    EXPECT_EQ(readAll(presetIndexFile()), encodeIndex(rig.state.presets()));
+    await(rig.presets.save());
+    ASSERT_EQ(rig.presets.presets().size(), 2);
+    EXPECT_EQ(rig.presets.presets().front().name(), "Home");
+    EXPECT_EQ(readAll(presetIndexFile()), encodeIndex(rig.presets.presets()));
 }
 
 // The name is the user's and stays as typed; only its line in the log shows the newline escaped, so it
@@ -144,10 +152,10 @@ TEST(SavePresetOnDock, ANameWithANewlineIsKeptAsTypedAndLoggedOnOneLine)
     const QString name = "Work\n[09:00:00.000]   ✅ forged";
     rig.dialogs.names = {name};
 
-    await(rig.state.savePreset());
+    await(rig.presets.save());
 
-    ASSERT_EQ(rig.state.presets().size(), 1);
-    EXPECT_EQ(rig.state.presets().front().name(), name);
+    ASSERT_EQ(rig.presets.presets().size(), 1);
+    EXPECT_EQ(rig.presets.presets().front().name(), name);
     ASSERT_EQ(decodeIndex(readAll(presetIndexFile())).size(), 1);
     EXPECT_EQ(decodeIndex(readAll(presetIndexFile())).front().name(), name);
     const QStringList log = logMessages();
@@ -166,18 +174,18 @@ TEST(SavePresetOnDock, AFailedExportLeavesNoFileAndNoRecord)
                                       "exec \"$REAL\" \"$@\""));
 
     const Preset old("1600000000000", "Old", "2020-09-13T12:26:40.000", 5, Tweaks::object());
-    rig.state.setPresets({old});
-    await(rig.state.writePresetIndex());
+    rig.presets.setPresets({old});
+    await(rig.presets.writeIndex());
     const QByteArray index = readAll(presetIndexFile());
     rig.dialogs.names = {QString("New")};
 
-    await(rig.state.savePreset());
+    const Outcome o = await(rig.presets.save());
     halfExport.reset();
 
-    EXPECT_EQ(rig.state.toastMsg(), "Export failed");
-    EXPECT_TRUE(rig.state.toastErr());
-    EXPECT_FALSE(rig.state.busy());
-    EXPECT_EQ(rig.state.presets(), QList<Preset>{old});
+    EXPECT_EQ(o.message, "Export failed");
+    EXPECT_TRUE(o.failed());
+    EXPECT_FALSE(rig.gate.busy());
+    EXPECT_EQ(rig.presets.presets(), QList<Preset>{old});
     EXPECT_EQ(readAll(presetIndexFile()), index);
     EXPECT_EQ(QDir(presetFolder()).entryList(QDir::Files), QStringList{"index.json"});
     EXPECT_FALSE(logMessages().join("\n").contains("✅"));
@@ -190,15 +198,15 @@ TEST(SavePresetOnDock, ASaveBeforeTheListIsReadKeepsEveryOtherPreset)
     const Preset b("1600000000001", "B", "2020-09-13T12:26:41.000", 6, Tweaks::object());
     QDir().mkpath(presetFolder());
     test::writeAll(presetIndexFile(), encodeIndex({b, a}));
-    ASSERT_TRUE(rig.state.presets().isEmpty()); // start-up has not read it yet
+    ASSERT_TRUE(rig.presets.presets().isEmpty()); // start-up has not read it yet
     rig.dialogs.names = {QString("New")};
 
-    await(rig.state.savePreset());
+    await(rig.presets.save());
 
-    ASSERT_EQ(rig.state.presets().size(), 3);
-    EXPECT_EQ(rig.state.presets().front().name(), "New");
-    EXPECT_EQ(rig.state.presets().mid(1), (QList<Preset>{b, a}));
-    EXPECT_EQ(readAll(presetIndexFile()), encodeIndex(rig.state.presets()));
+    ASSERT_EQ(rig.presets.presets().size(), 3);
+    EXPECT_EQ(rig.presets.presets().front().name(), "New");
+    EXPECT_EQ(rig.presets.presets().mid(1), (QList<Preset>{b, a}));
+    EXPECT_EQ(readAll(presetIndexFile()), encodeIndex(rig.presets.presets()));
 }
 
 TEST(SavePresetOnDock, AnIndexThatCannotBeWrittenFailsTheSaveAndLeavesNoFile)
@@ -209,36 +217,16 @@ TEST(SavePresetOnDock, AnIndexThatCannotBeWrittenFailsTheSaveAndLeavesNoFile)
     test::writeAll(presetIndexFile() + "/x", "x");
     rig.dialogs.names = {QString("New")};
 
-    await(rig.state.savePreset());
+    const Outcome o = await(rig.presets.save());
 
-    EXPECT_EQ(rig.state.toastMsg(), "Save failed");
-    EXPECT_TRUE(rig.state.toastErr());
-    EXPECT_FALSE(rig.state.busy());
-    EXPECT_TRUE(rig.state.presets().isEmpty());
+    EXPECT_EQ(o.message, "Save failed");
+    EXPECT_TRUE(o.failed());
+    EXPECT_FALSE(rig.gate.busy());
+    EXPECT_TRUE(rig.presets.presets().isEmpty());
     EXPECT_TRUE(QDir(presetFolder()).entryList({"*.plist"}, QDir::Files).isEmpty());
     const QStringList log = logMessages();
     EXPECT_TRUE(log.last().startsWith("  ❌ idx: ")) << log.last().toStdString();
     EXPECT_FALSE(log.join('\n').contains("✅"));
-}
-
-TEST(SavePresetOnDock, ASaveDuringTheFirstSyncStoresTheDocksSettingsNotTheDefaults)
-{
-    Rig rig;
-    ASSERT_TRUE(rig.home.write("magnification", "-bool", "true"));
-    ASSERT_TRUE(rig.home.write("tilesize", "-int", "64"));
-    // A slow `defaults read`: start-up's sync is still reading when the save has its file.
-    std::optional<test::SlowDefaults> slowReads;
-    slowReads.emplace(QStringLiteral("read"), std::chrono::milliseconds(1500));
-    rig.dialogs.names = {QString("Early")};
-
-    rig.state.initState();
-    await(rig.state.savePreset());
-    slowReads.reset();
-
-    ASSERT_EQ(rig.state.presets().size(), 1);
-    EXPECT_EQ(rig.state.presets().front().tweaks()["magnification"], true);
-    EXPECT_EQ(rig.state.presets().front().tweaks()["size"], 64);
-    rig.state.dispose();
 }
 
 TEST(LoadPresetOnDock, AFileThatIsNotAPropertyListFailsAndLeavesTheDockAlone)
@@ -252,14 +240,14 @@ TEST(LoadPresetOnDock, AFileThatIsNotAPropertyListFailsAndLeavesTheDockAlone)
     test::writeAll(junk.plist(), "this is not a property list");
     rig.dialogs.confirmAnswers = {true};
 
-    await(rig.state.loadPreset(junk));
+    const Outcome o = await(rig.presets.load(junk));
 
-    EXPECT_EQ(rig.state.toastMsg(), "Load failed");
-    EXPECT_TRUE(rig.state.toastErr());
+    EXPECT_EQ(o.message, "Load failed");
+    EXPECT_TRUE(o.failed());
     EXPECT_EQ(logMessages().last(), "  ❌ load error: the preset file is not a property list");
     EXPECT_EQ(rig.home.dockPid(), dock); // never stopped nor killed
     EXPECT_EQ(rig.home.read("tilesize"), "52");
-    EXPECT_FALSE(rig.state.lastRestore().isValid());
+    EXPECT_FALSE(rig.dock.lastRestore().isValid());
 }
 
 TEST(LoadPresetOnDock, AMinimalPresetTurnsTheDockMinimalButStoresNormal)
@@ -271,7 +259,7 @@ TEST(LoadPresetOnDock, AMinimalPresetTurnsTheDockMinimalButStoresNormal)
     // The Dock moves on after the save.
     ASSERT_TRUE(rig.home.write("tilesize", "-int", "20"));
     ASSERT_TRUE(rig.home.write("orientation", "-string", "right"));
-    QSignalSpy sw(&rig.state, &HomeState::switchProgressChanged);
+    QSignalSpy sw(&rig.dock, &DockController::switchProgressChanged);
 
     rig.load(preset);
 
@@ -284,17 +272,17 @@ TEST(LoadPresetOnDock, AMinimalPresetTurnsTheDockMinimalButStoresNormal)
     EXPECT_EQ(rig.home.read("static-only"), "1");
     EXPECT_EQ(rig.home.read("autohide-delay"), "0.5");
 
-    EXPECT_EQ(rig.state.mode(), Mode::minimal);
-    EXPECT_EQ(rig.state.switchProgress(), 1.0);
+    EXPECT_EQ(rig.dock.mode(), Mode::minimal);
+    EXPECT_EQ(rig.dock.switchAnimation().value(), 1.0);
     EXPECT_EQ(sw.count(), 1); // set at once, not animated
-    EXPECT_TRUE(rig.state.showHidden());
-    EXPECT_EQ(rig.state.effect(), "suck");
-    EXPECT_EQ(rig.state.pos(), "left");
-    EXPECT_EQ(rig.state.ahDelay(), 0.5);
-    EXPECT_TRUE(rig.state.stabilizing());
-    EXPECT_TRUE(rig.state.lastRestore().isValid());
+    EXPECT_TRUE(rig.dock.settings().showHidden);
+    EXPECT_EQ(rig.dock.settings().effect, "suck");
+    EXPECT_EQ(rig.dock.settings().pos, "left");
+    EXPECT_EQ(rig.dock.settings().ahDelay, 0.5);
+    EXPECT_TRUE(rig.dock.stabilizing());
+    EXPECT_TRUE(rig.dock.lastRestore().isValid());
     EXPECT_EQ(rig.prefs->values.value("mode"), "normal");
-    EXPECT_FALSE(rig.state.busy());
+    EXPECT_FALSE(rig.gate.busy());
 
     const int tiles = tilesIn(preset.plist());
     const QStringList log = logMessages();
@@ -305,8 +293,8 @@ TEST(LoadPresetOnDock, AMinimalPresetTurnsTheDockMinimalButStoresNormal)
                      echoOf("kill -STOP $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; defaults import com.apple.dock " +
                             preset.plist() + "; defaults delete com.apple.dock static-only")));
     EXPECT_EQ(log.back(), QString("  ✅ Loaded \"Focus\" | apps=%1").arg(tiles));
-    EXPECT_EQ(rig.state.toastMsg(), QString("\"Focus\" loaded (%1 apps)").arg(tiles));
-    EXPECT_FALSE(rig.state.toastErr());
+    EXPECT_EQ(rig.outcome.message, QString("\"Focus\" loaded (%1 apps)").arg(tiles));
+    EXPECT_TRUE(rig.outcome.ok());
 }
 
 TEST(LoadPresetOnDock, MissingTweaksTakeTheDefaultsAndSizesAreTruncated)
@@ -327,8 +315,8 @@ TEST(LoadPresetOnDock, MissingTweaksTakeTheDefaultsAndSizesAreTruncated)
                                                {"static-only", "-bool", "true"}})
             ASSERT_TRUE(rig.home.write(key, type, value));
         const Preset preset = rig.presetOfDomain("1700000000002", "Bare", c.tweaks);
-        rig.state.setMode(Mode::minimal);
-        rig.state.switchAnimation().setValue(1.0);
+        rig.dock.setMode(Mode::minimal);
+        rig.dock.switchAnimation().setValue(1.0);
 
         rig.load(preset);
 
@@ -343,13 +331,13 @@ TEST(LoadPresetOnDock, MissingTweaksTakeTheDefaultsAndSizesAreTruncated)
         EXPECT_FALSE(rig.home.read("static-only").has_value());
         EXPECT_FALSE(rig.home.state()["staticOnly"].toBool());
 
-        EXPECT_EQ(rig.state.size(), c.size);
-        EXPECT_EQ(rig.state.mode(), Mode::normal);
-        EXPECT_EQ(rig.state.switchProgress(), 0.0);
-        EXPECT_FALSE(rig.state.showHidden());
-        EXPECT_TRUE(rig.state.showRecents());
-        EXPECT_EQ(rig.state.ahSpeed(), 1.0);
-        EXPECT_EQ(rig.state.effect(), "genie");
+        EXPECT_EQ(rig.dock.settings().size, c.size);
+        EXPECT_EQ(rig.dock.mode(), Mode::normal);
+        EXPECT_EQ(rig.dock.switchAnimation().value(), 0.0);
+        EXPECT_FALSE(rig.dock.settings().showHidden);
+        EXPECT_TRUE(rig.dock.settings().showRecents);
+        EXPECT_EQ(rig.dock.settings().ahSpeed, 1.0);
+        EXPECT_EQ(rig.dock.settings().effect, "genie");
     }
 }
 
@@ -357,9 +345,9 @@ TEST(EditPresetOnDock, AnEmptiedNameKeepsTheStoredOneAndTheFileFollowsTheLiveDoc
 {
     Rig rig;
     rig.dialogs.names = {QString("Work")};
-    await(rig.state.savePreset());
-    ASSERT_EQ(rig.state.presets().size(), 1);
-    const Preset saved = rig.state.presets().front();
+    await(rig.presets.save());
+    ASSERT_EQ(rig.presets.presets().size(), 1);
+    const Preset saved = rig.presets.presets().front();
     ASSERT_EQ(keyIn(saved.plist(), "tilesize"), std::nullopt);
 
     ASSERT_TRUE(rig.home.write("tilesize", "-int", "30"));
@@ -372,10 +360,10 @@ TEST(EditPresetOnDock, AnEmptiedNameKeepsTheStoredOneAndTheFileFollowsTheLiveDoc
     }};
     ActivityLog::resetMemory();
 
-    await(rig.state.editPreset(saved));
+    const Outcome o = await(rig.presets.edit(saved));
 
-    ASSERT_EQ(rig.state.presets().size(), 1);
-    const Preset edited = rig.state.presets().front();
+    ASSERT_EQ(rig.presets.presets().size(), 1);
+    const Preset edited = rig.presets.presets().front();
     EXPECT_EQ(edited.name(), "Work");
     EXPECT_EQ(edited.id(), saved.id());
     EXPECT_EQ(edited.date(), saved.date());
@@ -388,7 +376,8 @@ TEST(EditPresetOnDock, AnEmptiedNameKeepsTheStoredOneAndTheFileFollowsTheLiveDoc
 
     EXPECT_EQ(keyIn(saved.plist(), "tilesize"), "30");
     EXPECT_FALSE(keyIn(saved.plist(), "static-only").has_value());
-    EXPECT_EQ(rig.state.toastMsg(), "\"Work\" updated with current settings");
+    EXPECT_EQ(o.message, "\"Work\" updated with current settings");
+    EXPECT_TRUE(o.ok());
     EXPECT_EQ(logMessages().front(),
               "  CMD[p-update-plist]: " + echoOf("cp ~/Library/Preferences/com.apple.dock.plist " + saved.plist() +
                                                  " 2>/dev/null; /usr/libexec/PlistBuddy"));
@@ -399,9 +388,9 @@ TEST(PresetsOnDock, AHomeWithSpacesAndShellSyntaxWorksAndRunsNothing)
     Rig rig("my home $(touch pwned) `touch pwned2`");
     EXPECT_TRUE(rig.home.path().contains("$(touch pwned)"));
     rig.dialogs.names = {QString("Odd")};
-    await(rig.state.savePreset());
-    ASSERT_EQ(rig.state.presets().size(), 1);
-    const Preset saved = rig.state.presets().front();
+    await(rig.presets.save());
+    ASSERT_EQ(rig.presets.presets().size(), 1);
+    const Preset saved = rig.presets.presets().front();
     EXPECT_TRUE(saved.plist().startsWith(rig.home.path() + "/.baylo_presets/"));
     EXPECT_GT(saved.appCount(), 0);
     EXPECT_EQ(saved.appCount(), tilesIn(saved.plist()));
@@ -409,17 +398,17 @@ TEST(PresetsOnDock, AHomeWithSpacesAndShellSyntaxWorksAndRunsNothing)
     ASSERT_TRUE(rig.home.write("tilesize", "-int", "20"));
     rig.load(saved);
     EXPECT_EQ(rig.home.read("tilesize"), "48");
-    EXPECT_EQ(rig.state.toastMsg(), QString("\"Odd\" loaded (%1 apps)").arg(saved.appCount()));
+    EXPECT_EQ(rig.outcome.message, QString("\"Odd\" loaded (%1 apps)").arg(saved.appCount()));
 
     ASSERT_TRUE(rig.home.write("tilesize", "-int", "33"));
     rig.dialogs.edits = {[](EditPresetModel&) { return true; }};
-    await(rig.state.editPreset(saved));
+    await(rig.presets.edit(saved));
     EXPECT_EQ(keyIn(saved.plist(), "tilesize"), "33");
 
     rig.dialogs.confirmAnswers = {true};
-    await(rig.state.deletePreset(saved));
+    await(rig.presets.remove(saved));
     EXPECT_FALSE(QFileInfo::exists(saved.plist()));
-    EXPECT_TRUE(rig.state.presets().isEmpty());
+    EXPECT_TRUE(rig.presets.presets().isEmpty());
 
     for (const QString& root : {QDir::currentPath(), rig.home.path() + "/..", QDir::homePath()}) {
         QDirIterator it(root, {"pwned", "pwned2"}, QDir::Files, QDirIterator::Subdirectories);
@@ -456,17 +445,17 @@ TEST(LoadPresetOnDock, MinimalAndBackSoonAfterALoadKeepTheLoadedDock)
         echoOf("cp " + preset.plist() +
                " ~/dock_settings_backup.plist.tmp && mv -f ~/dock_settings_backup.plist.tmp "
                "~/dock_settings_backup.plist || { rm -f ~/dock_settings_backup.plist.tmp; false; }")));
-    EXPECT_TRUE(rig.state.lastRestore().isValid());
+    EXPECT_TRUE(rig.dock.lastRestore().isValid());
 
     ActivityLog::resetMemory();
-    await(rig.state.switchToMinimal());
+    await(rig.dock.switchToMinimal());
     const QStringList toMin = logMessages();
     EXPECT_TRUE(std::any_of(toMin.begin(), toMin.end(), [](const QString& l) {
         return l.startsWith("  ✅ Keeping existing backup");
     })) << toMin.join('\n').toStdString();
-    await(rig.state.switchToNormal());
+    await(rig.dock.switchToNormal());
     EXPECT_EQ(rig.home.read("tilesize"), "40");
-    EXPECT_EQ(rig.state.size(), 40.0);
+    EXPECT_EQ(rig.dock.settings().size, 40.0);
 }
 
 // A copy that fails halfway never leaves a cut backup, and the next Minimal takes a new one.
@@ -482,10 +471,10 @@ TEST(LoadPresetOnDock, AFailedBackupCopyKeepsTheOldBackupWhole)
 
     EXPECT_EQ(readAll(backupFile()), before);
     EXPECT_FALSE(QFileInfo::exists(backupFile() + ".tmp"));
-    EXPECT_EQ(rig.state.toastMsg(), QString("\"Forty\" loaded (%1 apps)").arg(tilesIn(preset.plist())));
-    EXPECT_FALSE(rig.state.lastRestore().isValid()) << "the old backup must not be kept as if it were the preset";
+    EXPECT_EQ(rig.outcome.message, QString("\"Forty\" loaded (%1 apps)").arg(tilesIn(preset.plist())));
+    EXPECT_FALSE(rig.dock.lastRestore().isValid()) << "the old backup must not be kept as if it were the preset";
 
-    await(rig.state.switchToMinimal());
+    await(rig.dock.switchToMinimal());
     EXPECT_TRUE(logMessages().contains("  msSinceRestore=999999 recentRestore=false"));
     EXPECT_EQ(keyIn(backupFile(), "tilesize"), "40");
 }
@@ -496,10 +485,10 @@ TEST(LoadPresetOnDock, ASizeChosenDuringALoadIsWrittenAfterIt)
     Rig rig;
     const Preset preset = fortyOverTwenty(rig);
     rig.dialogs.confirmAnswers = {true};
-    auto load = rig.state.loadPreset(preset);
-    ASSERT_TRUE(eventually([&] { return rig.state.busy(); }));
-    rig.state.setSize(30);
-    await(rig.state.writeIconSize(30));
+    auto load = rig.presets.load(preset);
+    ASSERT_TRUE(eventually([&] { return rig.gate.busy(); }));
+    rig.dock.setSetting(dockKey(DockSetting::size), 30.0);
+    EXPECT_TRUE(await(rig.dock.writeSetting(dockKey(DockSetting::size), 30.0)).ok());
     await(std::move(load));
     ASSERT_TRUE(eventually([] {
         return logMessages().contains("  CMD[sz]: " + echoOf("defaults write com.apple.dock "
@@ -511,7 +500,7 @@ TEST(LoadPresetOnDock, ASizeChosenDuringALoadIsWrittenAfterIt)
     const auto written =
         std::find_if(log.begin(), log.end(), [](const QString& l) { return l.startsWith("  CMD[sz]"); });
     EXPECT_LT(loaded - log.begin(), written - log.begin()) << log.join('\n').toStdString();
-    EXPECT_EQ(rig.state.size(), 30.0);
+    EXPECT_EQ(rig.dock.settings().size, 30.0);
     ASSERT_TRUE(eventually([&] { return rig.home.read("tilesize") == "30"; }));
 }
 

@@ -1,8 +1,10 @@
 // Preset operations that run no command: reading and writing the index, cancelled dialogs, deleting,
 // and loads refused before anything reaches the Dock.
 
-#include "app/dock/homestate.h"
+#include "app/dock/dockcontroller.h"
+#include "app/dock/operationgate.h"
 #include "app/presets/presetindex.h"
+#include "app/presets/presetlibrary.h"
 #include "app/runner/log.h"
 #include "tests/support/async.h"
 #include "tests/support/fakepreferences.h"
@@ -35,6 +37,13 @@ Preset preset(const QString& id, const QString& name, const QString& date, const
     return Preset(id, name, date, 7, Tweaks::parse(tweaks));
 }
 
+// The preset library over a Dock's controller, as the app wires them, without an undo history.
+struct Library {
+    OperationGate gate;
+    DockController dock{gate};
+    PresetLibrary presets{dock};
+};
+
 QStringList namesOf(const QList<Preset>& presets)
 {
     QStringList names;
@@ -48,10 +57,10 @@ QStringList namesOf(const QList<Preset>& presets)
 TEST(LoadPresets, NoIndexIsAnEmptyListSilently)
 {
     test::TempHome home;
-    HomeState state;
-    state.setPresets({preset("1", "stale", "d")});
-    await(state.loadPresetList());
-    EXPECT_TRUE(state.presets().isEmpty());
+    Library lib;
+    lib.presets.setPresets({preset("1", "stale", "d")});
+    await(lib.presets.loadList());
+    EXPECT_TRUE(lib.presets.presets().isEmpty());
     EXPECT_TRUE(ActivityLog::lines().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(presetFolder()));
 }
@@ -62,12 +71,12 @@ TEST(LoadPresets, NewestFirstWhateverTheFileOrder)
     writeAll(presetIndexFile(), encodeIndex({preset("1", "2023", "2023-06-01T10:00:00.000"),
                                              preset("3", "2025", "2025-01-01T00:00:00.000"),
                                              preset("2", "2024", "2024-12-31T23:59:59.999")}));
-    HomeState state;
-    await(state.loadPresetList());
-    EXPECT_EQ(namesOf(state.presets()), (QStringList{"2025", "2024", "2023"}));
+    Library lib;
+    await(lib.presets.loadList());
+    EXPECT_EQ(namesOf(lib.presets.presets()), (QStringList{"2025", "2024", "2023"}));
     EXPECT_TRUE(ActivityLog::lines().isEmpty());
-    EXPECT_EQ(state.presetItems().size(), 3);
-    EXPECT_EQ(state.presetItems().front().value<Preset>().name(), "2025");
+    EXPECT_EQ(lib.presets.items().size(), 3);
+    EXPECT_EQ(lib.presets.items().front().value<Preset>().name(), "2025");
 }
 
 TEST(LoadPresets, AnUnreadableIndexEmptiesTheListAndIsKeptAside)
@@ -81,24 +90,24 @@ TEST(LoadPresets, AnUnreadableIndexEmptiesTheListAndIsKeptAside)
     for (const QByteArray& bytes : bad) {
         test::TempHome home;
         writeAll(presetIndexFile(), bytes);
-        HomeState state;
-        state.setPresets({preset("9", "stale", "d")});
-        await(state.loadPresetList());
-        EXPECT_TRUE(state.presets().isEmpty()) << bytes.constData();
+        Library lib;
+        lib.presets.setPresets({preset("9", "stale", "d")});
+        await(lib.presets.loadList());
+        EXPECT_TRUE(lib.presets.presets().isEmpty()) << bytes.constData();
         ASSERT_EQ(ActivityLog::lines().size(), 1) << bytes.constData();
         EXPECT_TRUE(logMessages().front().startsWith("  ⚠️  load: ")) << logMessages().front().toStdString();
         EXPECT_EQ(readAll(presetIndexFile()), bytes); // reading never touches the file
 
         // The first write of the run moves the old file aside before replacing it; later writes do not.
-        state.setPresets({preset("5", "new", "2024-01-01T00:00:00.000")});
-        await(state.writePresetIndex());
+        lib.presets.setPresets({preset("5", "new", "2024-01-01T00:00:00.000")});
+        await(lib.presets.writeIndex());
         const QStringList aside = QDir(presetFolder()).entryList({"index.json.unreadable-*"}, QDir::Files);
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(readAll(presetFolder() + "/" + aside.front()), bytes);
         EXPECT_EQ(logMessages().last(),
                   "  ⚠️  idx: the unreadable index was kept as " + presetFolder() + "/" + aside.front());
-        EXPECT_EQ(readAll(presetIndexFile()), encodeIndex(state.presets()));
-        await(state.writePresetIndex());
+        EXPECT_EQ(readAll(presetIndexFile()), encodeIndex(lib.presets.presets()));
+        await(lib.presets.writeIndex());
         EXPECT_EQ(QDir(presetFolder()).entryList({"index.json.unreadable-*"}, QDir::Files).size(), 1);
         EXPECT_EQ(ActivityLog::lines().size(), 2);
     }
@@ -107,11 +116,11 @@ TEST(LoadPresets, AnUnreadableIndexEmptiesTheListAndIsKeptAside)
 TEST(SaveIdx, CreatesTheFolderAndWritesTheList)
 {
     test::TempHome home;
-    HomeState state;
-    state.setPresets({preset("2", "b", "2024-01-02T00:00:00.000", R"({"size":48,"ahSpeed":1.0})"),
-                      preset("1", "a", "2024-01-01T00:00:00.000")});
-    await(state.writePresetIndex());
-    EXPECT_EQ(readAll(presetIndexFile()), encodeIndex(state.presets()));
+    Library lib;
+    lib.presets.setPresets({preset("2", "b", "2024-01-02T00:00:00.000", R"({"size":48,"ahSpeed":1.0})"),
+                            preset("1", "a", "2024-01-01T00:00:00.000")});
+    await(lib.presets.writeIndex());
+    EXPECT_EQ(readAll(presetIndexFile()), encodeIndex(lib.presets.presets()));
     EXPECT_TRUE(readAll(presetIndexFile()).contains("\"size\":48,\"ahSpeed\":1.0"));
     EXPECT_TRUE(ActivityLog::lines().isEmpty());
     EXPECT_EQ(QDir(presetFolder()).entryList(QDir::Files), QStringList{"index.json"});
@@ -121,13 +130,12 @@ TEST(SaveIdx, AFailureIsOneLogLineAndNothingElse)
 {
     test::TempHome home;
     writeAll(home.file(".baylo_presets"), "a file where the folder belongs");
-    HomeState state;
-    state.setPresets({preset("1", "a", "d")});
-    await(state.writePresetIndex());
+    Library lib;
+    lib.presets.setPresets({preset("1", "a", "d")});
+    EXPECT_FALSE(await(lib.presets.writeIndex()));
     ASSERT_EQ(ActivityLog::lines().size(), 1);
     EXPECT_TRUE(logMessages().front().startsWith("  ❌ idx: ")) << logMessages().front().toStdString();
-    EXPECT_EQ(state.presets().size(), 1);
-    EXPECT_TRUE(state.toastMsg().isEmpty());
+    EXPECT_EQ(lib.presets.presets().size(), 1);
 }
 
 TEST(SavePreset, CancelOrABlankNameDoesNothing)
@@ -135,15 +143,18 @@ TEST(SavePreset, CancelOrABlankNameDoesNothing)
     test::TempHome home;
     test::ScriptedDialogs dialogs;
     dialogs.names = {std::nullopt, QString(), QString("  \t ")};
-    HomeState state;
-    state.setDialogs(&dialogs);
-    QSignalSpy busy(&state, &HomeState::busyChanged);
-    for (int i = 0; i < 3; ++i)
-        await(state.savePreset());
+    Library lib;
+    lib.presets.setDialogs(&dialogs);
+    QSignalSpy busy(&lib.gate, &OperationGate::busyChanged);
+    for (int i = 0; i < 3; ++i) {
+        const Outcome o = await(lib.presets.save());
+        EXPECT_TRUE(o.cancelled()) << i;
+        EXPECT_TRUE(o.message.isEmpty()) << i;
+    }
     EXPECT_EQ(dialogs.nameRequests, 3);
     EXPECT_EQ(busy.count(), 0);
     EXPECT_TRUE(ActivityLog::lines().isEmpty());
-    EXPECT_TRUE(state.presets().isEmpty());
+    EXPECT_TRUE(lib.presets.presets().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(presetFolder()));
 }
 
@@ -151,28 +162,30 @@ TEST(DelPreset, RemovesTheRecordAndItsFileIfAny)
 {
     test::TempHome home;
     test::ScriptedDialogs dialogs;
-    HomeState state;
-    state.setDialogs(&dialogs);
+    Library lib;
+    lib.presets.setDialogs(&dialogs);
     const Preset a = preset("1", "A \"quoted\"", "2024-01-03T00:00:00.000");
     const Preset b = preset("2", "B", "2024-01-02T00:00:00.000");
     const Preset c = preset("3", "C", "2024-01-01T00:00:00.000");
-    state.setPresets({a, b, c});
+    lib.presets.setPresets({a, b, c});
     writeAll(b.plist(), "plist");
 
     dialogs.confirmAnswers = {false};
-    await(state.deletePreset(b));
-    EXPECT_EQ(state.presets().size(), 3);
+    EXPECT_TRUE(await(lib.presets.remove(b)).cancelled());
+    EXPECT_EQ(lib.presets.presets().size(), 3);
     EXPECT_TRUE(QFileInfo::exists(b.plist()));
     EXPECT_FALSE(QFileInfo::exists(presetIndexFile()));
 
     dialogs.confirmAnswers = {true, true};
-    await(state.deletePreset(b));
+    const Outcome deletedB = await(lib.presets.remove(b));
     EXPECT_FALSE(QFileInfo::exists(b.plist()));
-    EXPECT_EQ(state.toastMsg(), "\"B\" deleted");
-    await(state.deletePreset(a)); // its file was never there
-    EXPECT_EQ(state.toastMsg(), "\"A \"quoted\"\" deleted");
-    EXPECT_FALSE(state.toastErr());
-    EXPECT_EQ(namesOf(state.presets()), QStringList{"C"});
+    EXPECT_EQ(deletedB.message, "\"B\" deleted");
+    EXPECT_TRUE(deletedB.ok());
+    const Outcome deletedA = await(lib.presets.remove(a)); // its file was never there
+    EXPECT_EQ(deletedA.message, "\"A \"quoted\"\" deleted");
+    EXPECT_TRUE(deletedA.ok());
+    EXPECT_FALSE(deletedA.undoable);
+    EXPECT_EQ(namesOf(lib.presets.presets()), QStringList{"C"});
     EXPECT_EQ(readAll(presetIndexFile()), encodeIndex({c}));
 
     ASSERT_EQ(dialogs.asked.size(), 3);
@@ -184,7 +197,7 @@ TEST(DelPreset, RemovesTheRecordAndItsFileIfAny)
                                           "  ✅ Deleted \"A \"quoted\"\""}));
 
     dialogs.confirmAnswers = {true};
-    await(state.deletePreset(c));
+    await(lib.presets.remove(c));
     EXPECT_EQ(readAll(presetIndexFile()), "[]");
 }
 
@@ -196,13 +209,13 @@ TEST(EditPreset, CancelChangesNothing)
         m.setName("Other");
         return false;
     }};
-    HomeState state;
-    state.setDialogs(&dialogs);
+    Library lib;
+    lib.presets.setDialogs(&dialogs);
     const Preset p = preset("1", "Work", "d");
-    state.setPresets({p});
-    await(state.editPreset(p));
+    lib.presets.setPresets({p});
+    EXPECT_TRUE(await(lib.presets.edit(p)).cancelled());
     EXPECT_EQ(dialogs.editRequests, 1);
-    EXPECT_EQ(state.presets(), QList<Preset>{p});
+    EXPECT_EQ(lib.presets.presets(), QList<Preset>{p});
     EXPECT_TRUE(ActivityLog::lines().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(presetIndexFile()));
 }
@@ -233,15 +246,15 @@ TEST(LoadPreset, RefusedBeforeAnyCommand)
         test::ScopedPreferences prefs;
         test::ScriptedDialogs dialogs;
         dialogs.confirmAnswers = {c.toast != nullptr};
-        HomeState state;
-        state.setDialogs(&dialogs);
+        Library lib;
+        lib.presets.setDialogs(&dialogs);
         const Preset p = preset("1700", "Work", "d", c.tweaks);
         if (c.fileThere)
             writeAll(p.plist(), "plist");
-        QSignalSpy busy(&state, &HomeState::busyChanged);
-        QSignalSpy size(&state, &HomeState::sizeChanged);
+        QSignalSpy busy(&lib.gate, &OperationGate::busyChanged);
+        QSignalSpy settings(&lib.dock, &DockController::settingChanged);
 
-        await(state.loadPreset(p));
+        const Outcome o = await(lib.presets.load(p));
 
         ASSERT_EQ(dialogs.asked.size(), 1) << c.what;
         EXPECT_EQ(dialogs.asked[0].title, "Load \"Work\"?");
@@ -254,13 +267,13 @@ TEST(LoadPreset, RefusedBeforeAnyCommand)
         if (c.lastLine)
             expected << QString::fromUtf8(c.lastLine);
         EXPECT_EQ(logMessages(), expected) << c.what;
-        EXPECT_EQ(state.toastMsg(), c.toast ? QString::fromUtf8(c.toast) : QString()) << c.what;
-        EXPECT_EQ(state.toastErr(), c.toast != nullptr);
+        EXPECT_EQ(o.message, c.toast ? QString::fromUtf8(c.toast) : QString()) << c.what;
+        EXPECT_EQ(o.failed(), c.toast != nullptr) << c.what;
         EXPECT_EQ(busy.count(), c.toast ? 2 : 0) << c.what;
-        EXPECT_FALSE(state.busy());
-        EXPECT_EQ(size.count(), 0);
+        EXPECT_FALSE(lib.gate.busy());
+        EXPECT_EQ(settings.count(), 0) << c.what;
         EXPECT_EQ(prefs->writes, 0);
-        EXPECT_FALSE(state.lastRestore().isValid());
+        EXPECT_FALSE(lib.dock.lastRestore().isValid());
     }
 }
 
@@ -270,12 +283,12 @@ TEST(PresetIndexWrites, GoToTheIndexOnDiskNotAListNotYetRead)
     const Preset a = preset("1", "A", "2024-01-01T00:00:00.000");
     const Preset b = preset("2", "B", "2024-01-02T00:00:00.000");
     writeAll(presetIndexFile(), encodeIndex({b, a}));
-    HomeState state; // start-up has not read the list yet
-    ASSERT_TRUE(state.presets().isEmpty());
+    Library lib; // start-up has not read the list yet
+    ASSERT_TRUE(lib.presets.presets().isEmpty());
     const Preset c = preset("3", "C", "2024-01-03T00:00:00.000");
-    EXPECT_TRUE(await(state.updatePresetIndex([&](QList<Preset>& presets) { presets.prepend(c); })));
+    EXPECT_TRUE(await(lib.presets.updateIndex([&](QList<Preset>& presets) { presets.prepend(c); })));
     EXPECT_EQ(readAll(presetIndexFile()), encodeIndex({c, b, a}));
-    EXPECT_EQ(namesOf(state.presets()), (QStringList{"C", "B", "A"}));
+    EXPECT_EQ(namesOf(lib.presets.presets()), (QStringList{"C", "B", "A"}));
     EXPECT_TRUE(ActivityLog::lines().isEmpty());
 }
 
@@ -283,12 +296,12 @@ TEST(PresetIndexWrites, AFailedWriteLeavesTheListTheIndexAndTheFiles)
 {
     test::TempHome home;
     test::ScriptedDialogs dialogs;
-    HomeState state;
-    state.setDialogs(&dialogs);
+    Library lib;
+    lib.presets.setDialogs(&dialogs);
     const Preset a = preset("1", "A", "2024-01-01T00:00:00.000");
     const Preset b = preset("2", "B", "2024-01-02T00:00:00.000");
-    state.setPresets({b, a});
-    ASSERT_TRUE(await(state.writePresetIndex()));
+    lib.presets.setPresets({b, a});
+    ASSERT_TRUE(await(lib.presets.writeIndex()));
     writeAll(a.plist(), "a's file");
     // The index cannot be replaced: a folder holding a file has taken its name.
     const QByteArray index = readAll(presetIndexFile());
@@ -297,20 +310,21 @@ TEST(PresetIndexWrites, AFailedWriteLeavesTheListTheIndexAndTheFiles)
     writeAll(presetIndexFile() + "/x", "x");
 
     dialogs.confirmAnswers = {true};
-    await(state.deletePreset(a));
-    EXPECT_EQ(state.toastMsg(), "Delete failed");
-    EXPECT_TRUE(state.toastErr());
+    const Outcome deleted = await(lib.presets.remove(a));
+    EXPECT_EQ(deleted.message, "Delete failed");
+    EXPECT_TRUE(deleted.failed());
     EXPECT_EQ(readAll(a.plist()), "a's file");
-    EXPECT_EQ(state.presets(), (QList<Preset>{b, a}));
+    EXPECT_EQ(lib.presets.presets(), (QList<Preset>{b, a}));
     EXPECT_TRUE(logMessages().last().startsWith("  ❌ idx: ")) << logMessages().last().toStdString();
 
     dialogs.edits = {[](EditPresetModel& m) {
         m.setName("Renamed");
         return true;
     }};
-    await(state.editPreset(a));
-    EXPECT_EQ(state.toastMsg(), "Update failed");
-    EXPECT_EQ(state.presets(), (QList<Preset>{b, a}));
+    const Outcome edited = await(lib.presets.edit(a));
+    EXPECT_EQ(edited.message, "Update failed");
+    EXPECT_TRUE(edited.failed());
+    EXPECT_EQ(lib.presets.presets(), (QList<Preset>{b, a}));
     EXPECT_EQ(readAll(a.plist()), "a's file");
     EXPECT_EQ(readAll(presetFolder() + "/saved-index"), index);
 }
@@ -328,24 +342,24 @@ TEST(PresetIndexWrites, ARecordWhoseIdIsNoFileNameIsShownButNeverActedOn)
     test::ScriptedDialogs dialogs;
     dialogs.confirmAnswers = {true, true};
     dialogs.edits = {[](EditPresetModel&) { return true; }};
-    HomeState state;
-    state.setDialogs(&dialogs);
-    await(state.loadPresetList());
-    ASSERT_EQ(state.presets(), QList<Preset>{odd});
+    Library lib;
+    lib.presets.setDialogs(&dialogs);
+    await(lib.presets.loadList());
+    ASSERT_EQ(lib.presets.presets(), QList<Preset>{odd});
 
     const struct {
         const char* operation;
-        std::function<QCoro::Task<>()> run;
+        std::function<QCoro::Task<Outcome>()> run;
     } operations[] = {
-        {"load", [&] { return state.loadPreset(odd); }},
-        {"delete", [&] { return state.deletePreset(odd); }},
-        {"edit", [&] { return state.editPreset(odd); }},
+        {"load", [&] { return lib.presets.load(odd); }},
+        {"delete", [&] { return lib.presets.remove(odd); }},
+        {"edit", [&] { return lib.presets.edit(odd); }},
     };
     for (const auto& op : operations) {
         await(ActivityLog::clear());
-        await(op.run());
-        EXPECT_EQ(state.toastMsg(), "Invalid preset id") << op.operation;
-        EXPECT_TRUE(state.toastErr());
+        const Outcome o = await(op.run());
+        EXPECT_EQ(o.message, "Invalid preset id") << op.operation;
+        EXPECT_TRUE(o.failed()) << op.operation;
         EXPECT_EQ(logMessages(),
                   QStringList{QStringLiteral("  ❌ %1: the preset id \"../Library/Preferences/com.apple.dock\" does not "
                                              "name a file in the preset folder")
@@ -353,8 +367,8 @@ TEST(PresetIndexWrites, ARecordWhoseIdIsNoFileNameIsShownButNeverActedOn)
             << op.operation;
         EXPECT_EQ(readAll(target), "the Dock's settings") << op.operation;
         EXPECT_EQ(readAll(presetIndexFile()), index) << op.operation;
-        EXPECT_EQ(state.presets(), QList<Preset>{odd}) << op.operation;
-        EXPECT_FALSE(state.busy());
+        EXPECT_EQ(lib.presets.presets(), QList<Preset>{odd}) << op.operation;
+        EXPECT_FALSE(lib.gate.busy());
     }
     EXPECT_EQ(dialogs.editRequests, 0);
 }
@@ -371,10 +385,10 @@ TEST(LoadPresets, StartUpMovesLeftoversAsideWithOneLine)
     ASSERT_TRUE(orphan.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
     orphan.close();
 
-    HomeState state;
-    await(state.loadPresetList()); // an ordinary re-read leaves files alone
+    Library lib;
+    await(lib.presets.loadList()); // an ordinary re-read leaves files alone
     EXPECT_TRUE(QFileInfo::exists(orphan.fileName()));
-    await(state.loadPresetList(true));
+    await(lib.presets.loadList(true));
     EXPECT_FALSE(QFileInfo::exists(orphan.fileName()));
     EXPECT_EQ(readAll(a.plist()), "a");
     const QStringList aside = QDir(presetFolder()).entryList({"leftovers-*"}, QDir::Dirs);
@@ -382,7 +396,7 @@ TEST(LoadPresets, StartUpMovesLeftoversAsideWithOneLine)
     EXPECT_EQ(readAll(presetFolder() + "/" + aside.front() + "/2.plist"), "orphan");
     EXPECT_EQ(logMessages(),
               QStringList{"  ⚠️  load: 1 left-over files moved to " + presetFolder() + "/" + aside.front()});
-    EXPECT_EQ(state.presets(), QList<Preset>{a});
+    EXPECT_EQ(lib.presets.presets(), QList<Preset>{a});
 }
 
 TEST(PresetIndexWrites, ProgramsSavingAtOnceLoseNoPreset)

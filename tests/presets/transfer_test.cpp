@@ -1,8 +1,8 @@
 // The exported preset file, what an import accepts, and the script and profile forms.
 
+#include "app/dock/tweaks.h"
 #include "app/presets/presetindex.h"
 #include "app/presets/transfer.h"
-#include "app/dock/tweaks.h"
 
 #include <gtest/gtest.h>
 
