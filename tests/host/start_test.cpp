@@ -1,7 +1,7 @@
-#include "app/dock/homestate.h"
 #include "app/runner/debugprint.h"
 #include "app/runner/log.h"
 #include "app/screens/entry.h"
+#include "app/screens/models/homescreen.h"
 #include "host/appdelegate.h"
 #include "host/application.h"
 #include "host/mainhostwindow.h"
@@ -55,25 +55,25 @@ TEST(Program, StartsBehindItsStatusItemAndOnlyHidesOnClose)
         EXPECT_TRUE(window.preventClose());
         ASSERT_NE(window.rootObject(), nullptr);
         EXPECT_EQ(window.rootObject()->objectName(), QStringLiteral("app"));
-        auto* state = window.rootObject()->findChild<HomeState*>();
-        ASSERT_NE(state, nullptr);
-        EXPECT_TRUE(state->pulsePaused()); // hidden: no animation ticks
+        auto* screen = window.rootObject()->findChild<HomeScreen*>();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(screen->pulseAnimation().paused()); // hidden: no animation ticks
         // Hidden, the fonts start-up laid out are let go, so Qt's font cache has no timer to wake for.
         EXPECT_TRUE(QTest::qWaitFor([&] { return window.fontReleases() == 1; }, 5000));
 
-        // Opened from the status item, closed from the window: hidden, the same state, still running.
+        // Opened from the status item, closed from the window: hidden, the same screen, still running.
         delegate.statusItemClicked(QSystemTrayIcon::Trigger);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        EXPECT_FALSE(state->pulsePaused());
+        EXPECT_FALSE(screen->pulseAnimation().paused());
         EXPECT_FALSE(window.close());
         EXPECT_FALSE(window.isVisible());
-        EXPECT_TRUE(state->pulsePaused());
+        EXPECT_TRUE(screen->pulseAnimation().paused());
         EXPECT_TRUE(window.fontReleasePending());
         EXPECT_TRUE(QTest::qWaitFor([&] { return window.fontReleases() == 2; }, 5000));
         delegate.statusItemClicked(QSystemTrayIcon::Trigger);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         EXPECT_FALSE(window.fontReleasePending());
-        EXPECT_EQ(window.rootObject()->findChild<HomeState*>(), state);
+        EXPECT_EQ(window.rootObject()->findChild<HomeScreen*>(), screen);
         // Shown again after the release, the text is drawn: the header's title has ink in it.
         auto* title = window.rootObject()->findChild<QQuickItem*>(QStringLiteral("appTitle"));
         ASSERT_NE(title, nullptr);
@@ -87,7 +87,7 @@ TEST(Program, StartsBehindItsStatusItemAndOnlyHidesOnClose)
                 colours.insert(part.pixel(x, y));
         EXPECT_GT(colours.size(), 2) << "the title drew as a flat box";
 
-        // The chain that started with the state: the log, then the Dock's settings.
+        // The chain that started with the screen: the log, then the Dock's settings.
         EXPECT_TRUE(QTest::qWaitFor([] { return logHas(QStringLiteral("]   mode:")); }, 20000));
         EXPECT_TRUE(logHas(QStringLiteral("════ SYNC ════")));
         EXPECT_EQ(debug.size(), 1);

@@ -393,5 +393,5 @@ TEST(PresetScreens, EveryControlOfTheRowsAndBothDialogsHasItsOwnNameAnAccessible
     EXPECT_EQ(repeated(name).join(' ').toStdString(), "");
     f.click("nameCancel");
     ScreenFixture::settle();
-    EXPECT_EQ(f.state()->presets().size(), 1);
+    EXPECT_EQ(f.screen()->presets()->presets().size(), 1);
 }

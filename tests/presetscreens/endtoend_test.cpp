@@ -32,13 +32,16 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     test::DockSimHome home;
     test::ScopedPreferences prefs;
     ScreenFixture f(1400);
-    HomeState* state = f.state();
+    DockController* dock = f.screen()->dock();
+    OperationGate* gate = f.screen()->gate();
+    PresetLibrary* presets = f.screen()->presets();
+    ToastModel* toast = f.screen()->toasts();
     DialogHost* host = f.screen()->dialogs();
     // Every toast as it is shown: an earlier toast's clear may empty a later one before it is read.
     QStringList toasts;
-    QObject::connect(state, &HomeState::toastMsgChanged, state, [&] {
-        if (!state->toastMsg().isEmpty())
-            toasts << state->toastMsg();
+    QObject::connect(toast, &ToastModel::messageChanged, toast, [&] {
+        if (!toast->message().isEmpty())
+            toasts << toast->message();
     });
     const auto shown = [&](const QString& part) {
         return std::any_of(toasts.cbegin(), toasts.cend(), [&](const QString& t) { return t.contains(part); });
@@ -48,8 +51,8 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     ScreenFixture::settle();
     test::typeText(&f.view(), QStringLiteral(" Focus "));
     QTest::keyClick(&f.view(), Qt::Key_Return);
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return state->presets().size() == 1 && !state->busy(); }));
-    const Preset saved = state->presets().first();
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return presets->presets().size() == 1 && !gate->busy(); }));
+    const Preset saved = presets->presets().first();
     EXPECT_EQ(saved.name(), "Focus");
     EXPECT_TRUE(QFile::exists(saved.plist()));
     EXPECT_TRUE(shown(QStringLiteral("\"Focus\" saved — "))) << toasts.join(" | ").toStdString();
@@ -78,8 +81,8 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return shown(QStringLiteral("updated")); }))
         << toasts.join(" | ").toStdString();
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return logHas(QStringLiteral("OUT[p-update-plist]")); }));
-    EXPECT_EQ(state->presets().first().name(), "Deep Focus");
-    EXPECT_EQ(state->presets().first().tweaks()["size"], 16);
+    EXPECT_EQ(presets->presets().first().name(), "Deep Focus");
+    EXPECT_EQ(presets->presets().first().tweaks()["size"], 16);
     ScreenFixture::settle();
     // The list is drawn anew from the changed presets.
     row = f.item(QStringLiteral("presetRow_") + id);
@@ -91,18 +94,18 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return host->confirmOpen(); }));
     ScreenFixture::settle();
     f.click("confirmAccept");
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return state->busy(); }, 2s));
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !state->busy(); }, 20s));
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return gate->busy(); }, 2s));
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !gate->busy(); }, 20s));
     EXPECT_TRUE(shown(QStringLiteral("\"Deep Focus\" loaded ("))) << toasts.join(" | ").toStdString();
     EXPECT_EQ(home.read(QStringLiteral("tilesize")).value_or(QString()), "16");
-    EXPECT_EQ(state->size(), 16);
+    EXPECT_EQ(dock->settings().size, 16);
 
     // Delete: the confirmation, then the card and the file are gone.
     f.click(QStringLiteral("deletePreset_") + id);
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return host->confirmOpen(); }));
     ScreenFixture::settle();
     f.click("confirmAccept");
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return state->presets().isEmpty(); }));
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return presets->presets().isEmpty(); }));
     ScreenFixture::settle();
     EXPECT_FALSE(f.item("presetCard")->isVisible());
     EXPECT_FALSE(QFile::exists(saved.plist()));

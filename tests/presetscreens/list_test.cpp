@@ -104,7 +104,7 @@ TEST(PresetList, RowsShowNameAppsAndDateInListOrderWithHairLinesBetween)
     EXPECT_LT(sceneRect(card).bottom(), sceneRect(f.item("savePresetButton")).top());
 
     // The last preset gone, the card goes with it.
-    f.state()->setPresets({});
+    f.screen()->presets()->setPresets({});
     ScreenFixture::settle();
     EXPECT_FALSE(card->isVisible());
 }
@@ -123,7 +123,7 @@ TEST(PresetList, BusyLeavesLoadEditDeleteAndSaveInertAndUnchanged)
     QQuickItem* pill = f.item("loadPreset_1720000000000");
     const QColor pillBefore = pill->property("color").value<QColor>();
     const qreal saveOpacity = f.item("savePresetButton")->opacity();
-    f.state()->setBusy(true);
+    f.screen()->gate()->setOutsideOperation(true);
     ScreenFixture::settle();
     EXPECT_EQ(pill->property("color").value<QColor>(), pillBefore) << "no busy look";
     EXPECT_EQ(f.item("savePresetButton")->opacity(), saveOpacity);
@@ -138,7 +138,7 @@ TEST(PresetList, BusyLeavesLoadEditDeleteAndSaveInertAndUnchanged)
     EXPECT_FALSE(host->confirmOpen());
 
     // Idle again, each one starts its operation: delete and load ask first, edit opens its dialog.
-    f.state()->setBusy(false);
+    f.screen()->gate()->setOutsideOperation(false);
     ScreenFixture::settle();
     f.click("deletePreset_1720000000000");
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return host->confirmOpen(); }));
@@ -157,7 +157,7 @@ TEST(PresetList, BusyLeavesLoadEditDeleteAndSaveInertAndUnchanged)
     ScreenFixture::settle();
     f.click("nameCancel");
     ScreenFixture::settle();
-    EXPECT_EQ(f.state()->presets().size(), 1) << "every question was declined";
+    EXPECT_EQ(f.screen()->presets()->presets().size(), 1) << "every question was declined";
 }
 
 // Past a few presets the card stops growing: it is as tall as PresetView::kRowsShown rows, whatever the
@@ -173,7 +173,7 @@ TEST(PresetList, TheCardGrowsWithItsRowsUpToAFixedNumber)
     EXPECT_DOUBLE_EQ(f.item("presetCard")->height(), 3 * rowHeight);
 
     for (const int count : {PresetView::kRowsShown, PresetView::kRowsShown + 1, 400}) {
-        f.state()->setPresets(manyPresets(count));
+        f.screen()->presets()->setPresets(manyPresets(count));
         ScreenFixture::settle();
         EXPECT_DOUBLE_EQ(f.item("presetCard")->height(), PresetView::kRowsShown * rowHeight) << count << " presets";
         EXPECT_LT(sceneRect(f.item("presetCard")).bottom(), sceneRect(f.item("savePresetButton")).top());

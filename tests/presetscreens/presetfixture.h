@@ -20,7 +20,7 @@ inline void writeIndex(const QList<Preset>& presets)
 // Waits for the start-up to have loaded `count` presets and the list to show them.
 inline bool presetsShown(ScreenFixture& f, int count)
 {
-    const bool loaded = ScreenFixture::waitUntil([&] { return f.state()->presets().size() == count; });
+    const bool loaded = ScreenFixture::waitUntil([&] { return f.screen()->presets()->presets().size() == count; });
     ScreenFixture::settle();
     return loaded;
 }

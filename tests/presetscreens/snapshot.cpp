@@ -1,7 +1,6 @@
 // Writes screenshots of the presets section and of the name and edit dialogs in both schemes and both
 // modes, for a person to look at, then the presets section with MANY presets (default 1000).
 // Usage: presetscreens_snapshot OUTPUT_DIR [MANY]
-#include "app/dock/homestate.h"
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
 #include "app/screens/entry.h"
@@ -88,17 +87,17 @@ int main(int argc, char** argv)
     view.resize(400, 860);
     view.show();
     auto* screen = view.rootObject()->findChild<baylo::HomeScreen*>();
-    baylo::HomeState* state = screen->state();
-    if (!QTest::qWaitFor([&] { return state->presets().size() == presets.size(); }, 15000))
+    baylo::DockController* dock = screen->dock();
+    if (!QTest::qWaitFor([&] { return screen->presets()->presets().size() == presets.size(); }, 15000))
         std::fprintf(stderr, "the presets did not load\n");
 
     for (const bool dark : {true, false})
         for (const bool minimal : {false, true}) {
             const QString scheme = (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                                    (minimal ? QStringLiteral("-minimal") : QString());
-            state->setDark(dark);
-            state->setMode(minimal ? baylo::Mode::minimal : baylo::Mode::normal);
-            state->switchAnimation().setValue(minimal ? 1.0 : 0.0);
+            screen->setDark(dark);
+            dock->setMode(minimal ? baylo::Mode::minimal : baylo::Mode::normal);
+            dock->switchAnimation().setValue(minimal ? 1.0 : 0.0);
             QTest::qWait(700);
             save(view, out + QStringLiteral("/presets-") + scheme + QStringLiteral(".png"));
 
@@ -110,7 +109,7 @@ int main(int argc, char** argv)
             QTest::keyClick(&view, Qt::Key_Escape);
             QTest::qWait(300);
 
-            baylo::EditPresetModel model(presets.last(), state->snapshotTweaks());
+            baylo::EditPresetModel model(presets.last(), dock->snapshotTweaks());
             auto edited = screen->dialogs()->editPreset(&model);
             QTest::qWait(500);
             save(view, out + QStringLiteral("/edit-") + scheme + QStringLiteral(".png"));
@@ -128,10 +127,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < many; ++i)
         longList.append({QString::number(1600000000000LL - i), QStringLiteral("Desk %1").arg(i + 1),
                          QStringLiteral("2020-09-13T12:26:40.000"), i % 30, tweaks(48, false)});
-    state->setDark(true);
-    state->setMode(baylo::Mode::normal);
-    state->switchAnimation().setValue(0.0);
-    state->setPresets(longList);
+    screen->setDark(true);
+    dock->setMode(baylo::Mode::normal);
+    dock->switchAnimation().setValue(0.0);
+    screen->presets()->setPresets(longList);
     QTest::qWait(700);
     save(view, out + QStringLiteral("/presets-many.png"));
     return 0;

@@ -228,7 +228,9 @@ protected:
     // As tall as a 1366 × 768 laptop leaves it: the page and the edit dialog scroll.
     ScreenFixture f{724};
 
-    HomeState* state() { return f.state(); }
+    DockController* dock() { return f.screen()->dock(); }
+    OperationGate* gate() { return f.screen()->gate(); }
+    const QList<Preset>& presets() { return f.screen()->presets()->presets(); }
     QQuickItem* item(const char* name) { return f.item(QString::fromLatin1(name)); }
     bool checked(const char* name) { return accessible(item(name))->state().checked; }
     // Whether the item is on screen; a popup's items leave the window when it closes.
@@ -245,7 +247,7 @@ protected:
 // interface and one stepped through Increase: each writes once, and what the control shows is the Dock.
 TEST_F(Accessibility, EverySettingsControlWritesOnceAsAClickDoes)
 {
-    state()->setAutohideOn(true);
+    dock()->setSetting(dockKey(DockSetting::autohideOn), true);
     ScreenFixture::settle();
     struct Case {
         const char* control;
@@ -293,9 +295,9 @@ TEST_F(Accessibility, EverySettingsControlWritesOnceAsAClickDoes)
             EXPECT_EQ(home.read(QString::fromLatin1(c.key)), std::nullopt);
     }
     EXPECT_TRUE(checked("recentsSwitch"));
-    EXPECT_TRUE(state()->showRecents());
+    EXPECT_TRUE(dock()->settings().showRecents);
     EXPECT_TRUE(checked("hiddenAppsSwitch"));
-    EXPECT_EQ(state()->size(), 64.0);
+    EXPECT_EQ(dock()->settings().size, 64.0);
     EXPECT_EQ(accessible(item("iconSizeSlider"))->valueInterface()->currentValue().toDouble(), 64.0);
     EXPECT_TRUE(accessible(item("position_left"))->state().checked);
     EXPECT_TRUE(home.read("persistent-apps").value_or(QString()).contains("spacer-tile"));
@@ -342,8 +344,8 @@ TEST_F(Accessibility, ToggleOnEveryCheckableControlChangesWhatItReports)
 // A locked or faded row's control answers its actions with nothing, and shows the Dock's state.
 TEST_F(Accessibility, LockedControlsWriteNothingAndKeepShowingTheDock)
 {
-    state()->setMode(Mode::minimal);
-    state()->setAutohideOn(false);
+    dock()->setMode(Mode::minimal);
+    dock()->setSetting(dockKey(DockSetting::autohideOn), false);
     ScreenFixture::settle();
     perform(item("recentsSwitch"), kToggle);
     perform(item("recentsSwitch"), kPress);
@@ -354,13 +356,13 @@ TEST_F(Accessibility, LockedControlsWriteNothingAndKeepShowingTheDock)
     EXPECT_EQ(commandCount(), 0) << ActivityLog::lines().join('\n').toStdString();
     EXPECT_TRUE(checked("recentsSwitch"));
     EXPECT_EQ(item("speedSlider")->property("value").toDouble(), 1.0);
-    EXPECT_EQ(state()->ahSpeed(), 1.0);
+    EXPECT_EQ(dock()->settings().ahSpeed, 1.0);
 }
 
 // The keyboard alone: Tab everywhere, Space and Return act, arrows write once when they stop.
 TEST_F(Accessibility, KeyboardReachesAndWorksEveryControl)
 {
-    state()->setAutohideOn(true);
+    dock()->setSetting(dockKey(DockSetting::autohideOn), true);
     ScreenFixture::settle();
     expectTabReachesEveryControl(f, "main page", f.view().contentItem());
 
@@ -385,7 +387,7 @@ TEST_F(Accessibility, KeyboardReachesAndWorksEveryControl)
         EXPECT_TRUE(ScreenFixture::commands("sz").isEmpty()) << "nothing is written while the keys move it";
     }
     QTest::keyClick(&f.view(), Qt::Key_Left);
-    const double chosen = state()->size();
+    const double chosen = dock()->settings().size;
     EXPECT_GT(chosen, 48.0);
     EXPECT_EQ(f.item("iconSizeSliderValue")->property("text").toString(), QString::number(int(chosen)) + " px");
     ASSERT_TRUE(ScreenFixture::waitForCommands("sz", 1));
@@ -420,31 +422,31 @@ TEST_F(Accessibility, CtrlQQuits)
 // The header, the footer, the log pane, the reset question and the mode tabs through their actions.
 TEST_F(Accessibility, TheRestOfTheWindowAnswersItsActions)
 {
-    const bool dark = state()->dark();
+    const bool dark = f.screen()->dark();
     perform(item("schemeToggle"), kPress);
-    EXPECT_EQ(state()->dark(), !dark);
+    EXPECT_EQ(f.screen()->dark(), !dark);
     perform(item("minimizeDot"), kPress);
     EXPECT_EQ(window->minimizes, 1);
     perform(item("closeDot"), kPress);
     EXPECT_EQ(window->closes, 1);
 
     perform(item("logsPill"), kPress);
-    EXPECT_TRUE(state()->showLogs());
+    EXPECT_TRUE(f.screen()->showLogs());
     test::await(ActivityLog::write(QStringLiteral("a line")));
     perform(item("clearLogs"), kPress);
     EXPECT_TRUE(ScreenFixture::waitUntil([] { return ActivityLog::lines().isEmpty(); }));
     perform(item("logsPill"), kToggle);
-    EXPECT_FALSE(state()->showLogs());
+    EXPECT_FALSE(f.screen()->showLogs());
 
     // The footer link reaches the opener; with none on PATH that says so.
     QTemporaryDir emptyPath;
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(emptyPath.path()));
     perform(item("makerLink"), kPress);
-    const bool toast = ScreenFixture::waitUntil([&] { return !state()->toastMsg().isEmpty(); });
+    const bool toast = ScreenFixture::waitUntil([&] { return !f.screen()->toasts()->message().isEmpty(); });
     qputenv("PATH", oldPath);
     ASSERT_TRUE(toast);
-    EXPECT_EQ(state()->toastMsg(), "Could not open website");
+    EXPECT_EQ(f.screen()->toasts()->message(), "Could not open website");
 
     perform(item("spacerInfoButton"), kPress);
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return shown("spacerInfoClose"); }));
@@ -462,9 +464,9 @@ TEST_F(Accessibility, TheRestOfTheWindowAnswersItsActions)
     ScreenFixture::settle(200ms);
     EXPECT_EQ(commandCount(), 0) << "the selected tab does not react";
     perform(item("minimalTab"), kPress);
-    EXPECT_TRUE(state()->busy());
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !state()->busy(); }, 20s));
-    EXPECT_EQ(state()->mode(), Mode::minimal);
+    EXPECT_TRUE(gate()->busy());
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !gate()->busy(); }, 20s));
+    EXPECT_EQ(dock()->mode(), Mode::minimal);
     EXPECT_TRUE(accessible(item("minimalTab"))->state().checked);
     EXPECT_TRUE(ScreenFixture::waitUntil([&] { return home.state().value("staticOnly").toBool(); }));
 }
@@ -482,7 +484,7 @@ TEST_F(Accessibility, PresetsThroughBothDialogs)
     QTest::keyClick(&f.view(), Qt::Key_Escape);
     ScreenFixture::settle();
     EXPECT_FALSE(shown("presetNameField"));
-    EXPECT_TRUE(state()->presets().isEmpty());
+    EXPECT_TRUE(presets().isEmpty());
 
     perform(item("savePresetButton"), kPress);
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return shown("presetNameField"); }));
@@ -499,8 +501,8 @@ TEST_F(Accessibility, PresetsThroughBothDialogs)
     name->replaceText(1, 2, QStringLiteral("e"));
     EXPECT_EQ(accessible(f.find("presetNameField"))->textInterface()->text(0, 4), "Desk");
     perform(f.find("nameSave"), kPress);
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return state()->presets().size() == 1 && !state()->busy(); }));
-    const Preset saved = state()->presets().first();
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return presets().size() == 1 && !gate()->busy(); }));
+    const Preset saved = presets().first();
     EXPECT_EQ(saved.name(), "Desk");
     ScreenFixture::settle();
     const QString id = saved.id();
@@ -519,8 +521,9 @@ TEST_F(Accessibility, PresetsThroughBothDialogs)
     ScreenFixture::settle();
     EXPECT_EQ(f.item("editSizeValue")->property("text").toString(), "32 px");
     perform(f.find("editSave"), kPress);
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return state()->toastMsg().contains(QStringLiteral("updated")); }));
-    const Preset edited = state()->presets().first();
+    ASSERT_TRUE(
+        ScreenFixture::waitUntil([&] { return f.screen()->toasts()->message().contains(QStringLiteral("updated")); }));
+    const Preset edited = presets().first();
     EXPECT_EQ(edited.tweaks()["showRecents"].get<bool>(), !recents);
     EXPECT_EQ(edited.tweaks()["pos"], "right");
     EXPECT_EQ(edited.tweaks()["size"], 32);
@@ -528,16 +531,16 @@ TEST_F(Accessibility, PresetsThroughBothDialogs)
     EXPECT_EQ(commandCount() - commands, 0 + int(ScreenFixture::commands("p-update-plist").size()));
 
     // Delete: Cancel keeps it, the confirm button deletes it.
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return state()->toastMsg().isEmpty(); }));
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.screen()->toasts()->message().isEmpty(); }));
     perform(f.item("deletePreset_" + id), kPress);
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return host->confirmOpen(); }));
     ScreenFixture::settle();
     perform(f.find("confirmCancel"), kPress);
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !host->confirmOpen(); }));
-    EXPECT_EQ(state()->presets().size(), 1);
+    EXPECT_EQ(presets().size(), 1);
     perform(f.item("deletePreset_" + id), kPress);
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return host->confirmOpen(); }));
     ScreenFixture::settle();
     perform(f.find("confirmAccept"), kPress);
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return state()->presets().isEmpty(); }));
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return presets().isEmpty(); }));
 }

@@ -43,9 +43,9 @@ TEST(HomeScreen, StartsInNormalModeInTealAndTurnsBlueInMinimal)
     EXPECT_EQ(argbOf(f.item("makerLink")), kNormalAccent);
     EXPECT_TRUE(f.item("normalTab")->property("selected").toBool());
 
-    f.state()->setShowLogs(true);
-    f.state()->setMode(Mode::minimal);
-    f.state()->switchAnimation().setValue(1.0);
+    f.screen()->setShowLogs(true);
+    f.screen()->dock()->setMode(Mode::minimal);
+    f.screen()->dock()->switchAnimation().setValue(1.0);
     ScreenFixture::settle();
     EXPECT_EQ(f.item("modeTitle")->property("text").toString(), "Minimal Mode");
     EXPECT_EQ(f.item("modeSubtitle")->property("text").toString(), "Only running apps are visible");
@@ -59,10 +59,10 @@ TEST(HomeScreen, HeaderWorksWhileBusyAndTheSchemeFlipKeepsTheLogPane)
     test::TempHome home;
     ScreenFixture f;
     test::await(ActivityLog::write(QStringLiteral("  CMD[sz]: defaults read com.apple.dock tilesize")));
-    f.state()->setBusy(true);
+    f.screen()->gate()->setOutsideOperation(true);
 
     f.click("logsPill");
-    EXPECT_TRUE(f.state()->showLogs());
+    EXPECT_TRUE(f.screen()->showLogs());
     EXPECT_TRUE(f.item("logPane")->isVisible());
     EXPECT_FALSE(f.item("mainPage")->isVisible());
     QQuickItem* list = f.item("logList");
@@ -74,14 +74,14 @@ TEST(HomeScreen, HeaderWorksWhileBusyAndTheSchemeFlipKeepsTheLogPane)
 
     f.click("schemeToggle");
     ScreenFixture::settle();
-    EXPECT_FALSE(f.state()->dark());
-    EXPECT_TRUE(f.state()->showLogs());
+    EXPECT_FALSE(f.screen()->dark());
+    EXPECT_TRUE(f.screen()->showLogs());
     EXPECT_TRUE(f.item("logPane")->isVisible());
     EXPECT_EQ(argbOf(row), 0xFF44444A) << "the pane is recoloured in place";
     EXPECT_EQ(argbOf(f.view().rootObject()->findChild<QQuickItem*>(QStringLiteral("home"))), 0xFFE8E8ED);
 
     f.click("logsPill");
-    EXPECT_FALSE(f.state()->showLogs());
+    EXPECT_FALSE(f.screen()->showLogs());
     EXPECT_TRUE(f.item("mainPage")->isVisible());
 }
 
@@ -116,7 +116,7 @@ TEST(LogPane, CopiesFourHundredEntriesAndKeepsTheNewestInView)
         const QString message = (i == 10) ? QStringLiteral("  OUT[x]: two\nlines") : QStringLiteral("  line %1").arg(i);
         test::await(ActivityLog::write(message));
     }
-    f.state()->setShowLogs(true);
+    f.screen()->setShowLogs(true);
     QQuickItem* list = f.item("logList");
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return list->property("count").toInt() == 400; }));
     ScreenFixture::settle();
@@ -133,8 +133,8 @@ TEST(LogPane, CopiesFourHundredEntriesAndKeepsTheNewestInView)
 
     QGuiApplication::clipboard()->clear();
     f.click("copyLogs");
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.state()->toastMsg() == "Copied"; }));
-    EXPECT_FALSE(f.state()->toastErr());
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.screen()->toasts()->message() == "Copied"; }));
+    EXPECT_FALSE(f.screen()->toasts()->error());
     const QString copied = QGuiApplication::clipboard()->text();
     EXPECT_EQ(copied, ActivityLog::lines().join('\n'));
     EXPECT_EQ(ActivityLog::lines().size(), 400);
@@ -150,7 +150,7 @@ TEST(LogPane, ClearEmptiesTheLogAndItsFileWithoutAsking)
     ScreenFixture f;
     test::await(ActivityLog::write(QStringLiteral("  ✅ something")));
     ASSERT_GT(QFile(home.logFile()).size(), 0);
-    f.state()->setShowLogs(true);
+    f.screen()->setShowLogs(true);
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.item("logList")->isVisible(); }));
     EXPECT_FALSE(f.item("noLogs")->isVisible());
 
@@ -225,7 +225,7 @@ TEST(Dialogs, SpacerInfoOpensAndCloses)
 {
     test::TempHome home;
     ScreenFixture f;
-    f.state()->setBusy(true);
+    f.screen()->gate()->setOutsideOperation(true);
     f.click("spacerInfoButton");
     ASSERT_TRUE(
         ScreenFixture::waitUntil([&] { return f.find("spacerInfoClose") && f.find("spacerInfoClose")->isVisible(); }));
@@ -263,11 +263,11 @@ TEST(Footer, ReportsAnOpenerThatCannotStart)
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(emptyPath.path()));
     f.click("makerLink");
-    const bool shown = ScreenFixture::waitUntil([&] { return !f.state()->toastMsg().isEmpty(); });
+    const bool shown = ScreenFixture::waitUntil([&] { return !f.screen()->toasts()->message().isEmpty(); });
     qputenv("PATH", oldPath);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(f.state()->toastMsg(), "Could not open website");
-    EXPECT_TRUE(f.state()->toastErr());
+    EXPECT_EQ(f.screen()->toasts()->message(), "Could not open website");
+    EXPECT_TRUE(f.screen()->toasts()->error());
     EXPECT_TRUE(ActivityLog::lines().isEmpty()) << "opening the site leaves no log entry";
     EXPECT_TRUE(QFile::exists(home.file("cache/About Baylo.md")));
     engine::Services::instance().setFileLocations(nullptr);
@@ -277,9 +277,9 @@ TEST(HomeScreen, EveryControlHasANameAnAccessibleNameAndARole)
 {
     test::TempHome home;
     ScreenFixture f;
-    f.state()->setShowLogs(true);
+    f.screen()->setShowLogs(true);
     ScreenFixture::settle();
-    f.state()->setShowLogs(false);
+    f.screen()->setShowLogs(false);
     ScreenFixture::settle();
     int controls = 0;
     for (QQuickItem* item : f.allItems()) {
@@ -405,8 +405,8 @@ TEST(HomeScreen, StartAtLoginIsOffUntilTurnedOnAndShowsWhatTheSystemHolds)
     f.click("startAtLoginSwitch");
     EXPECT_TRUE(item->on);
     EXPECT_TRUE(ScreenFixture::waitUntil([&] { return toggle->property("checked").toBool(); }));
-    EXPECT_EQ(f.state()->toastMsg(), "Could not turn off Start at login");
-    EXPECT_TRUE(f.state()->toastErr());
+    EXPECT_EQ(f.screen()->toasts()->message(), "Could not turn off Start at login");
+    EXPECT_TRUE(f.screen()->toasts()->error());
 }
 
 TEST(HomeScreen, KeepUndoHistoryIsOnUntilTurnedOffAndStoredWithThePreferences)
@@ -428,5 +428,5 @@ TEST(HomeScreen, KeepUndoHistoryIsOnUntilTurnedOffAndStoredWithThePreferences)
     f.click("undoHistorySwitch");
     EXPECT_TRUE(ScreenFixture::waitUntil([&] { return !toggle->property("checked").toBool(); }))
         << "shows what the store holds";
-    EXPECT_EQ(f.state()->toastMsg(), "Could not save the setting");
+    EXPECT_EQ(f.screen()->toasts()->message(), "Could not save the setting");
 }

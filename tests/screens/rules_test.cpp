@@ -1,4 +1,5 @@
-#include "app/dock/homestate.h"
+#include "app/dock/dockcontroller.h"
+#include "app/dock/operationgate.h"
 #include "app/screens/looks/glyphs.h"
 #include "app/screens/looks/looks.h"
 #include "app/screens/models/rules.h"
@@ -142,7 +143,8 @@ TEST(Looks, SchemesAndStatesPickTheirColours)
 
 TEST(SettingRows, RulesFollowTheState)
 {
-    HomeState state;
+    OperationGate gate;
+    DockController dock(gate);
     const auto byName = [](const char* name) -> const SettingRow& {
         for (const SettingRow& r : settingRows())
             if (QLatin1String(r.name) == QLatin1String(name))
@@ -155,28 +157,28 @@ TEST(SettingRows, RulesFollowTheState)
     const SettingRow& magSize = byName("magnifiedSizeSlider");
     const SettingRow& spacer = byName("spacerRow");
 
-    state.setAutohideOn(false);
-    state.setMagnification(false);
-    EXPECT_TRUE(rowEnabled(recents, state));
-    EXPECT_FALSE(rowEnabled(speed, state));
-    EXPECT_TRUE(rowDimmed(speed, state));
-    EXPECT_TRUE(rowDimmed(magSize, state));
+    dock.setSetting(dockKey(DockSetting::autohideOn), false);
+    dock.setSetting(dockKey(DockSetting::magnification), false);
+    EXPECT_TRUE(rowEnabled(recents, dock));
+    EXPECT_FALSE(rowEnabled(speed, dock));
+    EXPECT_TRUE(rowDimmed(speed, dock));
+    EXPECT_TRUE(rowDimmed(magSize, dock));
 
-    state.setBusy(true);
-    state.setAutohideOn(true);
-    state.setMagnification(true);
-    EXPECT_FALSE(rowEnabled(recents, state));
-    EXPECT_FALSE(rowEnabled(speed, state));
-    EXPECT_FALSE(rowDimmed(speed, state)) << "busy disables without fading";
-    EXPECT_FALSE(rowEnabled(magSize, state));
-    EXPECT_TRUE(rowEnabled(iconSize, state)) << "Icon size is never disabled";
+    gate.setOutsideOperation(true);
+    dock.setSetting(dockKey(DockSetting::autohideOn), true);
+    dock.setSetting(dockKey(DockSetting::magnification), true);
+    EXPECT_FALSE(rowEnabled(recents, dock));
+    EXPECT_FALSE(rowEnabled(speed, dock));
+    EXPECT_FALSE(rowDimmed(speed, dock)) << "busy disables without fading";
+    EXPECT_FALSE(rowEnabled(magSize, dock));
+    EXPECT_TRUE(rowEnabled(iconSize, dock)) << "Icon size is never disabled";
 
-    state.setBusy(false);
-    EXPECT_FALSE(rowLocked(spacer, state));
-    state.setMode(Mode::minimal);
-    EXPECT_TRUE(rowLocked(spacer, state));
-    EXPECT_TRUE(rowLocked(recents, state));
-    EXPECT_FALSE(rowLocked(iconSize, state));
+    gate.setOutsideOperation(false);
+    EXPECT_FALSE(rowLocked(spacer, dock));
+    dock.setMode(Mode::minimal);
+    EXPECT_TRUE(rowLocked(spacer, dock));
+    EXPECT_TRUE(rowLocked(recents, dock));
+    EXPECT_FALSE(rowLocked(iconSize, dock));
 }
 
 TEST(SettingRows, EveryRowHasItsIconAndAWriter)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/dock/homestate.h"
 #include "app/screens/models/homescreen.h"
 #include "engine/services.h"
 #include "tests/support/fakewindow.h"
@@ -25,7 +24,6 @@ public:
 
     [[nodiscard]] QQuickView& view() { return *m_view; }
     [[nodiscard]] HomeScreen* screen() const { return m_screen; }
-    [[nodiscard]] HomeState* state() const { return m_screen->state(); }
 
     // The one item with this objectName (a failed test assertion when there is none or several).
     [[nodiscard]] QQuickItem* item(const QString& objectName) const;

@@ -30,7 +30,8 @@ protected:
     test::ScopedWindow window;
     ScreenFixture f;
 
-    HomeState* state() { return f.state(); }
+    DockController* dock() { return f.screen()->dock(); }
+    OperationGate* gate() { return f.screen()->gate(); }
     [[nodiscard]] int commandCount() const
     {
         int n = 0;
@@ -44,9 +45,9 @@ protected:
 
 TEST_F(Settings, BusyLeavesOnlyIconSizeAndTheHeaderWorking)
 {
-    state()->setAutohideOn(true);
-    state()->setMagnification(true);
-    state()->setBusy(true);
+    dock()->setSetting(dockKey(DockSetting::autohideOn), true);
+    dock()->setSetting(dockKey(DockSetting::magnification), true);
+    gate()->setOutsideOperation(true);
     ScreenFixture::settle();
 
     for (const char* name :
@@ -62,11 +63,11 @@ TEST_F(Settings, BusyLeavesOnlyIconSizeAndTheHeaderWorking)
     ScreenFixture::settle();
     EXPECT_EQ(commandCount(), 0) << ActivityLog::lines().join('\n').toStdString();
     EXPECT_FALSE(f.screen()->dialogs()->confirmOpen());
-    EXPECT_TRUE(state()->showRecents());
-    EXPECT_EQ(state()->pos(), "bottom");
-    EXPECT_EQ(state()->effect(), "genie");
-    EXPECT_EQ(state()->ahSpeed(), 1.0);
-    EXPECT_EQ(state()->magSize(), 128.0);
+    EXPECT_TRUE(dock()->settings().showRecents);
+    EXPECT_EQ(dock()->settings().pos, "bottom");
+    EXPECT_EQ(dock()->settings().effect, "genie");
+    EXPECT_EQ(dock()->settings().ahSpeed, 1.0);
+    EXPECT_EQ(dock()->settings().magSize, 128.0);
     EXPECT_NEAR(f.item("resetButton")->opacity(), 0.3, 0.01);
 
     // Icon size still moves, but what it chose reaches the Dock only once the operation has ended.
@@ -79,10 +80,10 @@ TEST_F(Settings, BusyLeavesOnlyIconSizeAndTheHeaderWorking)
 
     f.click("schemeToggle");
     f.click("logsPill");
-    EXPECT_FALSE(state()->dark());
-    EXPECT_TRUE(state()->showLogs());
+    EXPECT_FALSE(f.screen()->dark());
+    EXPECT_TRUE(f.screen()->showLogs());
 
-    state()->setBusy(false);
+    gate()->setOutsideOperation(false);
     ASSERT_TRUE(ScreenFixture::waitForCommands("sz", 1));
     ScreenFixture::settle(300ms);
     EXPECT_EQ(ScreenFixture::commands("sz"),
@@ -97,7 +98,7 @@ TEST_F(Settings, BusyLeavesOnlyIconSizeAndTheHeaderWorking)
 // screen, and the Dock gets it once the operation ends.
 TEST_F(Settings, ASliderReleasedAsAnOperationBeginsIsWrittenAfterIt)
 {
-    state()->setMagnification(true);
+    dock()->setSetting(dockKey(DockSetting::magnification), true);
     ScreenFixture::settle();
     QQuickItem* slider = f.item("magnifiedSizeSlider");
     double chosen = 0;
@@ -105,20 +106,20 @@ TEST_F(Settings, ASliderReleasedAsAnOperationBeginsIsWrittenAfterIt)
     f.drag(sliderPoint(f, slider, 128), sliderPoint(f, slider, 200), 4, [&] {
         if (++moves < 4)
             return;
-        chosen = state()->magSize();
-        state()->setBusy(true);
+        chosen = dock()->settings().magSize;
+        gate()->setOutsideOperation(true);
     });
     ScreenFixture::settle();
     EXPECT_GT(chosen, 128.0);
     EXPECT_EQ(commandCount(), 0);
-    EXPECT_EQ(state()->magSize(), chosen);
+    EXPECT_EQ(dock()->settings().magSize, chosen);
 
-    state()->setBusy(false);
+    gate()->setOutsideOperation(false);
     ASSERT_TRUE(ScreenFixture::waitForCommands("mgsz", 1));
     EXPECT_EQ(
         ScreenFixture::commands("mgsz"),
         QStringList{QString("defaults write com.apple.dock largesize -int %1 && killall Dock").arg(qint64(chosen))});
-    EXPECT_EQ(state()->magSize(), chosen);
+    EXPECT_EQ(dock()->settings().magSize, chosen);
 }
 
 TEST_F(Settings, SliderDragShowsEveryStepAndWritesOnceAtTheEnd)
@@ -138,16 +139,16 @@ TEST_F(Settings, SliderDragShowsEveryStepAndWritesOnceAtTheEnd)
     ScreenFixture::settle(300ms);
     EXPECT_EQ(ScreenFixture::commands("sz"),
               QStringList{"defaults write com.apple.dock tilesize -int 64 && killall Dock"});
-    EXPECT_EQ(state()->size(), 64.0);
+    EXPECT_EQ(dock()->settings().size, 64.0);
     EXPECT_EQ(home.read("tilesize"), "64");
     EXPECT_EQ(window->drags, 0) << "the slider takes its drag; the window stays";
 }
 
 TEST_F(Settings, ThumbsClampWhileTheTextShowsTheField)
 {
-    state()->setSize(10);
-    state()->setMagnification(true);
-    state()->setMagSize(300);
+    dock()->setSetting(dockKey(DockSetting::size), 10);
+    dock()->setSetting(dockKey(DockSetting::magnification), true);
+    dock()->setSetting(dockKey(DockSetting::magSize), 300);
     ScreenFixture::settle();
     QQuickItem* size = f.item("iconSizeSlider");
     QQuickItem* mag = f.item("magnifiedSizeSlider");
@@ -161,8 +162,8 @@ TEST_F(Settings, ThumbsClampWhileTheTextShowsTheField)
 
 TEST_F(Settings, SwitchedOffRowsFadeAndIgnoreInput)
 {
-    state()->setAutohideOn(false);
-    state()->setMagnification(false);
+    dock()->setSetting(dockKey(DockSetting::autohideOn), false);
+    dock()->setSetting(dockKey(DockSetting::magnification), false);
     ScreenFixture::settle();
     for (const char* slot : {"speedSliderSlot", "delaySliderSlot", "magnifiedSizeSliderSlot"})
         EXPECT_NEAR(f.item(QString::fromLatin1(slot))->opacity(), 0.35, 0.01) << slot;
@@ -177,26 +178,26 @@ TEST_F(Settings, SwitchedOffRowsFadeAndIgnoreInput)
     f.click("delaySliderReset");
     ScreenFixture::settle();
     EXPECT_EQ(commandCount(), 0);
-    EXPECT_EQ(state()->ahSpeed(), 1.0);
-    EXPECT_EQ(state()->ahDelay(), 0.2);
-    EXPECT_EQ(state()->magSize(), 128.0);
+    EXPECT_EQ(dock()->settings().ahSpeed, 1.0);
+    EXPECT_EQ(dock()->settings().ahDelay, 0.2);
+    EXPECT_EQ(dock()->settings().magSize, 128.0);
 
     // "Enable auto-hide" stays usable and brings the block back.
     f.click("autoHideSwitch");
     ASSERT_TRUE(ScreenFixture::waitForCommands("ah", 1));
     EXPECT_EQ(ScreenFixture::commands("ah"),
               QStringList{"defaults write com.apple.dock autohide -bool true && killall Dock"});
-    EXPECT_TRUE(state()->autohideOn());
+    EXPECT_TRUE(dock()->settings().autohideOn);
     ScreenFixture::settle();
     EXPECT_NEAR(f.item("speedSliderSlot")->opacity(), 1.0, 0.01);
     f.click("speedSliderReset");
     ASSERT_TRUE(ScreenFixture::waitForCommands("rAHS", 1));
-    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return state()->toastMsg() == "Speed reset"; }));
+    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return f.screen()->toasts()->message() == "Speed reset"; }));
 }
 
 TEST_F(Settings, MinimalModeLocksRecentsAndTheSpacerRowOnly)
 {
-    state()->setMode(Mode::minimal);
+    dock()->setMode(Mode::minimal);
     ScreenFixture::settle();
     EXPECT_NEAR(f.item("recentsSwitchSlot")->opacity(), 0.35, 0.01);
     EXPECT_NEAR(f.item("spacerRowSlot")->opacity(), 0.35, 0.01);
@@ -207,7 +208,7 @@ TEST_F(Settings, MinimalModeLocksRecentsAndTheSpacerRowOnly)
     f.click("spacerInfoButton");
     ScreenFixture::settle();
     EXPECT_EQ(commandCount(), 0);
-    EXPECT_TRUE(state()->showRecents());
+    EXPECT_TRUE(dock()->settings().showRecents);
     EXPECT_FALSE(f.find("spacerInfoClose") && f.find("spacerInfoClose")->isVisible());
 
     f.click("indicatorsSwitch");
@@ -227,13 +228,13 @@ TEST_F(Settings, SelectorsWriteTheirValueEvenWhenAlreadySelected)
 
     f.click("position_left");
     ASSERT_TRUE(ScreenFixture::waitForCommands("pos", 2));
-    EXPECT_EQ(state()->pos(), "left");
+    EXPECT_EQ(dock()->settings().pos, "left");
     EXPECT_TRUE(f.item("position_left")->property("selected").toBool());
     EXPECT_EQ(home.read("orientation"), "left");
 
     f.click("effect_suck");
     ASSERT_TRUE(ScreenFixture::waitForCommands("eff", 1));
-    EXPECT_EQ(state()->effect(), "suck");
+    EXPECT_EQ(dock()->settings().effect, "suck");
     EXPECT_EQ(home.read("mineffect"), "suck");
 }
 
@@ -248,7 +249,7 @@ TEST_F(Settings, ResetAsksFirstAndAClickOutsideRunsNothing)
     f.clickAt(QPoint(5, 5));
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !f.screen()->dialogs()->confirmOpen(); }));
     ScreenFixture::settle();
-    EXPECT_FALSE(state()->busy());
+    EXPECT_FALSE(gate()->busy());
     EXPECT_EQ(commandCount(), 0);
 }
 
@@ -256,7 +257,7 @@ TEST_F(Settings, SpacerRowAddsASpacerTile)
 {
     f.click("spacerRow");
     ASSERT_TRUE(ScreenFixture::waitForCommands("spc", 1));
-    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return state()->toastMsg() == "Spacer added"; }));
+    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return f.screen()->toasts()->message() == "Spacer added"; }));
     EXPECT_TRUE(home.read("persistent-apps").value_or(QString()).contains("spacer-tile"));
 }
 
@@ -267,12 +268,12 @@ TEST_F(Settings, MinimalTabSwitchesAndTheTabsRestWhileTheDockSettles)
     EXPECT_EQ(commandCount(), 0) << "the selected tab does not react";
 
     f.click("minimalTab");
-    EXPECT_TRUE(state()->busy());
+    EXPECT_TRUE(gate()->busy());
     EXPECT_EQ(f.item("modeTitle")->property("text").toString(), "Switching…");
     EXPECT_EQ(f.item("modeSubtitle")->property("text").toString(), "Please wait…");
     EXPECT_TRUE(f.item("modeSpinner")->isVisible());
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !state()->busy(); }, 20s));
-    EXPECT_EQ(state()->mode(), Mode::minimal);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !gate()->busy(); }, 20s));
+    EXPECT_EQ(dock()->mode(), Mode::minimal);
     EXPECT_EQ(f.item("modeTitle")->property("text").toString(), "Minimal Mode");
     EXPECT_EQ(f.item("modeSubtitle")->property("text").toString(), "Dock is settling — please wait…");
     EXPECT_TRUE(ScreenFixture::waitUntil([&] { return home.state().value("staticOnly").toBool(); }));
@@ -280,8 +281,8 @@ TEST_F(Settings, MinimalTabSwitchesAndTheTabsRestWhileTheDockSettles)
     const int before = commandCount();
     f.click("normalTab");
     ScreenFixture::settle(200ms);
-    EXPECT_FALSE(state()->busy());
+    EXPECT_FALSE(gate()->busy());
     EXPECT_EQ(commandCount(), before) << "no switch while the Dock settles";
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !state()->stabilizing(); }, 6s));
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !dock()->stabilizing(); }, 6s));
     EXPECT_EQ(f.item("modeSubtitle")->property("text").toString(), "Only running apps are visible");
 }

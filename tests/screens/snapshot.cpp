@@ -1,6 +1,5 @@
 // Writes screenshots of the home screen in both schemes and both modes, for a person to look at.
 // Usage: screens_snapshot OUTPUT_DIR [HEIGHT]
-#include "app/dock/homestate.h"
 #include "app/runner/log.h"
 #include "app/screens/entry.h"
 #include "app/screens/models/dialoghost.h"
@@ -64,7 +63,7 @@ int main(int argc, char** argv)
     view.resize(400, height);
     view.show();
     auto* screen = view.rootObject()->findChild<baylo::HomeScreen*>();
-    baylo::HomeState* state = screen->state();
+    baylo::DockController* dock = screen->dock();
 
     // Some log lines of each colour for the log pane.
     const QStringList sample = {QStringLiteral("════ SYNC ════"),
@@ -80,14 +79,14 @@ int main(int argc, char** argv)
 
     for (const bool dark : {true, false}) {
         for (const bool minimal : {false, true}) {
-            state->setDark(dark);
-            state->setMode(minimal ? baylo::Mode::minimal : baylo::Mode::normal);
-            state->switchAnimation().setValue(minimal ? 1.0 : 0.0);
-            state->setAutohideOn(true);
-            state->showToast(minimal ? QStringLiteral("Could not open website") : QStringLiteral("Minimal mode active"),
-                             minimal);
+            screen->setDark(dark);
+            dock->setMode(minimal ? baylo::Mode::minimal : baylo::Mode::normal);
+            dock->switchAnimation().setValue(minimal ? 1.0 : 0.0);
+            dock->setSetting(baylo::dockKey(baylo::DockSetting::autohideOn), true);
+            screen->toasts()->show(
+                minimal ? QStringLiteral("Could not open website") : QStringLiteral("Minimal mode active"), minimal);
             for (const bool logs : {false, true}) {
-                state->setShowLogs(logs);
+                screen->setShowLogs(logs);
                 settle(700);
                 const QString name = QStringLiteral("%1/%2-%3%4.png")
                                          .arg(out, dark ? QStringLiteral("dark") : QStringLiteral("light"),
@@ -106,21 +105,21 @@ int main(int argc, char** argv)
     };
 
     // A switch half-way, the reset question, the spacer explanation.
-    state->setShowLogs(false);
-    state->setDark(true);
-    state->setMode(baylo::Mode::normal);
-    state->switchAnimation().setValue(0.5);
-    state->setBusy(true);
+    screen->setShowLogs(false);
+    screen->setDark(true);
+    dock->setMode(baylo::Mode::normal);
+    dock->switchAnimation().setValue(0.5);
+    screen->gate()->setOutsideOperation(true);
     shoot(QStringLiteral("dark-switching.png"));
-    state->setBusy(false);
-    state->switchAnimation().setValue(0.0);
+    screen->gate()->setOutsideOperation(false);
+    dock->switchAnimation().setValue(0.0);
     auto question =
         screen->dialogs()->confirm(QStringLiteral("Reset Dock?"),
                                    QStringLiteral("Restores factory macOS defaults. All customisations will be lost."),
                                    QStringLiteral("Reset"), baylo::ConfirmRole::Destructive);
     shoot(QStringLiteral("dark-confirm.png"));
     screen->dialogs()->answerConfirm(false);
-    state->setDark(false);
+    screen->setDark(false);
     if (QObject* home = view.rootObject()->findChild<QObject*>(QStringLiteral("home")))
         QMetaObject::invokeMethod(home, "showSpacerInfo");
     shoot(QStringLiteral("light-spacer-info.png"));

@@ -12,6 +12,8 @@ LoginSwitch::LoginSwitch(QObject* parent)
     refresh();
 }
 
+HomeScreen* LoginSwitch::screen() const { return m_screen; }
+
 void LoginSwitch::setScreen(HomeScreen* screen)
 {
     if (m_screen == screen)

@@ -28,7 +28,7 @@ class LoginSwitch : public QObject {
 public:
     explicit LoginSwitch(QObject* parent = nullptr);
 
-    [[nodiscard]] HomeScreen* screen() const { return m_screen; }
+    [[nodiscard]] HomeScreen* screen() const;
     void setScreen(HomeScreen* screen);
 
     // Whether this system has a login item for Baylo at all.

@@ -14,6 +14,8 @@ LogModel::LogModel(QObject* parent)
     connect(ActivityLog::notifier(), &LogSignals::changed, this, &LogModel::scheduleRefresh);
 }
 
+HomeScreen* LogModel::screen() const { return m_screen; }
+
 void LogModel::setScreen(HomeScreen* screen)
 {
     if (m_screen == screen)

@@ -24,7 +24,7 @@ class LogModel : public QAbstractListModel {
 public:
     explicit LogModel(QObject* parent = nullptr);
 
-    [[nodiscard]] HomeScreen* screen() const { return m_screen; }
+    [[nodiscard]] HomeScreen* screen() const;
     void setScreen(HomeScreen* screen);
     [[nodiscard]] int count() const { return int(m_lines.size()); }
 

@@ -197,6 +197,8 @@ SettingRowsModel::SettingRowsModel(QObject* parent)
     rebuild();
 }
 
+HomeScreen* SettingRowsModel::screen() const { return m_screen; }
+
 void SettingRowsModel::setScreen(HomeScreen* screen)
 {
     if (m_screen == screen)

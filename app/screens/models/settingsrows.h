@@ -68,7 +68,7 @@ public:
 
     explicit SettingRowsModel(QObject* parent = nullptr);
 
-    [[nodiscard]] HomeScreen* screen() const { return m_screen; }
+    [[nodiscard]] HomeScreen* screen() const;
     void setScreen(HomeScreen* screen);
     [[nodiscard]] QString card() const;
     void setCard(const QString& card);

@@ -14,6 +14,8 @@ UndoHistorySwitch::UndoHistorySwitch(QObject* parent)
 {
 }
 
+HomeScreen* UndoHistorySwitch::screen() const { return m_screen; }
+
 void UndoHistorySwitch::setScreen(HomeScreen* screen)
 {
     if (m_screen == screen)

@@ -27,7 +27,7 @@ class UndoHistorySwitch : public QObject {
 public:
     explicit UndoHistorySwitch(QObject* parent = nullptr);
 
-    [[nodiscard]] HomeScreen* screen() const { return m_screen; }
+    [[nodiscard]] HomeScreen* screen() const;
     void setScreen(HomeScreen* screen);
 
     [[nodiscard]] bool value() const { return m_value; }
