@@ -1,6 +1,6 @@
 // The Dock operations against the Dock stand-in, each in a HOME of its own.
+#include "app/core/appcore.h"
 #include "app/history/journal.h"
-#include "app/dock/homestate.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
 #include "host/benchwork.h"
@@ -21,7 +21,7 @@
 namespace {
 
 using baylo::ActivityLog;
-using baylo::HomeState;
+using baylo::AppCore;
 using baylo::test::DockSimHome;
 
 // The Dock, the preference store and the dialogs an operation meets in the program.
@@ -29,13 +29,12 @@ struct DockRig {
     DockSimHome home;
     std::shared_ptr<baylo::engine::KeyValuePreferences> previous = baylo::engine::Services::instance().preferences();
     baylo::test::ScriptedDialogs dialogs;
-    HomeState state;
+    AppCore core;
 
     DockRig()
     {
         baylo::engine::Services::instance().setPreferences(std::make_shared<baylo::host::SettingsPreferences>());
-        state.setDialogs(&dialogs);
-        state.setPulsePaused(true); // no window here: the ring would only add timer ticks
+        core.setDialogs(&dialogs);
     }
     ~DockRig() { baylo::engine::Services::instance().setPreferences(previous); }
 };
@@ -104,7 +103,7 @@ void BM_sync(benchmark::State& state)
 {
     DockRig& rig = ::rig();
     for (auto _ : state) {
-        auto sync = rig.state.syncFromDock();
+        auto sync = rig.core.dock().sync();
         QCoro::waitFor(std::move(sync));
     }
 }
@@ -174,8 +173,8 @@ void BM_writeSetting(benchmark::State& state)
     for (auto _ : state) {
         size = size == 40 ? 41 : 40;
         const qint64 dock = rig.home.dockPid();
-        auto write = rig.state.writeIconSize(size);
-        if (!QCoro::waitFor(std::move(write)))
+        auto write = rig.core.dock().writeSetting(baylo::dockKey(baylo::DockSetting::size), size);
+        if (!QCoro::waitFor(std::move(write)).ok())
             state.SkipWithError("the Dock did not take the write");
         // Untimed: the next write's `killall Dock` needs the restarted Dock.
         state.PauseTiming();
@@ -198,14 +197,14 @@ void BM_toNrm(benchmark::State& state)
 {
     DockRig& rig = ::rig();
     for (auto _ : state) {
-        auto toMin = rig.state.switchToMinimal();
+        auto toMin = rig.core.dock().switchToMinimal();
         QCoro::waitFor(std::move(toMin));
         if (rig.home.waitForDock() == 0)
             fail(state, "the Dock did not come back after Minimal");
 
         LogClock clock;
         const qint64 start = clock.now();
-        auto toNrm = rig.state.switchToNormal();
+        auto toNrm = rig.core.dock().switchToNormal();
         QCoro::waitFor(std::move(toNrm));
         const qint64 total = clock.now() - start;
 
@@ -224,37 +223,29 @@ BENCHMARK(BM_toNrm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(
 void BM_loadPreset(benchmark::State& state)
 {
     DockRig& rig = ::rig();
-    if (rig.state.presets().isEmpty()) {
+    if (rig.core.presets().presets().isEmpty()) {
         rig.dialogs.names = {QStringLiteral("Bench")};
-        auto save = rig.state.savePreset();
+        auto save = rig.core.presets().save();
         QCoro::waitFor(std::move(save));
     }
-    if (rig.state.presets().isEmpty()) {
+    if (rig.core.presets().presets().isEmpty()) {
         fail(state, "the preset was not saved");
         return;
     }
-    const baylo::Preset preset = rig.state.presets().first();
+    const baylo::Preset preset = rig.core.presets().presets().first();
 
     for (auto _ : state) {
         rig.dialogs.confirmAnswers = {true};
         LogClock clock;
-        // The pause ends where the loaded state is set, which stamps the restore time.
-        std::optional<qint64> settled;
-        const auto watch = QObject::connect(&rig.state, &HomeState::lastRestoreChanged, [&] {
-            if (!settled)
-                settled = clock.now();
-        });
         const qint64 start = clock.now();
-        auto load = rig.state.loadPreset(preset);
+        auto load = rig.core.presets().load(preset);
         QCoro::waitFor(std::move(load));
         const qint64 total = clock.now() - start;
-        QObject::disconnect(watch);
 
-        // Waiting for the Dock to come back, then the settling pause.
-        const auto upDone = clock.at(QStringLiteral("OUT[p-dock-up]"));
-        qint64 waits = clock.span(QStringLiteral("CMD[p-dock-up]"), QStringLiteral("OUT[p-dock-up]"));
-        if (upDone && settled)
-            waits += *settled - *upDone;
+        // Waiting for the Dock to come back, then the settling pause, counted up to where the restore time is
+        // stamped: the end of the backup copy.
+        qint64 waits = clock.span(QStringLiteral("CMD[p-dock-up]"), QStringLiteral("OUT[p-dock-up]")) +
+                       clock.span(QStringLiteral("OUT[p-dock-up]"), QStringLiteral("OUT[p-bk]"));
         if (!clock.at(QStringLiteral("✅ Loaded")))
             fail(state, "the preset did not load");
         setActiveTime(state, total, waits);

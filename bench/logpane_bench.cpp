@@ -1,7 +1,7 @@
 // The log pane built from scratch over a log of 400 entries and over one of 10: its rows are built
 // only as they come into view, so the full log must not cost much more than a short one.
-#include "app/dock/homestate.h"
 #include "app/runner/log.h"
+#include "app/screens/models/homescreen.h"
 #include "tests/support/temphome.h"
 
 #include <QCoro/QCoroTask>
@@ -43,11 +43,11 @@ struct PaneRig {
     baylo::test::TempHome home;
     std::unique_ptr<QQuickView> view;
     std::unique_ptr<QQmlComponent> pane;
-    baylo::HomeState state;
+    baylo::HomeScreen screen;
 
     PaneRig()
     {
-        state.setPulsePaused(true);
+        screen.pulseAnimation().setPaused(true);
         view = std::make_unique<QQuickView>();
         view->resize(368, 700); // the pane's place in the 400 × 860 window
         view->show();
@@ -75,7 +75,8 @@ void BM_logPane(benchmark::State& state, int entries)
     fillLog(entries);
     QCoreApplication::processEvents();
     for (auto _ : state) {
-        QObject* made = r.pane->createWithInitialProperties({{QStringLiteral("home"), QVariant::fromValue(&r.state)}});
+        QObject* made =
+            r.pane->createWithInitialProperties({{QStringLiteral("screen"), QVariant::fromValue(&r.screen)}});
         auto* item = qobject_cast<QQuickItem*>(made);
         if (!item) {
             state.SkipWithError("the log pane could not be created");

@@ -1,8 +1,8 @@
 #include "host/benchwork.h"
 
 #include "app/dock/dockkeys.h"
-#include "app/screens/models/homescreen.h"
 #include "app/runner/runner.h"
+#include "app/screens/models/homescreen.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -100,8 +100,8 @@ struct DockKey {
     int editOrder;                  // position in the edit dialog's result map
     const char* resetTag = nullptr; // the "Reset" link deletes the key under this tag
     const char* resetToast = nullptr;
-    const char* label = "";                    // the setting's name for people ("Icon size")
-    double min = 0;                            // numbers: the range a value may take
+    const char* label = ""; // the setting's name for people ("Icon size")
+    double min = 0;         // numbers: the range a value may take
     double max = 0;
     std::span<const SettingChoice> choices = {}; // texts: the values the Dock knows
 };

@@ -1,10 +1,10 @@
-#include "app/dock/dockcommands.h"
 #include "app/history/undohistory.h"
-#include "app/storage/files.h"
-#include "app/storage/folderlock.h"
+#include "app/dock/dockcommands.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
 #include "app/runner/waiting.h"
+#include "app/storage/files.h"
+#include "app/storage/folderlock.h"
 
 #include <QDateTime>
 #include <QFile>

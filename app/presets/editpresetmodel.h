@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/presets/preset.h"
 #include "app/dock/tweaks.h"
+#include "app/presets/preset.h"
 
 #include <QObject>
 #include <QString>

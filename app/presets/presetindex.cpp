@@ -1,6 +1,5 @@
 #include "app/presets/presetindex.h"
 
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -38,7 +37,6 @@ QList<Preset> decodeIndex(const QByteArray& bytes)
         presets.append(Preset::fromJson(element));
     return presets;
 }
-
 
 QByteArray readIndexFile(const QString& path) { return readLimitedFile(path, kMaxIndexBytes, "the index"); }
 

@@ -5,8 +5,8 @@
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
-#include "app/storage/text.h"
 #include "app/runner/waiting.h"
+#include "app/storage/text.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDateTime>
@@ -347,8 +347,8 @@ QCoro::Task<Outcome> PresetLibrary::remove(Preset preset)
         co_return Outcome::nothing();
     QPointer<PresetLibrary> self(this);
     const QString title = QStringLiteral("Delete ") + inQuotes(preset.name()) + QStringLiteral("?");
-    auto question = m_dialogs->confirm(title, QStringLiteral("This preset will be permanently removed."), QStringLiteral("Delete"),
-                            ConfirmRole::Destructive);
+    auto question = m_dialogs->confirm(title, QStringLiteral("This preset will be permanently removed."),
+                                       QStringLiteral("Delete"), ConfirmRole::Destructive);
     const bool yes = co_await question;
     if (!yes || !self)
         co_return Outcome::nothing();

@@ -2,8 +2,8 @@
 
 #include "app/dock/dockcommands.h"
 #include "app/dock/dockkeys.h"
-#include "app/presets/presetindex.h"
 #include "app/dock/tweaks.h"
+#include "app/presets/presetindex.h"
 #include "app/storage/text.h"
 
 #include <QRegularExpression>

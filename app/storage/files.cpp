@@ -29,8 +29,7 @@ QByteArray readLimitedFile(const QString& path, qint64 maxBytes, const char* wha
         throw FileError("cannot read " + QFile::encodeName(path).toStdString() + ": " +
                         file.errorString().toStdString());
     if (bytes.size() > maxBytes)
-        throw FormatError(std::string(what) + " is larger than " + std::to_string(maxBytes / (1024 * 1024)) +
-                                " MiB");
+        throw FormatError(std::string(what) + " is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB");
     return bytes;
 }
 

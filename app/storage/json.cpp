@@ -67,8 +67,7 @@ nlohmann::ordered_json parseJsonDocument(const QByteArray& bytes, const char* wh
         if ((event == nlohmann::ordered_json::parse_event_t::array_start ||
              event == nlohmann::ordered_json::parse_event_t::object_start) &&
             depth >= kMaxJsonDepth)
-            throw FormatError(std::string(what) + " nests deeper than " + std::to_string(kMaxJsonDepth) +
-                                    " levels");
+            throw FormatError(std::string(what) + " nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         return true;
     };
     return nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), limitDepth);

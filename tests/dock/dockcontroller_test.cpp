@@ -230,9 +230,9 @@ TEST(Operations, BusyBlocksSwitchesAndResetAndACancelledResetRunsNothing)
     ASSERT_FALSE(gate.enter().has_value());
     dialogs.answers = {true};
     using Operation = QCoro::Task<Outcome> (DockController::*)();
-    for (const Operation operation : {Operation(&DockController::switchToMinimal),
-                                      Operation(&DockController::switchToNormal),
-                                      Operation(&DockController::factoryReset)}) {
+    for (const Operation operation :
+         {Operation(&DockController::switchToMinimal), Operation(&DockController::switchToNormal),
+          Operation(&DockController::factoryReset)}) {
         const Outcome outcome = await((s.*operation)());
         EXPECT_TRUE(outcome.cancelled());
         EXPECT_TRUE(outcome.message.isEmpty());

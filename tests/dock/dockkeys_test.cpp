@@ -1,5 +1,5 @@
-#include "app/dock/dockkeys.h"
 #include "app/dock/dockcontroller.h"
+#include "app/dock/dockkeys.h"
 #include "tests/support/printers.h"
 
 #include <gtest/gtest.h>

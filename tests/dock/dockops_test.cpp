@@ -5,16 +5,16 @@
 #include "app/runner/runner.h"
 #include "app/storage/text.h"
 #include "tests/support/async.h"
+#include "tests/support/confirmations.h"
 #include "tests/support/docksimhome.h"
 #include "tests/support/fakepreferences.h"
 #include "tests/support/printers.h"
-#include "tests/support/confirmations.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>

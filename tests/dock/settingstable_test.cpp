@@ -1,7 +1,7 @@
 // The settings table is the only list of the sixteen settings: a wrong member, order or range in one row
 // would reach every consumer at once.
-#include "app/dock/dockkeys.h"
 #include "app/dock/dockcontroller.h"
+#include "app/dock/dockkeys.h"
 #include "app/dock/tweaks.h"
 #include "tests/support/printers.h"
 
@@ -75,9 +75,9 @@ TEST(SettingsTable, DefaultsLieInsideTheirRangeOrChoices)
             EXPECT_LE(d.toDouble(), k.max) << k.tweakKey;
         } else if (d.typeId() == QMetaType::QString) {
             ASSERT_FALSE(k.choices.empty()) << k.tweakKey;
-            EXPECT_TRUE(std::any_of(k.choices.begin(), k.choices.end(),
-                                    [&](const SettingChoice& c) { return d.toString() == QLatin1String(c.value); }))
-                << k.tweakKey;
+            EXPECT_TRUE(std::any_of(k.choices.begin(), k.choices.end(), [&](const SettingChoice& c) {
+                return d.toString() == QLatin1String(c.value);
+            })) << k.tweakKey;
         } else {
             EXPECT_TRUE(k.choices.empty()) << k.tweakKey;
         }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/presets/presetdialogs.h"
 #include "app/presets/editpresetmodel.h"
+#include "app/presets/presetdialogs.h"
 
 #include <QObject>
 #include <QVariant>

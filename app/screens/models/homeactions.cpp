@@ -26,7 +26,10 @@ void HomeActions::redo() { present(m_core.history().redo()); }
 void HomeActions::chooseHistoryEntry(const QString& file) { present(m_core.history().chooseEntry(file)); }
 void HomeActions::savePreset() { present(m_core.presets().save()); }
 void HomeActions::importPreset() { present(m_core.transfer().importChosenFile()); }
-void HomeActions::writeSetting(const DockKey& k, const QVariant& value) { present(m_core.dock().writeSetting(k, value)); }
+void HomeActions::writeSetting(const DockKey& k, const QVariant& value)
+{
+    present(m_core.dock().writeSetting(k, value));
+}
 void HomeActions::resetSetting(const DockKey& k) { present(m_core.dock().resetSetting(k)); }
 
 void HomeActions::loadPreset(const QString& id)

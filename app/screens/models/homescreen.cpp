@@ -240,5 +240,4 @@ QCoro::Task<> ensureStatusItemVisible()
     }
 }
 
-
 } // namespace baylo

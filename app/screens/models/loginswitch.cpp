@@ -50,8 +50,8 @@ void LoginSwitch::commit(int index, bool on)
     emit valueChanged();
     if (!done && m_screen) {
         m_screen->toasts()->show(on ? QStringLiteral("Could not turn on Start at login")
-                             : QStringLiteral("Could not turn off Start at login"),
-                          true);
+                                    : QStringLiteral("Could not turn off Start at login"),
+                                 true);
     }
 }
 

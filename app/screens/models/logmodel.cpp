@@ -1,7 +1,7 @@
 #include "app/screens/models/logmodel.h"
 
-#include "app/screens/models/homescreen.h"
 #include "app/runner/log.h"
+#include "app/screens/models/homescreen.h"
 
 #include <QTimer>
 

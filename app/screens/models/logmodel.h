@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -251,8 +251,9 @@ void SettingRowsModel::rebuild()
         return;
     m_connections.append(connect(m_screen->gate(), &OperationGate::busyChanged, this, &SettingRowsModel::refresh));
     m_connections.append(connect(m_screen->dock(), &DockController::settingChanged, this, [this](DockSetting s) {
-        const bool follows = std::find(std::begin(kRuleSettings), std::end(kRuleSettings), s) != std::end(kRuleSettings) ||
-                             std::any_of(m_rows.begin(), m_rows.end(), [s](const SettingRow* r) { return r->setting == s; });
+        const bool follows =
+            std::find(std::begin(kRuleSettings), std::end(kRuleSettings), s) != std::end(kRuleSettings) ||
+            std::any_of(m_rows.begin(), m_rows.end(), [s](const SettingRow* r) { return r->setting == s; });
         if (follows)
             refresh();
     }));

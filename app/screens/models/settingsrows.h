@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/dock/dockcontroller.h"
-#include "app/screens/models/rowfacts.h"
 #include "app/screens/looks/palette.h"
+#include "app/screens/models/rowfacts.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
