@@ -1,8 +1,9 @@
 // `baylo <command>` end to end: the real program, no display, in a temporary HOME with its own Dock.
 
-#include "app/dock/homestate.h"
+#include "app/core/appcore.h"
 #include "app/dock/operationlock.h"
 #include "app/runner/log.h"
+#include "app/screens/models/homescreen.h"
 #include "engine/messenger.h"
 #include "engine/services.h"
 #include "host/outsideevents.h"
@@ -35,7 +36,8 @@ using baylo::test::writeAll;
 
 namespace {
 
-struct Outcome {
+// What a run of the program left: its exit status, its outputs.
+struct ProgramRun {
     int code = -1;
     QString out;
     QString err;
@@ -67,7 +69,7 @@ protected:
     }
 
     // Runs to its end while the event loop turns (a window in this process may be listening).
-    Outcome baylo(const QStringList& args, const QString& homePath = {}) const
+    ProgramRun baylo(const QStringList& args, const QString& homePath = {}) const
     {
         std::unique_ptr<QProcess> process(start(args, homePath));
         process->closeWriteChannel();
@@ -81,14 +83,14 @@ protected:
 
     QJsonObject status() const
     {
-        const Outcome run = baylo({"status", "--json"});
+        const ProgramRun run = baylo({"status", "--json"});
         EXPECT_EQ(run.code, 0) << run.err.toStdString();
         return QJsonDocument::fromJson(run.out.toUtf8()).object();
     }
 
     QJsonArray presets(const QString& homePath = {}) const
     {
-        const Outcome run = baylo({"preset", "list", "--json"}, homePath);
+        const ProgramRun run = baylo({"preset", "list", "--json"}, homePath);
         EXPECT_EQ(run.code, 0) << run.err.toStdString();
         return QJsonDocument::fromJson(run.out.toUtf8()).array();
     }
@@ -127,7 +129,7 @@ TEST_F(Commands, StatusReadsTheDockAsTheSyncDoes)
     EXPECT_EQ(settings["pos"].toString(), "left");
     EXPECT_EQ(settings["showRecents"].toBool(), true);
 
-    const Outcome text = baylo({"status"});
+    const ProgramRun text = baylo({"status"});
     EXPECT_EQ(text.code, 0);
     EXPECT_TRUE(text.out.startsWith("mode: normal\napps: " + QString::number(tiles) + "\n")) << text.out.toStdString();
     EXPECT_TRUE(text.out.contains("\nsize: 64\n"));
@@ -158,7 +160,7 @@ TEST_F(Commands, SetChecksTheValueBeforeAnythingRuns)
         {{"mode", "tiny"}, "normal or minimal"},
     };
     for (const Bad& b : bad) {
-        const Outcome run = baylo(b.args);
+        const ProgramRun run = baylo(b.args);
         EXPECT_EQ(run.code, 2) << b.args.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains(b.message)) << b.args.join(' ').toStdString() << ": " << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
@@ -166,7 +168,7 @@ TEST_F(Commands, SetChecksTheValueBeforeAnythingRuns)
     EXPECT_EQ(readAll(home.logFile()), logBefore) << "nothing ran";
     EXPECT_EQ(home.dockPid(), dock) << "the Dock was not restarted";
 
-    const Outcome set = baylo({"set", "size", "64"});
+    const ProgramRun set = baylo({"set", "size", "64"});
     EXPECT_EQ(set.code, 0) << set.err.toStdString();
     EXPECT_EQ(home.read("tilesize"), "64");
     EXPECT_TRUE(readAll(home.logFile()).contains("defaults write com.apple.dock tilesize -int 64 && killall Dock"));
@@ -180,17 +182,17 @@ TEST_F(Commands, SetChecksTheValueBeforeAnythingRuns)
 
 TEST_F(Commands, ModeSwitchesWithTheWindowsBackupAndMessages)
 {
-    const Outcome minimal = baylo({"mode", "minimal"});
+    const ProgramRun minimal = baylo({"mode", "minimal"});
     EXPECT_EQ(minimal.code, 0) << minimal.err.toStdString();
     EXPECT_EQ(minimal.err, "Minimal mode active\n");
     EXPECT_TRUE(QFileInfo(home.file("dock_settings_backup.plist")).size() > 0);
     EXPECT_FALSE(home.waitForState([](const QJsonObject& s) { return s["staticOnly"].toBool(); }).isEmpty());
 
-    const Outcome again = baylo({"mode", "minimal"});
+    const ProgramRun again = baylo({"mode", "minimal"});
     EXPECT_EQ(again.code, 0);
     EXPECT_TRUE(again.err.contains("Minimal mode already"));
 
-    const Outcome normal = baylo({"mode", "normal"});
+    const ProgramRun normal = baylo({"mode", "normal"});
     EXPECT_EQ(normal.code, 0) << normal.err.toStdString();
     EXPECT_EQ(normal.err, "Normal mode restored\n");
     EXPECT_EQ(home.read("static-only"), std::nullopt);
@@ -200,7 +202,7 @@ TEST_F(Commands, ModeSwitchesWithTheWindowsBackupAndMessages)
     // No backup: the window's error toast, and a failed exit.
     ASSERT_TRUE(QFile::remove(home.file("dock_settings_backup.plist")));
     ASSERT_TRUE(home.write("static-only", "-bool", "true"));
-    const Outcome noBackup = baylo({"mode", "normal"});
+    const ProgramRun noBackup = baylo({"mode", "normal"});
     EXPECT_EQ(noBackup.code, 1);
     EXPECT_TRUE(noBackup.err.contains("No backup — flag removed")) << noBackup.err.toStdString();
 }
@@ -208,18 +210,18 @@ TEST_F(Commands, ModeSwitchesWithTheWindowsBackupAndMessages)
 TEST_F(Commands, SpacerAndAResetThatAsksFirst)
 {
     const int before = status()["apps"].toInt();
-    const Outcome spacer = baylo({"spacer"});
+    const ProgramRun spacer = baylo({"spacer"});
     EXPECT_EQ(spacer.code, 0);
     EXPECT_EQ(spacer.err, "Spacer added\n");
     EXPECT_EQ(status()["apps"].toInt(), before + 1);
 
     ASSERT_TRUE(home.write("tilesize", "-int", "30"));
-    const Outcome unasked = baylo({"reset"}); // standard input is no terminal here
+    const ProgramRun unasked = baylo({"reset"}); // standard input is no terminal here
     EXPECT_EQ(unasked.code, 2);
     EXPECT_TRUE(unasked.err.contains("pass --yes"));
     EXPECT_EQ(home.read("tilesize"), "30");
 
-    const Outcome reset = baylo({"reset", "--yes"});
+    const ProgramRun reset = baylo({"reset", "--yes"});
     EXPECT_EQ(reset.code, 0) << reset.err.toStdString();
     EXPECT_EQ(reset.err, "Dock reset to defaults\n");
     EXPECT_EQ(home.read("tilesize"), std::nullopt);
@@ -229,7 +231,7 @@ TEST_F(Commands, SpacerAndAResetThatAsksFirst)
 TEST_F(Commands, ASpacerThatFailsSaysSo)
 {
     const baylo::test::ToolShim failing("defaults", "#!/bin/sh\nexit 1\n");
-    const Outcome spacer = baylo({"spacer"});
+    const ProgramRun spacer = baylo({"spacer"});
     EXPECT_EQ(spacer.code, 1);
     // The snapshot before it failed too: a warning, and the spacer was still tried.
     EXPECT_TRUE(
@@ -241,7 +243,7 @@ TEST_F(Commands, ASpacerThatFailsSaysSo)
 TEST_F(Commands, PresetsAreSavedLoadedRenamedAndDeleted)
 {
     ASSERT_TRUE(home.write("tilesize", "-int", "64"));
-    const Outcome save = baylo({"preset", "save", "Studio"});
+    const ProgramRun save = baylo({"preset", "save", "Studio"});
     EXPECT_EQ(save.code, 0) << save.err.toStdString();
     EXPECT_TRUE(save.err.startsWith("\"Studio\" saved — ")) << save.err.toStdString();
     QJsonArray list = presets();
@@ -256,19 +258,19 @@ TEST_F(Commands, PresetsAreSavedLoadedRenamedAndDeleted)
     EXPECT_EQ(presets()[0].toObject()["id"].toString(), id);
 
     ASSERT_TRUE(home.write("tilesize", "-int", "20"));
-    const Outcome load = baylo({"preset", "load", "Desk"});
+    const ProgramRun load = baylo({"preset", "load", "Desk"});
     EXPECT_EQ(load.code, 0) << load.err.toStdString();
     EXPECT_TRUE(load.err.startsWith("\"Desk\" loaded")) << load.err.toStdString();
     EXPECT_EQ(home.read("tilesize"), "64");
     EXPECT_TRUE(readAll(home.logFile()).contains("════ LOAD: Desk ════"));
 
-    const Outcome unknown = baylo({"preset", "load", "Nowhere"});
+    const ProgramRun unknown = baylo({"preset", "load", "Nowhere"});
     EXPECT_EQ(unknown.code, 1);
     EXPECT_TRUE(unknown.err.contains("no preset is called \"Nowhere\""));
 
     EXPECT_EQ(baylo({"preset", "delete", id}).code, 2) << "asks first, and no terminal answers";
     EXPECT_EQ(presets().size(), 1);
-    const Outcome del = baylo({"preset", "delete", id, "--yes"});
+    const ProgramRun del = baylo({"preset", "delete", id, "--yes"});
     EXPECT_EQ(del.code, 0) << del.err.toStdString();
     EXPECT_EQ(del.err, "\"Desk\" deleted\n");
     EXPECT_TRUE(presets().isEmpty());
@@ -281,12 +283,12 @@ TEST_F(Commands, PresetsTravelToAnotherHomeAndBack)
     const QString id = presets()[0].toObject()["id"].toString();
     QTemporaryDir out;
     const QString exported = out.filePath("studio.baylo");
-    const Outcome exp = baylo({"preset", "export", "Studio", exported});
+    const ProgramRun exp = baylo({"preset", "export", "Studio", exported});
     EXPECT_EQ(exp.code, 0) << exp.err.toStdString();
     EXPECT_EQ(exp.err, "\"Studio\" exported\n");
 
     QTemporaryDir other; // a second HOME: another user, another Mac
-    const Outcome imp = baylo({"preset", "import", exported}, other.path());
+    const ProgramRun imp = baylo({"preset", "import", exported}, other.path());
     EXPECT_EQ(imp.code, 0) << imp.err.toStdString();
     const QJsonArray there = presets(other.path());
     ASSERT_EQ(there.size(), 1);
@@ -298,7 +300,7 @@ TEST_F(Commands, PresetsTravelToAnotherHomeAndBack)
     ASSERT_EQ(baylo({"preset", "export", "Studio", back}, other.path()).code, 0);
     EXPECT_EQ(readAll(back), readAll(exported)) << "the same file comes back";
 
-    const Outcome twice = baylo({"preset", "import", exported}, other.path());
+    const ProgramRun twice = baylo({"preset", "import", exported}, other.path());
     EXPECT_EQ(twice.code, 0);
     EXPECT_TRUE(twice.out.endsWith("\tStudio (2)\n")) << twice.out.toStdString();
     EXPECT_EQ(presets(other.path()).size(), 2);
@@ -336,7 +338,7 @@ TEST_F(Commands, AnImportThatDoesNotCheckOutWritesNothing)
         const auto before = filesIn(folder);
         const QString path = out.filePath("hostile.baylo");
         writeAll(path, h.bytes);
-        const Outcome run = baylo({"preset", "import", path});
+        const ProgramRun run = baylo({"preset", "import", path});
         if (QByteArray(h.what) == "a path for a name") {
             // A name is only shown: the preset gets an id of digits and a file of its own in the folder.
             EXPECT_EQ(run.code, 0) << run.err.toStdString();
@@ -384,7 +386,7 @@ TEST_F(Commands, AScriptAndAProfileApplyThePresetWithoutBaylo)
 TEST_F(Commands, TheLogIsPrintedFollowedAndCleared)
 {
     ASSERT_EQ(baylo({"status"}).code, 0);
-    const Outcome log = baylo({"log"});
+    const ProgramRun log = baylo({"log"});
     EXPECT_EQ(log.code, 0);
     EXPECT_TRUE(log.out.contains("════ SYNC ════"));
     EXPECT_TRUE(log.err.isEmpty());
@@ -406,15 +408,15 @@ TEST_F(Commands, TheLogIsPrintedFollowedAndCleared)
 
 TEST_F(Commands, HelpAndVersion)
 {
-    const Outcome help = baylo({"--help"});
+    const ProgramRun help = baylo({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.contains("preset export NAME-OR-ID [--script|--profile] FILE"));
-    const Outcome set = baylo({"help", "set"});
+    const ProgramRun set = baylo({"help", "set"});
     EXPECT_EQ(set.code, 0);
     EXPECT_TRUE(set.out.contains("magSize")) << set.out.toStdString();
     EXPECT_EQ(baylo({"preset", "import", "--help"}).code, 0);
     EXPECT_EQ(baylo({"help", "nothing"}).code, 2);
-    const Outcome version = baylo({"--version"});
+    const ProgramRun version = baylo({"--version"});
     EXPECT_EQ(version.code, 0);
     EXPECT_TRUE(version.out.startsWith("baylo ")) << version.out.toStdString();
 }
@@ -432,35 +434,36 @@ TEST_F(Commands, TheWindowFollowsACommand)
         events.push_back(e);
         forward(e);
     }));
-    HomeState state;
-    state.listenToOutsideChanges();
+    HomeScreen screen;
+    screen.listenToHost();
+    AppCore& core = screen.core();
     int busyChanges = 0;
-    QObject::connect(&state, &HomeState::busyChanged, [&] { ++busyChanges; });
+    QObject::connect(&core.gate(), &OperationGate::busyChanged, [&] { ++busyChanges; });
 
-    const Outcome set = baylo({"set", "size", "80"});
+    const ProgramRun set = baylo({"set", "size", "80"});
     ASSERT_EQ(set.code, 0) << set.err.toStdString();
-    EXPECT_TRUE(eventually([&] { return state.size() == 80.0; })) << "the window read the Dock again";
+    EXPECT_TRUE(eventually([&] { return core.dock().settings().size == 80.0; })) << "the window read the Dock again";
     using Event = host::SingleInstance::OutsideEvent;
     EXPECT_EQ(events, (std::vector<Event>{Event::started, Event::changed, Event::ended}));
     EXPECT_EQ(busyChanges, 2) << "busy while the command ran, and not after";
-    EXPECT_FALSE(state.busy());
+    EXPECT_FALSE(core.gate().busy());
     EXPECT_TRUE(eventually([] { return ActivityLog::lines().join('\n').contains("tilesize -int 80"); }))
         << "the command's log lines are in the window's log";
 
     ASSERT_EQ(baylo({"preset", "save", "Seen"}).code, 0);
-    EXPECT_TRUE(eventually([&] { return state.presets().size() == 1; })) << "and its preset list";
+    EXPECT_TRUE(eventually([&] { return core.presets().presets().size() == 1; })) << "and its preset list";
     // A change that is no Dock operation reaches it too.
     ASSERT_EQ(baylo({"preset", "rename", "Seen", "Renamed"}).code, 0);
-    EXPECT_TRUE(eventually([&] { return state.presets().value(0).name() == "Renamed"; }));
-    EXPECT_FALSE(state.busy());
+    EXPECT_TRUE(eventually([&] { return core.presets().presets().value(0).name() == "Renamed"; }));
+    EXPECT_FALSE(core.gate().busy());
 
     // While the window runs an operation of its own, what a command changed is read after it.
-    ASSERT_TRUE(state.beginOperation());
+    ASSERT_FALSE(core.gate().enter().has_value());
     ASSERT_EQ(baylo({"preset", "rename", "Renamed", "Later"}).code, 0);
     spin(300ms);
-    EXPECT_EQ(state.presets().value(0).name(), "Renamed");
-    state.endOperation();
-    EXPECT_TRUE(eventually([&] { return state.presets().value(0).name() == "Later"; }));
+    EXPECT_EQ(core.presets().presets().value(0).name(), "Renamed");
+    core.gate().leave();
+    EXPECT_TRUE(eventually([&] { return core.presets().presets().value(0).name() == "Later"; }));
     engine::Services::instance().setMessenger(nullptr);
 }
 
@@ -487,15 +490,15 @@ TEST_F(Commands, ACommandWaitsForTheWindowsOperation)
 // While a command runs, the window's own writes wait for its end and then run, each once.
 TEST_F(Commands, AnOutsideOperationHoldsTheWindowsWrites)
 {
-    HomeState state;
-    state.setOutsideOperation(true);
-    EXPECT_TRUE(state.busy());
-    EXPECT_FALSE(state.beginOperation()) << "no operation of the window's own meanwhile";
+    AppCore core;
+    core.gate().setOutsideOperation(true);
+    EXPECT_TRUE(core.gate().busy());
+    EXPECT_TRUE(core.gate().enter().has_value()) << "no operation of the window's own meanwhile";
     ActivityLog::resetMemory();
-    EXPECT_TRUE(await(state.writeIconSize(64)));
-    EXPECT_EQ(state.size(), 64.0) << "the screen shows the value at once";
+    EXPECT_TRUE(await(core.dock().writeSetting(dockKey(DockSetting::size), 64.0)).ok());
+    EXPECT_EQ(core.dock().settings().size, 64.0) << "the screen shows the value at once";
     EXPECT_TRUE(ActivityLog::lines().isEmpty()) << "the write waits";
-    state.setOutsideOperation(false);
+    core.gate().setOutsideOperation(false);
     EXPECT_TRUE(eventually([&] { return home.read("tilesize") == "64"; }));
     EXPECT_EQ(ActivityLog::lines().join('\n').count("tilesize -int 64"), 1);
 }
@@ -523,40 +526,41 @@ TEST_F(Commands, TheWindowExportsAndImportsThroughTheFileDialog)
     auto files = std::make_shared<ScriptedFileDialogs>();
     engine::Services::instance().setFileDialogs(files);
     baylo::test::ScriptedDialogs dialogs;
-    HomeState state;
-    state.setDialogs(&dialogs);
-    await(state.loadPresetList());
-    ASSERT_EQ(state.presets().size(), 1);
-    const QString id = state.presets()[0].id();
+    AppCore core;
+    core.setDialogs(&dialogs);
+    await(core.presets().loadList());
+    ASSERT_EQ(core.presets().presets().size(), 1);
+    const Preset saved = core.presets().presets()[0];
 
     QTemporaryDir out;
     files->answers = {out.filePath("studio.sh"), out.filePath("studio.baylo"), std::nullopt};
-    state.startExportPreset(id);
-    ASSERT_TRUE(eventually([&] { return QFileInfo::exists(out.filePath("studio.sh")); }));
+    const baylo::Outcome script = await(core.transfer().exportToChosenFile(saved));
+    EXPECT_EQ(script.message, "\"Studio: A/B\" exported");
+    ASSERT_TRUE(QFileInfo::exists(out.filePath("studio.sh")));
     EXPECT_TRUE(readAll(out.filePath("studio.sh")).startsWith("#!/bin/sh\n")) << "a script, by its name";
     ASSERT_EQ(files->asked.size(), 1);
     EXPECT_TRUE(files->asked[0].save);
     EXPECT_EQ(files->asked[0].suggestedName, "Studio- A-B.baylo");
-    state.startExportPreset(id);
-    ASSERT_TRUE(eventually([&] { return QFileInfo::exists(out.filePath("studio.baylo")); }));
+    EXPECT_TRUE(await(core.transfer().exportToChosenFile(saved)).ok());
+    ASSERT_TRUE(QFileInfo::exists(out.filePath("studio.baylo")));
     EXPECT_TRUE(readAll(out.filePath("studio.baylo")).startsWith("{\"format\":\"baylo-preset\""));
     const qsizetype lines = ActivityLog::lines().size();
-    state.startExportPreset(id); // cancelled
-    spin(200ms);
+    EXPECT_TRUE(await(core.transfer().exportToChosenFile(saved)).cancelled());
     EXPECT_EQ(ActivityLog::lines().size(), lines) << "a cancelled dialog does nothing";
 
     files->answers = {out.filePath("studio.baylo")};
-    state.startImportPreset();
-    ASSERT_TRUE(eventually([&] { return state.presets().size() == 2; }));
-    EXPECT_EQ(state.presets()[0].name(), "Studio: A/B (2)");
+    const baylo::Outcome imported = await(core.transfer().importChosenFile());
+    ASSERT_EQ(core.presets().presets().size(), 2);
+    EXPECT_EQ(core.presets().presets()[0].name(), "Studio: A/B (2)");
     EXPECT_FALSE(files->asked.last().save);
-    EXPECT_EQ(state.toastMsg(), "\"Studio: A/B (2)\" imported");
+    EXPECT_EQ(imported.message, "\"Studio: A/B (2)\" imported");
+    EXPECT_TRUE(imported.ok());
     engine::Services::instance().setFileDialogs(nullptr);
 }
 
 TEST_F(Commands, UndoRedoAndHistory)
 {
-    Outcome run = baylo({"set", "size", "64"});
+    ProgramRun run = baylo({"set", "size", "64"});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     run = baylo({"history"});
     EXPECT_EQ(run.code, 0);

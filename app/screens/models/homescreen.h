@@ -60,6 +60,8 @@ public:
     Q_INVOKABLE void start();
     // Tear-down: stops listening to the window and stops the animations. Runs once.
     Q_INVOKABLE void dispose();
+    // Answers the host's outside-changes and status-menu channels (start() does this first).
+    void listenToHost();
 
     // The header's window dots and a drag on the window's background, through window management.
     Q_INVOKABLE void closeWindow();
@@ -81,9 +83,6 @@ signals:
     void pulseChanged();
 
 private:
-    // Answers the host's outside-changes and status-menu channels.
-    void listenToHost();
-
     std::unique_ptr<AppCore> m_core;
     DialogHost* m_dialogs;
     ToastModel* m_toasts;
