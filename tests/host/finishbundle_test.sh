@@ -38,7 +38,13 @@ TOOL
 chmod +x "$work/bin/codesign" "$work/bin/macdeployqt"
 export CALLS="$work/calls" PATH="$work/bin:$PATH"
 
-resources="$src/host/commandline/baylo.bash;$src/host/commandline/baylo.1"
+# The resources the build makes (completions, the manual), stood in for by files of its own.
+mkdir -p "$work/made"
+echo 'complete -F _baylo baylo' >"$work/made/baylo.bash"
+echo '.TH BAYLO 1' >"$work/made/baylo.1"
+# Older than the earlier install, as a build's files are: an install compares times, not contents.
+touch -t 202001010000 "$work/made/baylo.bash" "$work/made/baylo.1"
+resources="$work/made/baylo.bash;$work/made/baylo.1"
 finish() {
   : >"$CALLS"
   cmake -DBAYLO_APP="$app" -DBAYLO_RESOURCES="$resources" -DBAYLO_MACDEPLOYQT="$1" \
@@ -48,7 +54,7 @@ finish() {
 
 finish "$work/bin/macdeployqt"
 for f in baylo.bash baylo.1; do
-  cmp -s "$src/host/commandline/$f" "$app/Contents/Resources/$f" || fail "Resources/$f is not the source's"
+  cmp -s "$work/made/$f" "$app/Contents/Resources/$f" || fail "Resources/$f is not the source's"
 done
 [ -f "$app/Contents/Frameworks/QtCore.framework/QtCore" ] || fail "macdeployqt did not run"
 [ "$(cat "$CALLS")" = "macdeployqt $app -qmldir=$src/app/screens -always-overwrite
@@ -65,7 +71,7 @@ codesign verify" ] || fail "without macdeployqt the steps ran as: $(cat "$CALLS"
 codesign --verify --deep --strict "$app" 2>"$work/log" || fail "the reinstalled bundle's seal is broken: $(cat "$work/log")"
 
 # A resource missing from the source tree stops the install before anything is signed again.
-resources="$resources;$src/host/commandline/absent"
+resources="$resources;$work/made/absent"
 echo 'changed again' >>"$app/Contents/MacOS/Baylo"
 if cmake -DBAYLO_APP="$app" -DBAYLO_RESOURCES="$resources" -P "$src/host/finishbundle.cmake" >"$work/log" 2>&1; then
   fail "a missing resource was not an error"
