@@ -2,6 +2,7 @@
 #include "app/runner/log.h"
 #include "app/runner/waiting.h"
 #include "tests/support/async.h"
+#include "tests/support/confirmations.h"
 #include "tests/support/fakepreferences.h"
 #include "tests/support/printers.h"
 #include "tests/support/temphome.h"
@@ -30,30 +31,6 @@ QCoro::Task<bool> throwsRuntimeError(QCoro::Task<> task)
     }
     co_return false;
 }
-
-// Answers the Dock's questions from a list and records them; a question past the list is dismissed.
-class Answers : public Dialogs {
-public:
-    QList<bool> answers;
-    QStringList titles;
-    QStringList bodies;
-    QStringList labels;
-    QList<ConfirmRole> roles;
-    std::chrono::milliseconds delay{0};
-
-    QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, ConfirmRole role) override
-    {
-        titles.append(title);
-        bodies.append(body);
-        labels.append(confirmLabel);
-        roles.append(role);
-        if (delay.count() > 0) {
-            auto waited = baylo::pause(delay);
-            co_await waited;
-        }
-        co_return answers.isEmpty() ? false : answers.takeFirst();
-    }
-};
 
 // Timers registered for the state or anything it owns.
 qsizetype timersOf(QObject& root)
@@ -221,14 +198,14 @@ TEST(SaveMode, StoresTheModeTextAndPassesFailuresOn)
 TEST(Operations, BusyBlocksSwitchesAndResetAndACancelledResetRunsNothing)
 {
     test::TempHome home;
-    Answers dialogs;
+    test::Confirmations dialogs;
     OperationGate gate;
     DockController s(gate);
     EXPECT_TRUE(await(s.factoryReset()).cancelled()) << "without dialogs every question is a no";
     s.setDialogs(&dialogs);
 
     ASSERT_FALSE(gate.enter().has_value());
-    dialogs.answers = {true};
+    dialogs.confirmAnswers = {true};
     using Operation = QCoro::Task<Outcome> (DockController::*)();
     for (const Operation operation :
          {Operation(&DockController::switchToMinimal), Operation(&DockController::switchToNormal),
@@ -238,28 +215,28 @@ TEST(Operations, BusyBlocksSwitchesAndResetAndACancelledResetRunsNothing)
         EXPECT_TRUE(outcome.message.isEmpty());
     }
     EXPECT_TRUE(ActivityLog::lines().isEmpty());
-    EXPECT_TRUE(dialogs.titles.isEmpty()) << "a busy reset does not even ask";
+    EXPECT_TRUE(dialogs.asked.isEmpty()) << "a busy reset does not even ask";
     EXPECT_EQ(s.easedSwitchProgress(), 0.0);
     EXPECT_TRUE(gate.busy());
 
     gate.leave();
-    dialogs.answers = {false};
+    dialogs.confirmAnswers = {false};
     EXPECT_TRUE(await(s.factoryReset()).cancelled());
     EXPECT_TRUE(await(s.factoryReset()).cancelled()); // dismissed: no scripted answer left
     EXPECT_TRUE(ActivityLog::lines().isEmpty());
     EXPECT_FALSE(gate.busy());
-    ASSERT_EQ(dialogs.titles.size(), 2);
-    EXPECT_EQ(dialogs.titles[0], "Reset Dock?");
-    EXPECT_EQ(dialogs.bodies[0], "Restores factory macOS defaults. All customisations will be lost.");
-    EXPECT_EQ(dialogs.labels[0], "Reset");
-    EXPECT_EQ(dialogs.roles[0], ConfirmRole::Destructive);
+    ASSERT_EQ(dialogs.asked.size(), 2);
+    EXPECT_EQ(dialogs.asked[0].title, "Reset Dock?");
+    EXPECT_EQ(dialogs.asked[0].body, "Restores factory macOS defaults. All customisations will be lost.");
+    EXPECT_EQ(dialogs.asked[0].confirmLabel, "Reset");
+    EXPECT_EQ(dialogs.asked[0].role, ConfirmRole::Destructive);
 }
 
 TEST(Operations, StateGoneWhileTheResetDialogIsOpen)
 {
     test::TempHome home;
-    Answers dialogs;
-    dialogs.answers = {true};
+    test::Confirmations dialogs;
+    dialogs.confirmAnswers = {true};
     dialogs.delay = 100ms;
     OperationGate gate;
     auto* s = new DockController(gate);
