@@ -142,8 +142,9 @@ QCoro::Task<CommandResult> runCommand(QString tag, QString commandLine, ChildSes
     const QString cmdLine = QStringLiteral("  CMD[") + tag + QStringLiteral("]: ") + echoOf(commandLine);
     co_await ActivityLog::write(cmdLine);
 
-    // g++ 12 mishandles temporaries inside a co_await expression, so every awaited task and every
-    // argument of one is named first, here and everywhere else; do not fold them back inline.
+    // g++ 12 mishandles a temporary passed to a coroutine inside a co_await expression: either the task
+    // is named first, as here where its arguments are built inline, or every argument of the awaited
+    // coroutine is a named value (`co_await ActivityLog::write(line)`); do not fold them back inline.
     auto run = runProcess(commandShell(), {QStringLiteral("-c"), commandLine}, session);
     const ProcessOutcome outcome = co_await run;
     QString failure = outcome.failure;
