@@ -8,6 +8,28 @@
 
 namespace baylo::test {
 
+namespace {
+
+// Whether every command the log shows started has its OUT or ERR line: none is left to write later.
+// Start-up's check for a stopped Dock runs beside its sync and may end after it.
+bool commandsEnded()
+{
+    // A line's message starts after its time stamp, "[HH:mm:ss.zzz] ".
+    constexpr qsizetype kStamp = 15;
+    int started = 0;
+    int ended = 0;
+    for (const QString& line : ActivityLog::lines()) {
+        const QStringView message = QStringView(line).mid(kStamp);
+        if (message.startsWith(u"  CMD["))
+            ++started;
+        else if (message.startsWith(u"  OUT[") || message.startsWith(u"  ERR["))
+            ++ended;
+    }
+    return ended >= started;
+}
+
+} // namespace
+
 ScreenFixture::ScreenFixture(int height)
     : m_view(std::make_unique<QQuickView>())
 {
@@ -21,20 +43,26 @@ ScreenFixture::ScreenFixture(int height)
     m_screen = m_view->rootObject() ? m_view->rootObject()->findChild<HomeScreen*>() : nullptr;
     if (!m_screen)
         throw std::runtime_error("the root document has no home screen");
-    // Start-up loads the log and syncs; tests begin once that is over, from an empty log in memory.
+    // Start-up loads the log, syncs and checks for a stopped Dock; tests begin once all of that is over,
+    // from an empty log in memory.
     const bool synced = waitUntil([] {
         for (const QString& line : ActivityLog::lines()) {
             if (line.contains(QStringLiteral("]   mode:")))
-                return true;
+                return commandsEnded();
         }
         return false;
     });
-    EXPECT_TRUE(synced) << "start-up sync did not finish";
+    EXPECT_TRUE(synced) << "start-up did not finish";
     ActivityLog::resetMemory();
     settle();
 }
 
-ScreenFixture::~ScreenFixture() = default;
+ScreenFixture::~ScreenFixture()
+{
+    // A command still running would write its end into the next test's log; a test that checks what it
+    // leaves running says so itself.
+    (void)waitUntil(commandsEnded, std::chrono::seconds(30));
+}
 
 namespace {
 
