@@ -8,6 +8,8 @@
 // factory Dock at 64-px tiles fits its edge without being made smaller.
 int main(int argc, char** argv)
 {
+    if (const auto code = baylo::test::listTestsWhenAsked(argc, argv))
+        return *code;
     QTemporaryDir configDir;
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && configDir.isValid()) {
         const QString config = configDir.filePath(QStringLiteral("screens.json"));

@@ -5,6 +5,8 @@
 
 int main(int argc, char** argv)
 {
+    if (const auto code = baylo::test::listTestsWhenAsked(argc, argv))
+        return *code;
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (const auto code = baylo::test::refuseUnisolatedRun(baylo::test::TestNeeds::BAYLO_TEST_NEEDS))

@@ -7,6 +7,8 @@
 // The screens need a GUI application (windows, fonts, clipboard).
 int main(int argc, char** argv)
 {
+    if (const auto code = baylo::test::listTestsWhenAsked(argc, argv))
+        return *code;
     QGuiApplication app(argc, argv);
     // Start-up's status-item attempts find no host here; their developer lines are noise.
     baylo::setDebugPrintSink([](const QString&) {});

@@ -2,7 +2,10 @@
 
 #include "tests/support/docksimhome.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <cstring>
 
 namespace baylo::test {
 
@@ -30,6 +33,17 @@ QString isolationProblem(TestNeeds needs)
         return QStringLiteral("the `defaults` on PATH is not the Dock stand-in (run scripts/install-docksim)");
     return {};
 #endif
+}
+
+std::optional<int> listTestsWhenAsked(int& argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0) {
+            ::testing::InitGoogleTest(&argc, argv);
+            return RUN_ALL_TESTS();
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<int> refuseUnisolatedRun(TestNeeds needs)

@@ -18,6 +18,11 @@ enum class TestNeeds {
 // neither kind runs there; elsewhere Dock tests need the stand-in to be the installed `defaults`.
 [[nodiscard]] QString isolationProblem(TestNeeds needs);
 
+// For a test binary's main, first of all: with --gtest_list_tests the tests are listed and the exit code
+// to leave with is returned, before any application, display or Dock is needed (CTest asks for the list
+// to run each test as a process of its own).
+[[nodiscard]] std::optional<int> listTestsWhenAsked(int& argc, char** argv);
+
 // For a test binary's main, before any test: the exit code to leave with when its tests must not
 // run (kSkippedExitCode, or 1 when BAYLO_REQUIRE_DOCKSIM is set and the stand-in is missing), with
 // the reason printed; nothing when they may run.
