@@ -7,8 +7,6 @@
 #include <QLocalSocket>
 #include <QThread>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,11 +98,7 @@ SingleInstance::SingleInstance(QString dir, QObject* parent)
 {
 }
 
-SingleInstance::~SingleInstance()
-{
-    if (m_lock >= 0)
-        ::close(m_lock);
-}
+SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::socketPath() const
 {
@@ -116,13 +110,13 @@ bool SingleInstance::notifyRunningInstance()
     if (m_dir.isEmpty())
         return false;
     const QString path = socketPath();
-    m_lock = ::open(QFile::encodeName(m_dir + QStringLiteral("/baylo.lock")).constData(),
-                    O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_lock < 0)
+    m_lock.setPath(m_dir + QStringLiteral("/baylo.lock"));
+    const FileLock::Status first = m_lock.tryAcquire();
+    if (first == FileLock::Status::Failed)
         return knock(path) == Knock::Told;
     // The kernel drops the lock with its holder, so a crashed run never leaves it taken.
-    const auto takeLock = [this] { return m_holdsLock = ::flock(m_lock, LOCK_EX | LOCK_NB) == 0; };
-    if (takeLock())
+    const auto takeLock = [this] { return m_lock.tryAcquire() == FileLock::Status::Held; };
+    if (first == FileLock::Status::Held)
         return false;
     // Another launch holds the lock; it may still be on its way to listening.
     const QDeadlineTimer starting(kStartingMs);
@@ -152,7 +146,7 @@ bool SingleInstance::listen(std::function<void()> onReopen, std::function<void(O
     // Only this user may knock.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // Holding the lock, any socket file still there was left by a run that ended without removing it.
-    if (m_holdsLock)
+    if (m_lock.held())
         QLocalServer::removeServer(path);
     if (!m_server->listen(path)) {
         QLocalServer::removeServer(path);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "app/cli/commandline.h"
+#include "app/storage/filelock.h"
 
 #include <QLocalSocket>
 
@@ -43,8 +44,7 @@ public:
 
 private:
     QString m_dir;
-    int m_lock = -1;
-    bool m_holdsLock = false;
+    FileLock m_lock;
     QLocalServer* m_server = nullptr;
 };
 

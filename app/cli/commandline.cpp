@@ -89,7 +89,7 @@ public:
     {
         m_dialogs.assumeYes = assumeYes;
         m_core.setDialogs(&m_dialogs);
-        m_core.gate().lock().setFile(m_options.operationLockFile);
+        m_core.gate().lock().setPath(m_options.operationLockFile);
         // Failures say why in the log; the reason belongs on the terminal too.
         m_logSeen = ActivityLog::lines().size();
         QObject::connect(ActivityLog::notifier(), &LogSignals::changed, &m_core, [this] { echoLog(); });
@@ -140,7 +140,7 @@ private:
     {
         auto acquired = m_core.gate().lock().acquire(
             kLockPatience, [] { err(QStringLiteral("Waiting for another Baylo to finish changing the Dock…")); });
-        if (!co_await acquired) {
+        if (co_await acquired == FileLock::Status::Busy) {
             err(QStringLiteral("Another Baylo is still changing the Dock; try again when it is done."));
             co_return false;
         }

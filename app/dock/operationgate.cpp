@@ -21,7 +21,9 @@ std::optional<Outcome> OperationGate::enter()
 {
     if (m_busy)
         return Outcome::nothing();
-    if (!m_lock.tryAcquire())
+    // A lock file that cannot be opened (or none: no private runtime folder) must not stop the user's own
+    // changes; only another holder does.
+    if (m_lock.tryAcquire() == FileLock::Status::Busy)
         return Outcome::failure(QStringLiteral("Busy — another Baylo is changing the Dock"));
     setBusy(true);
     return std::nullopt;

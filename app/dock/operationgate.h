@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/dock/operationlock.h"
 #include "app/dock/outcome.h"
+#include "app/storage/filelock.h"
 
 #include <QObject>
 
@@ -23,7 +23,7 @@ public:
     // with its message while another Baylo holds the lock; nothing to say while one runs here).
     [[nodiscard]] std::optional<Outcome> enter();
     void leave();
-    [[nodiscard]] OperationLock& lock() { return m_lock; }
+    [[nodiscard]] FileLock& lock() { return m_lock; }
 
     // Another Baylo runs an operation: the controls hold still and writes wait, as for one of our own.
     void setOutsideOperation(bool running);
@@ -38,7 +38,7 @@ private:
 
     bool m_busy = false;
     bool m_outside = false;
-    OperationLock m_lock;
+    FileLock m_lock;
 };
 
 } // namespace baylo

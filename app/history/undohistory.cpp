@@ -107,7 +107,8 @@ QCoro::Task<bool> UndoHistory::snapshotInto(QPointer<UndoHistory> self, QString 
     Journal journal;
     if (failure.isEmpty()) {
         try {
-            const IndexLock lock(folder);
+            auto locking = lockIndexFolder(folder);
+            const FileLock lock = co_await locking;
             journal = lockedJournal(folder, asideLine);
             const HistoryEntry entry{QDateTime::currentDateTime().toString(Qt::ISODate), label, exported.file};
             journal.undo.append(entry);
@@ -195,7 +196,8 @@ QCoro::Task<Outcome> UndoHistory::step(Step step, QString file)
     try {
         Journal journal;
         {
-            const IndexLock lock(folder);
+            auto locking = lockIndexFolder(folder);
+            const FileLock lock = co_await locking;
             journal = readJournal(folder);
         }
         const QList<HistoryEntry>& from = forward ? journal.redo : journal.undo;
@@ -256,7 +258,8 @@ QCoro::Task<Outcome> UndoHistory::step(Step step, QString file)
         // The Dock has it: the journal follows. Entries another Baylo added meanwhile stay.
         QStringList consumed;
         {
-            const IndexLock lock(folder);
+            auto locking = lockIndexFolder(folder);
+            const FileLock lock = co_await locking;
             journal = readJournal(folder);
             QList<HistoryEntry>& taken = forward ? journal.redo : journal.undo;
             QList<HistoryEntry>& other = forward ? journal.undo : journal.redo;

@@ -64,7 +64,10 @@ QStringList presetLeftovers(const QString& folder, const QList<Preset>& presets,
     const QDateTime before = QDateTime::currentDateTime().addSecs(-qint64(age.count()));
     QStringList found;
     const QFileInfoList entries = QDir(folder).entryInfoList(
-        {QStringLiteral("index.json.*.tmp"), QStringLiteral("*.plist"), QStringLiteral("*.plist.*.tmp")},
+        // Beside the temporary files of older versions (".<pid>.<n>.tmp"), QSaveFile's (".XXXXXX"), which exist
+        // only where the file system has no unnamed temporary files.
+        {QStringLiteral("index.json.*.tmp"), QStringLiteral("index.json.??????"), QStringLiteral("*.plist"),
+         QStringLiteral("*.plist.*.tmp"), QStringLiteral("*.plist.??????")},
         QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();

@@ -107,7 +107,8 @@ QCoro::Task<> PresetLibrary::loadList(bool tidy)
     QString tidied;
     try {
         const QString folder = presetFolder();
-        const IndexLock lock(folder);
+        auto locking = lockIndexFolder(folder);
+        const FileLock lock = co_await locking;
         const QStringList leftovers = presetLeftovers(folder, decodeIndex(readIndexFile(path)));
         if (!leftovers.isEmpty())
             tidied = QStringLiteral("  ⚠️  load: %1 left-over files moved to ").arg(leftovers.size()) +
@@ -121,13 +122,17 @@ QCoro::Task<> PresetLibrary::loadList(bool tidy)
 
 QCoro::Task<bool> PresetLibrary::updateIndex(std::function<void(QList<Preset>&)> change)
 {
+    QPointer<PresetLibrary> self(this);
     QString asideLine;
     QString failure;
     QList<Preset> presets;
     try {
         const QString folder = presetFolder();
         makeFolder(folder);
-        const IndexLock lock(folder);
+        auto locking = lockIndexFolder(folder);
+        const FileLock lock = co_await locking;
+        if (!self)
+            co_return false;
         const QString path = presetIndexFile();
         // Without an index on disk the list is all there is (a file removed behind Baylo's back).
         presets = m_presets;

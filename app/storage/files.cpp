@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -35,54 +35,25 @@ QByteArray readLimitedFile(const QString& path, qint64 maxBytes, const char* wha
 
 void replaceFileAtomically(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeRename)
 {
-    static std::atomic<unsigned> serial{0};
-    const QString temp = path + QStringLiteral(".%1.%2.tmp").arg(::getpid()).arg(serial++);
-    const QByteArray tempName = QFile::encodeName(temp);
-    const QByteArray finalName = QFile::encodeName(path);
-
-    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw FileError(errnoText("cannot create", temp));
-    const auto fail = [&](const char* what) {
-        const std::string message = errnoText(what, temp);
-        ::close(fd);
-        ::unlink(tempName.constData());
-        throw FileError(message);
+    const auto failure = [&path](const char* what, const QFileDevice& file) {
+        return FileError(std::string(what) + " " + QFile::encodeName(path).toStdString() + ": " +
+                         file.errorString().toStdString());
     };
-
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("cannot write");
-        }
-        data += written;
-        left -= written;
-    }
-    if (::fsync(fd) != 0)
-        fail("cannot flush");
-    if (::close(fd) != 0) {
-        const std::string message = errnoText("cannot close", temp);
-        ::unlink(tempName.constData());
-        throw FileError(message);
-    }
-
-    try {
-        if (beforeRename)
-            beforeRename();
-    } catch (...) {
-        ::unlink(tempName.constData());
-        throw;
-    }
-
-    if (::rename(tempName.constData(), finalName.constData()) != 0) {
-        const std::string message = errnoText("cannot replace", path);
-        ::unlink(tempName.constData());
-        throw FileError(message);
-    }
+    // QSaveFile writes through a symbolic link into the file it names, which may be anywhere (a link
+    // planted in a shared folder); the name itself gets the new file instead, as a rename over it would.
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path))
+        throw FileError("cannot replace the link " + QFile::encodeName(path).toStdString());
+    // A temporary file beside `path`, flushed to disk and renamed over it on commit, removed when
+    // anything fails first.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw failure("cannot create", file);
+    if (file.write(bytes) != bytes.size())
+        throw failure("cannot write", file);
+    if (beforeRename)
+        beforeRename();
+    if (!file.commit())
+        throw failure("cannot replace", file);
     // Make the rename itself durable; a folder that cannot be synced costs nothing but that guarantee.
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

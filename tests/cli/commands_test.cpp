@@ -1,9 +1,9 @@
 // `baylo <command>` end to end: the real program, no display, in a temporary HOME with its own Dock.
 
 #include "app/core/appcore.h"
-#include "app/dock/operationlock.h"
 #include "app/runner/log.h"
 #include "app/screens/models/homescreen.h"
+#include "app/storage/filelock.h"
 #include "engine/messenger.h"
 #include "engine/services.h"
 #include "host/outsideevents.h"
@@ -470,9 +470,8 @@ TEST_F(Commands, TheWindowFollowsACommand)
 // One Dock operation at a time: a command waits while the window runs one, and then goes ahead.
 TEST_F(Commands, ACommandWaitsForTheWindowsOperation)
 {
-    OperationLock windowsOperation;
-    windowsOperation.setFile(runtime.filePath("dock-operation.lock"));
-    ASSERT_TRUE(windowsOperation.tryAcquire());
+    FileLock windowsOperation(runtime.filePath("dock-operation.lock"));
+    ASSERT_EQ(windowsOperation.tryAcquire(), FileLock::Status::Held);
     const int before = status()["apps"].toInt();
 
     std::unique_ptr<QProcess> spacer(start({"spacer"}));

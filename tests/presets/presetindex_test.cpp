@@ -1,5 +1,6 @@
 #include "app/presets/preset.h"
 #include "app/presets/presetindex.h"
+#include "tests/support/async.h"
 #include "tests/support/helpers.h"
 #include "tests/support/temphome.h"
 
@@ -183,12 +184,12 @@ TEST(PresetFiles, TheIndexLockKeepsASecondHolderOut)
     const QString folder = home.file("presets");
     QDir().mkpath(folder);
     {
-        const IndexLock held(folder);
+        const FileLock held = test::await(lockIndexFolder(folder));
         // A second open description of the folder is what another program would hold.
-        EXPECT_THROW(IndexLock(folder, std::chrono::milliseconds(100)), FileError);
+        EXPECT_THROW(test::await(lockIndexFolder(folder, std::chrono::milliseconds(100))), FileError);
     }
-    EXPECT_NO_THROW(IndexLock(folder, std::chrono::milliseconds(100)));
-    EXPECT_THROW(IndexLock(home.file("missing"), std::chrono::milliseconds(100)), FileError);
+    EXPECT_NO_THROW(test::await(lockIndexFolder(folder, std::chrono::milliseconds(100))));
+    EXPECT_THROW(test::await(lockIndexFolder(home.file("missing"), std::chrono::milliseconds(100))), FileError);
 }
 
 TEST(PresetFiles, LeftoversAreOldUnnamedFilesOnlyAndAreMovedNotDeleted)
@@ -209,12 +210,15 @@ TEST(PresetFiles, LeftoversAreOldUnnamedFilesOnlyAndAreMovedNotDeleted)
     make("100.plist", true);             // named by a record
     make("200.plist", true);             // a save killed before its record was written
     make("index.json.4242.0.tmp", true); // an index write killed before its rename
+    make("index.json.Ab12Cd", true);     // the same where QSaveFile's temporary file has a name
+    make("300.plist.xY34zW", true);      // an imported preset's write killed before its rename
     make("100.plist.copy.tmp", true);    // an edit's copy killed before its rename
     make("300.plist", false);            // another program's save in progress
     make("index.json", true);
     make("notes.txt", true); // not Baylo's
     const QStringList found = presetLeftovers(folder, presets);
-    EXPECT_EQ(found, (QStringList{"100.plist.copy.tmp", "200.plist", "index.json.4242.0.tmp"}));
+    EXPECT_EQ(found, (QStringList{"100.plist.copy.tmp", "200.plist", "300.plist.xY34zW", "index.json.4242.0.tmp",
+                                  "index.json.Ab12Cd"}));
 
     const QString aside = moveLeftoversAside(folder, found, "20260101-000000");
     EXPECT_EQ(aside, folder + "/leftovers-20260101-000000");
@@ -284,6 +288,20 @@ TEST(AtomicReplace, ACrashBeforeTheRenameLeavesTheOldIndex)
     replaceFileAtomically(path, "[new]");
     EXPECT_EQ(readAll(path), "[new]");
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList{"index.json"});
+}
+
+// A link where the index belongs (planted in a shared folder) is replaced, never written through.
+TEST(AtomicReplace, ALinkIsReplacedNotFollowed)
+{
+    test::TempHome home;
+    const QString victim = home.file("victim");
+    writeAll(victim, "theirs");
+    const QString path = home.file("index.json");
+    ASSERT_TRUE(QFile::link(victim, path));
+    replaceFileAtomically(path, "[new]");
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(readAll(path), "[new]");
+    EXPECT_EQ(readAll(victim), "theirs");
 }
 
 TEST(AtomicReplace, AFolderThatCannotBeWrittenIsAnError)

@@ -289,10 +289,12 @@ TEST_F(Accessibility, EverySettingsControlWritesOnceAsAClickDoes)
         ASSERT_TRUE(ScreenFixture::waitForCommands(tag, before + 1, 10s));
         ScreenFixture::settle(std::chrono::milliseconds(SliderInput::kQuietTime + 200));
         EXPECT_EQ(ScreenFixture::commands(tag).size(), before + 1) << "written once";
-        if (c.key && c.dockValue)
+        if (c.key && c.dockValue) {
             EXPECT_EQ(home.read(QString::fromLatin1(c.key)).value_or(QString()), c.dockValue);
-        if (c.key && !c.dockValue)
+        }
+        if (c.key && !c.dockValue) {
             EXPECT_EQ(home.read(QString::fromLatin1(c.key)), std::nullopt);
+        }
     }
     EXPECT_TRUE(checked("recentsSwitch"));
     EXPECT_TRUE(dock()->settings().showRecents);
