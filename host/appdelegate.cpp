@@ -2,6 +2,7 @@
 
 #include "host/anchoring.h"
 #include "host/application.h"
+#include "host/logging.h"
 #include "host/mainhostwindow.h"
 
 #include "app/history/journal.h"
@@ -22,10 +23,6 @@
 #include <QWindow>
 
 #include <cmath>
-#include <cstdio>
-#ifdef Q_OS_UNIX
-#include <syslog.h>
-#endif
 
 namespace baylo::host {
 
@@ -64,14 +61,6 @@ void drawStatusBarIcon(QPainter& p, const QColor& ink)
     p.setBrush(ink);
     for (const double x : {5.5, 8.6, 11.7})
         p.drawEllipse(QRectF(x, 8, 1.8, 1.8));
-}
-
-void writeSystemLog(const char* line)
-{
-#ifdef Q_OS_UNIX
-    syslog(LOG_NOTICE, "%s", line);
-#endif
-    std::fprintf(stderr, "%s\n", line);
 }
 
 } // namespace
@@ -124,7 +113,8 @@ void AppDelegate::applicationDidFinishLaunching()
         else
             showAnchored(window); // nothing else would ever bring it on screen
     });
-    writeSystemLog("Baylo status item configured");
+    // Qt sends it to the system log (the unified log on macOS) when no terminal shows standard error.
+    qCInfo(lcHost, "Baylo status item configured");
 }
 
 bool AppDelegate::applicationShouldHandleReopen()

@@ -8,6 +8,7 @@
 #include "host/benchprobe.h"
 #include "host/benchwork.h"
 #include "host/hostservices.h"
+#include "host/logging.h"
 #include "host/mainhostwindow.h"
 #include "host/outsideevents.h"
 #include "host/renderer.h"
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
     QString problem;
     const QString runtimeDir = privateRuntimeDir(&problem);
     if (runtimeDir.isEmpty())
-        std::fprintf(stderr, "baylo: %s; other launches of Baylo are not detected\n", qPrintable(problem));
+        qCWarning(lcHost).noquote() << problem + QStringLiteral("; other launches of Baylo are not detected");
     SingleInstance instance(runtimeDir);
     if (instance.notifyRunningInstance())
         return 0;
@@ -133,7 +134,7 @@ int main(int argc, char** argv)
     window.startEngine();
     delegate.applicationDidFinishLaunching();
     if (!instance.listen([&delegate] { (void)delegate.applicationShouldHandleReopen(); }, outsideEventsToApp()))
-        std::fprintf(stderr, "baylo: cannot watch for other launches\n");
+        qCWarning(lcHost, "cannot watch for other launches");
 
     // The engine runs the app library once the window, its plug-ins and the channel are in place.
     QTimer::singleShot(0, &window, [] { baylo::appMain(); });

@@ -1,12 +1,14 @@
 #include "app/screens/entry.h"
 
-#include "app/runner/debugprint.h"
+#include "app/screens/logging.h"
 #include "engine/services.h"
 
 #include <QDirIterator>
 #include <QLocale>
 
 namespace baylo {
+
+Q_LOGGING_CATEGORY(lcScreens, "baylo.screens")
 
 namespace {
 
@@ -33,7 +35,8 @@ void checkEarlyServices()
     const auto& services = engine::Services::instance();
     for (const char* name : {engine::plugin::fileLocations, engine::plugin::keyValuePreferences}) {
         if (!services.has(QLatin1String(name)))
-            debugPrint(QStringLiteral("Baylo plug-in %1 is not registered").arg(QLatin1String(name)));
+            qCWarning(lcScreens).noquote()
+                << QStringLiteral("Baylo plug-in %1 is not registered").arg(QLatin1String(name));
     }
 }
 
@@ -71,13 +74,14 @@ QCoro::Task<> appMain()
         auto ready = window->waitUntilReadyToShow(windowOptions(), [window] { guardClose(window); });
         co_await ready;
     } else {
-        debugPrint(
-            QStringLiteral("Baylo plug-in %1 is not registered").arg(QLatin1String(engine::plugin::windowManagement)));
+        qCWarning(lcScreens).noquote() << QStringLiteral("Baylo plug-in %1 is not registered")
+                                              .arg(QLatin1String(engine::plugin::windowManagement));
     }
 
     const auto surface = engine::Services::instance().surface();
     if (!surface || !surface->runApp(appRootUrl()))
-        debugPrint(QStringLiteral("Baylo could not start its UI from ") + appRootUrl().toString());
+        qCCritical(lcScreens).noquote() << QStringLiteral("Baylo could not start its UI from ") +
+                                               appRootUrl().toString();
 }
 
 } // namespace baylo

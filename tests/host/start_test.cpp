@@ -1,10 +1,10 @@
-#include "app/runner/debugprint.h"
 #include "app/runner/log.h"
 #include "app/screens/entry.h"
 #include "app/screens/models/homescreen.h"
 #include "host/appdelegate.h"
 #include "host/application.h"
 #include "host/mainhostwindow.h"
+#include "tests/support/messages.h"
 #include "tests/support/temphome.h"
 
 #include <QQuickItem>
@@ -32,7 +32,7 @@ TEST(Program, StartsBehindItsStatusItemAndOnlyHidesOnClose)
 {
     test::TempHome home;
     QStringList debug;
-    setDebugPrintSink([&](const QString& line) { debug.append(line); });
+    test::MessageCapture capture("baylo.screens", [&](const QString& line) { debug.append(line); });
     host::overrideStatusItemsAvailable(true);
 
     host::AppDelegate delegate;
@@ -94,5 +94,4 @@ TEST(Program, StartsBehindItsStatusItemAndOnlyHidesOnClose)
     }
     host::setApplicationDelegate(nullptr);
     host::overrideStatusItemsAvailable(std::nullopt);
-    setDebugPrintSink({});
 }

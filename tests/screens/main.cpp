@@ -1,7 +1,7 @@
-#include "app/runner/debugprint.h"
 #include "tests/support/isolation.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <gtest/gtest.h>
 
 // The screens need a GUI application (windows, fonts, clipboard).
@@ -11,7 +11,7 @@ int main(int argc, char** argv)
         return *code;
     QGuiApplication app(argc, argv);
     // Start-up's status-item attempts find no host here; their developer lines are noise.
-    baylo::setDebugPrintSink([](const QString&) {});
+    QLoggingCategory::setFilterRules(QStringLiteral("baylo.screens=false"));
     if (const auto code = baylo::test::refuseUnisolatedRun(baylo::test::TestNeeds::BAYLO_TEST_NEEDS))
         return *code;
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,7 +1,6 @@
 // The home screen's start: the status item, the window it listens to, the pulse, and the first frame the
 // sync waits for. Start-up's reads themselves are the core's (tests/core).
 
-#include "app/runner/debugprint.h"
 #include "app/runner/log.h"
 #include "app/screens/models/homescreen.h"
 #include "engine/engine.h"
@@ -9,6 +8,7 @@
 #include "engine/services.h"
 #include "tests/support/async.h"
 #include "tests/support/fakewindow.h"
+#include "tests/support/messages.h"
 #include "tests/support/statusreply.h"
 #include "tests/support/temphome.h"
 
@@ -40,14 +40,9 @@ protected:
     void SetUp() override
     {
         clock.start();
-        setDebugPrintSink([this](const QString& line) { lines.push_back({line, clock.elapsed()}); });
         engine::Services::instance().setWindowManager(window);
     }
-    void TearDown() override
-    {
-        setDebugPrintSink({});
-        engine::Services::instance().setWindowManager(nullptr);
-    }
+    void TearDown() override { engine::Services::instance().setWindowManager(nullptr); }
 
     void answerWith(std::function<void(const MethodReply&)> answer)
     {
@@ -80,6 +75,9 @@ protected:
 
     QElapsedTimer clock;
     std::vector<Line> lines;
+    test::MessageCapture developerOutput{"baylo.screens", [this](const QString& line) {
+                                             lines.push_back({line, clock.elapsed()});
+                                         }};
     std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
     engine::Engine engine;
     engine::MethodChannel channel{engine::kStatusItemChannel, engine.messenger()};

@@ -1,6 +1,6 @@
 #include "app/screens/looks/typefaces.h"
 
-#include "app/runner/debugprint.h"
+#include "app/screens/logging.h"
 
 #include <QDirIterator>
 #include <QFontDatabase>
@@ -24,7 +24,7 @@ QString registerFamily(const QString& family, const QString& filePrefix, QFontDa
                 ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()))
                 : resource.uncompressedData();
         if (QFontDatabase::addApplicationFontFromData(data) < 0)
-            debugPrint(QStringLiteral("Baylo could not register the font ") + file);
+            qCWarning(lcScreens).noquote() << QStringLiteral("Baylo could not register the font ") + file;
     }
     return QFontDatabase::hasFamily(family) ? family : QFontDatabase::systemFont(fallback).family();
 }

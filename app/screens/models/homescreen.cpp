@@ -1,8 +1,8 @@
 #include "app/screens/models/homescreen.h"
 
-#include "app/runner/debugprint.h"
 #include "app/runner/runner.h"
 #include "app/runner/waiting.h"
+#include "app/screens/logging.h"
 #include "engine/methodchannel.h"
 #include "engine/services.h"
 
@@ -27,7 +27,7 @@ QCoro::Task<QString> ensureVisibleOnce()
     if (!reply.value.isMap() && !reply.value.isNull() && !reply.value.isUndefined())
         co_return QStringLiteral("unexpected reply ") + reply.toString();
 
-    debugPrint(QStringLiteral("Baylo status item result: ") + reply.toString());
+    qCDebug(lcScreens).noquote() << QStringLiteral("Baylo status item result: ") + reply.toString();
     const auto window = engine::Services::instance().windowManager();
     if (!window)
         co_return QStringLiteral("no window manager to hide the window");
@@ -234,7 +234,8 @@ QCoro::Task<> ensureStatusItemVisible()
         const QString failure = co_await once;
         if (failure.isEmpty())
             co_return;
-        debugPrint(QStringLiteral("Baylo status item attempt %1 failed: %2").arg(attempt).arg(failure));
+        qCWarning(lcScreens).noquote()
+            << QStringLiteral("Baylo status item attempt %1 failed: %2").arg(attempt).arg(failure);
         auto wait = pause(kStatusItemRetryDelay);
         co_await wait;
     }
