@@ -45,8 +45,10 @@ void replaceFileAtomically(const QString& path, const QByteArray& bytes, const s
         throw FileError("cannot replace the link " + QFile::encodeName(path).toStdString());
     // A temporary file beside `path`, flushed to disk and renamed over it on commit, removed when
     // anything fails first.
+    // Unbuffered: a write the file system refuses (a full disk, a size limit) must fail here, where
+    // QSaveFile records it; a buffered write would only fail in the flush at commit, which it misses.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw failure("cannot create", file);
     if (file.write(bytes) != bytes.size())
         throw failure("cannot write", file);
