@@ -1,6 +1,7 @@
 // Every command line Baylo runs against the Dock, exactly as it runs them, against docksim: its
 // output and exit code where callers read them, and its effect on the domain and the Dock.
 
+#include "tests/docksim/docksimtest.h"
 #include "tests/support/docksimhome.h"
 
 #include <QDir>
@@ -422,6 +423,11 @@ std::vector<Row> rows(const QString& presetPlist)
 
 TEST(CommandLines, EachRunsAgainstDocksimWithItsEffect)
 {
+    // Several of these lines read the live preference file or edit it with PlistBuddy, which holds
+    // only where the preferences daemon writes each change at once and the Dock never writes its
+    // tiles back.
+    const docksim::test::ScopedEnv immediateFlush("DOCKSIM_PREFS_FLUSH_MS", "0");
+    const docksim::test::ScopedEnv noWriteBack("DOCKSIM_WRITEBACK_MS", "off");
     DockSimHome home;
     QDir().mkpath(home.file(".baylo_presets"));
     const QString preset = home.file(".baylo_presets/1700000000000.plist");

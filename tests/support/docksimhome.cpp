@@ -112,14 +112,18 @@ QString docksimInstallProblem()
             QStringLiteral("/usr/libexec/PlistBuddy"),
             docksim,
             docksim.isEmpty() ? QString() : QFileInfo(docksim).path() + QStringLiteral("/Dock"),
+            QStandardPaths::findExecutable(QStringLiteral("cfprefsd")),
+            QStandardPaths::findExecutable(QStringLiteral("launchctl")),
+            QStandardPaths::findExecutable(QStringLiteral("killall")),
+            QStandardPaths::findExecutable(QStringLiteral("pgrep")),
         };
         const QString fix = QStringLiteral(" Run scripts/install-docksim (or scripts/setup) and run the tests again.");
         const QString older = QStringLiteral(" They are a newer version than this tree's docksim (%1 > %2): merge "
                                              "main to pick it up, then run scripts/install-docksim.");
         for (const QString& tool : tools) {
             if (tool.isEmpty() || !QFileInfo(tool).isExecutable())
-                return QStringLiteral("The Dock stand-ins are not installed (defaults, plutil, docksim and Dock on "
-                                      "PATH, /usr/libexec/PlistBuddy).") +
+                return QStringLiteral("The Dock stand-ins are not installed (defaults, plutil, docksim, Dock, "
+                                      "cfprefsd, launchctl, killall and pgrep on PATH, /usr/libexec/PlistBuddy).") +
                        fix;
             const BashRun run = runProgram(tool, {QStringLiteral("--docksim-build-id")},
                                            QProcessEnvironment::systemEnvironment(), std::chrono::seconds(10));
@@ -174,7 +178,10 @@ char DockSimHome::processState(qint64 pid) { return nameAndState(pid).second; }
 
 bool DockSimHome::killallMissedKilledDock(const BashRun& run, qint64 before)
 {
-    return run.exitCode == 1 && run.err.contains(QStringLiteral("Dock: no process found")) && !isLiveDock(before);
+    return run.exitCode == 1 &&
+           (run.err.contains(QStringLiteral("No matching processes belonging to you were found")) ||
+            run.err.contains(QStringLiteral("Dock: no process found"))) &&
+           !isLiveDock(before);
 }
 
 QJsonObject DockSimHome::state() const

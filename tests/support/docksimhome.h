@@ -52,7 +52,7 @@ public:
     // The state letter of process `pid` as the kernel shows it ('R', 'S', 'T' for stopped, …), or 0.
     [[nodiscard]] static char processState(qint64 pid);
     // A line ending in `killall Dock` that failed only because this HOME's Dock `before` had been
-    // killed from outside meanwhile (other test runs kill every Dock on the machine) and no Dock
+    // killed from outside meanwhile and no Dock
     // ran at that moment; the line's own work is then done and a new Dock comes up anyway.
     [[nodiscard]] static bool killallMissedKilledDock(const BashRun& run, qint64 before);
 
