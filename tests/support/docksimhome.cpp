@@ -257,6 +257,52 @@ std::optional<QString> DockSimHome::read(const QString& key, const QString& doma
     return run.out.trimmed();
 }
 
+QByteArray DockSimHome::exported() const
+{
+    const BashRun run = runProgram(QStringLiteral("defaults"),
+                                   {QStringLiteral("export"), QStringLiteral("com.apple.dock"), QStringLiteral("-")},
+                                   environmentFor(path()), std::chrono::seconds(10));
+    return run.ok() ? run.out.toUtf8() : QByteArray();
+}
+
+QByteArray DockSimHome::tiles() const
+{
+    const QByteArray xml = exported();
+    return xmlValueOf(xml, "persistent-apps") + xmlValueOf(xml, "persistent-others");
+}
+
+QByteArray xmlValueOf(const QByteArray& xml, const QByteArray& key)
+{
+    const QByteArray keyElement = "<key>" + key + "</key>";
+    const qsizetype start = xml.indexOf(keyElement);
+    if (start < 0)
+        return {};
+    qsizetype at = start + keyElement.size();
+    // The value: one element, which may hold others of its kind.
+    const qsizetype open = xml.indexOf('<', at);
+    const qsizetype nameEnd = xml.indexOf('>', open);
+    if (open < 0 || nameEnd < 0)
+        return {};
+    QByteArray name = xml.mid(open + 1, nameEnd - open - 1);
+    if (name.endsWith('/'))
+        return xml.mid(start, nameEnd + 1 - start);
+    int depth = 0;
+    at = open;
+    while (at >= 0 && at < xml.size()) {
+        const qsizetype tag = xml.indexOf('<', at);
+        const qsizetype end = xml.indexOf('>', tag);
+        if (tag < 0 || end < 0)
+            return {};
+        const QByteArray inner = xml.mid(tag + 1, end - tag - 1);
+        if (inner == name)
+            ++depth;
+        else if (inner == "/" + name && --depth == 0)
+            return xml.mid(start, end + 1 - start);
+        at = end + 1;
+    }
+    return {};
+}
+
 bool DockSimHome::write(const QString& key, const QString& type, const QString& value, const QString& domain) const
 {
     return runProgram(QStringLiteral("defaults"), {QStringLiteral("write"), domain, key, type, value},
