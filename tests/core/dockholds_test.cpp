@@ -10,6 +10,7 @@
 #include "tests/support/printers.h"
 #include "tests/support/scripteddialogs.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
@@ -137,8 +138,8 @@ TEST_P(DockHolds, TilesSurviveEveryOperationAndTheDockRunsAfterEach)
         const Outcome said = step.run();
         EXPECT_TRUE(said.ok()) << said.message.toStdString();
         EXPECT_EQ(said.message, step.said);
-        // The operation waited for the Dock itself: one runs the moment it returns.
-        const bool running = rig.home.dockPid() != 0;
+        // The operation waited for the Dock's process itself; its state follows within moments.
+        const bool running = rig.home.waitForDock(std::chrono::seconds(2)) != 0;
         docksDown += running ? 0 : 1;
         EXPECT_TRUE(running) << "no Dock runs after the " << step.name;
         if (std::string(step.name) == "spacer") {
@@ -283,4 +284,76 @@ TEST(DockDown, AnOperationWhoseDockStaysDownFailsAndSaysSo)
         EXPECT_FALSE(rig.core.gate().busy());
     }
     EXPECT_EQ(dock.mode(), Mode::normal) << "a switch whose Dock stayed down did not happen";
+}
+
+// A step whose command failed says so, and leaves what it would have replaced: the Dock's tiles and
+// settings, the backup for the way back to Normal, the mode and the undo history.
+TEST(TrueResults, AFailedCommandFailsItsOperationAndChangesNothingElse)
+{
+    DockRig rig("always", "500");
+    DockController& dock = rig.core.dock();
+    PresetLibrary& presets = rig.core.presets();
+    ASSERT_TRUE(rig.home.write("tilesize", "-int", "30"));
+    rig.dialogs.names = {QStringLiteral("Thirty")};
+    ASSERT_TRUE(await(presets.save()).ok());
+    ASSERT_TRUE(await(dock.addSpacer()).ok());
+    ASSERT_TRUE(rig.home.write("tilesize", "-int", "40"));
+    await(dock.sync());
+    const QString backupFile = rig.home.file("dock_settings_backup.plist");
+    ASSERT_TRUE(test::bash("defaults export com.apple.dock ~/dock_settings_backup.plist").ok());
+
+    const auto loadThirty = [&] {
+        rig.dialogs.confirmAnswers = {true};
+        return await(presets.load(presets.presets().first()));
+    };
+    const struct {
+        const char* name;
+        const char* defaultsFails; // the shell test that picks the `defaults` call that fails
+        std::function<Outcome()> run;
+        QString said;
+        bool changesDomain;
+    } cases[] = {
+        {"a load whose import fails", "[ \"$1\" = import ]", loadThirty, "Load failed", false},
+        {"a load whose setting fails", "[ \"$1\" = write ] && [ \"$3\" = tilesize ]", loadThirty,
+         "\"Thirty\" loaded, but not all of its settings", true},
+        {"an undo whose import fails", "[ \"$1\" = import ]", [&] { return await(rig.core.history().undo()); },
+         "Undo failed", false},
+        {"Minimal whose flag is not written", "[ \"$1\" = write ] && [ \"$3\" = static-only ]",
+         [&] { return await(dock.switchToMinimal()); }, "Switch failed", false},
+        {"a reset whose delete fails", "[ \"$1\" = delete ] && [ $# -eq 2 ]",
+         [&] {
+             rig.dialogs.confirmAnswers = {true};
+             return await(dock.factoryReset());
+         },
+         "Reset failed", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::bash("defaults export com.apple.dock ~/dock_settings_backup.plist").ok());
+        const QByteArray backup = test::bash("cat ~/dock_settings_backup.plist | base64").out.toUtf8();
+        const QByteArray tiles = rig.home.tiles();
+        const int undoSteps = rig.core.history().items().size();
+        const Mode mode = dock.mode();
+        const std::optional<QString> size = rig.home.read("tilesize");
+        Outcome said;
+        {
+            const test::ToolShim failing(QStringLiteral("defaults"),
+                                         QString::fromLatin1(c.defaultsFails) + " && exit 1; exec \"$REAL\" \"$@\"");
+            said = c.run();
+        }
+        EXPECT_TRUE(said.failed());
+        EXPECT_EQ(said.message, c.said);
+        EXPECT_NE(rig.home.waitForDock(std::chrono::seconds(2)), 0) << "the Dock was left down";
+        EXPECT_EQ(dock.mode(), mode);
+        if (!c.changesDomain) {
+            EXPECT_EQ(test::bash("cat ~/dock_settings_backup.plist | base64").out.toUtf8(), backup)
+                << "the way back to Normal changed";
+            EXPECT_EQ(rig.home.tiles(), tiles);
+            EXPECT_EQ(rig.home.read("tilesize"), size);
+            EXPECT_FALSE(rig.home.read("static-only").has_value());
+            // A snapshot taken before the failed step may stay; none was consumed.
+            EXPECT_GE(rig.core.history().items().size(), undoSteps);
+        }
+    }
+    EXPECT_TRUE(QFile::exists(backupFile));
 }
