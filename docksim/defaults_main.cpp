@@ -4,9 +4,11 @@
 #include "docksim/oldstyle.h"
 #include "docksim/paths.h"
 #include "docksim/plistfile.h"
+#include "docksim/prefs.h"
 #include "docksim/tool.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -67,28 +69,57 @@ std::optional<DomainFile> domainOf(const std::string& name)
     return DomainFile{name, *path};
 }
 
-// The domain's dictionary, or a message and nothing when it cannot be used as one.
-std::optional<Loaded> loadDomain(const DomainFile& domain)
+// The domain as it is now: nothing when it is absent or its file is damaged, as for the system's
+// tools. The domains of ~/Library/Preferences come from the preferences daemon; a domain given by
+// a path elsewhere is read from its file. Throws when neither can be reached.
+std::optional<Dict> readDomain(const DomainFile& domain)
 {
+    if (cachedDomain(domain.path)) {
+        PrefsClient client;
+        return client.get(domain.path).dict;
+    }
     Loaded loaded = loadPlist(domain.path);
-    if (loaded.status == Loaded::Status::Missing)
-        return loaded;
-    if (!loaded.ok()) {
-        fail("defaults: could not read domain " + domain.name + ": " + loadFailure(domain.path, loaded));
+    if (loaded.status == Loaded::Status::Unreadable)
+        throw std::runtime_error("could not read domain " + domain.name + ": " + loadFailure(domain.path, loaded));
+    if (!loaded.ok() || !loaded.root.is<Dict>())
         return std::nullopt;
-    }
-    if (!loaded.root.is<Dict>()) {
-        fail("defaults: could not read domain " + domain.name + ": " + domain.path +
-             " does not hold a dictionary");
-        return std::nullopt;
-    }
-    return loaded;
+    return std::move(loaded.root.as<Dict>());
 }
 
-// An array item or dictionary value on the command line: old-style text when it opens like one
-// ({, (, <, "), otherwise the text itself.
+// Changes a domain in one step: `edit` gets it (nothing when absent) and returns whether to write
+// what it leaves (nothing removes the domain). Two tools changing one domain at once never lose
+// each other's change.
+void changeDomain(const DomainFile& domain, const std::function<bool(std::optional<Dict>&)>& edit)
+{
+    if (cachedDomain(domain.path)) {
+        PrefsClient client;
+        (void)editDomain(client, domain.path, edit);
+        return;
+    }
+    FolderLock lock(parentDir(domain.path));
+    std::optional<Dict> dict = readDomain(domain);
+    if (!edit(dict))
+        return;
+    if (!dict) {
+        if (::unlink(domain.path.c_str()) != 0 && errno != ENOENT)
+            throw std::runtime_error("could not delete " + domain.path + ": " + std::strerror(errno));
+        return;
+    }
+    const std::string failure = savePlist(domain.path, *dict, Format::Binary, 0600);
+    if (!failure.empty())
+        throw std::runtime_error(failure);
+}
+
+// An array item or dictionary value on the command line: an XML fragment when it opens with a
+// tag (<dict>…), old-style text when it opens like that ({, (, <, "), otherwise the text itself.
 Value itemValue(const std::string& text)
 {
+    if (text.size() > 1 && text[0] == '<' && std::isalpha(static_cast<unsigned char>(text[1]))) {
+        Loaded parsed = parseXmlFragment(text);
+        if (!parsed.ok())
+            throw BadValue("defaults: could not parse '" + text + "': " + parsed.error);
+        return std::move(parsed.root);
+    }
     if (!text.empty() && std::string_view("{(<\"").find(text.front()) != std::string_view::npos) {
         OldStyleParse parsed = parseOldStyle(text);
         if (!parsed.value)
@@ -186,32 +217,6 @@ std::function<void(Dict&)> writeEdit(const std::string& domain, const std::strin
     return [key, value](Dict& d) { set(d, key, value); };
 }
 
-// Reads, changes and writes back one domain under the folder's lock. An unreadable file is never
-// replaced: the change is refused instead.
-int changeDomain(const DomainFile& domain, bool createMissing, const std::function<int(Loaded&)>& edit)
-{
-    const std::string folder = parentDir(domain.path);
-    if (createMissing && domain.path.starts_with(preferencesDir() + "/") && !makeDirs(folder))
-        return fail("defaults: could not create " + folder + ": " + std::strerror(errno));
-    FolderLock lock(folder);
-    std::optional<Loaded> loaded = loadDomain(domain);
-    if (!loaded)
-        return 1;
-    if (loaded->status == Loaded::Status::Missing) {
-        if (!createMissing)
-            return edit(*loaded);
-        loaded->root = Dict{};
-        loaded->format = Format::Binary;
-    }
-    const int code = edit(*loaded);
-    if (code != 0)
-        return code;
-    const std::string failure = savePlist(domain.path, loaded->root, loaded->format, 0600);
-    if (!failure.empty())
-        return fail("defaults: " + failure);
-    return 0;
-}
-
 int readCmd(const Args& a, bool typeOnly)
 {
     if (a.empty())
@@ -221,16 +226,14 @@ int readCmd(const Args& a, bool typeOnly)
     const auto domain = domainOf(a[0]);
     if (!domain)
         return 1;
-    const std::optional<Loaded> loaded = loadDomain(*domain);
-    if (!loaded)
-        return 1;
-    if (loaded->status == Loaded::Status::Missing)
+    const std::optional<Dict> dict = readDomain(*domain);
+    if (!dict)
         return fail(a.size() == 2 ? pairMissing(a[0], a[1]) : "Domain " + a[0] + " does not exist");
     if (a.size() == 1) {
-        std::cout << defaultsText(loaded->root) << '\n';
+        std::cout << defaultsText(*dict) << '\n';
         return 0;
     }
-    const Value* value = find(loaded->root.as<Dict>(), a[1]);
+    const Value* value = find(*dict, a[1]);
     if (!value)
         return fail(pairMissing(a[0], a[1]));
     if (typeOnly)
@@ -253,16 +256,21 @@ int writeCmd(const Args& a)
             Value whole = itemValue(a[1]);
             if (!whole.is<Dict>())
                 return fail("defaults: '" + a[1] + "' is not a dictionary; give a key and a value");
-            return changeDomain(*domain, true, [&](Loaded& l) {
-                l.root = whole;
-                return 0;
+            changeDomain(*domain, [&](std::optional<Dict>& d) {
+                d = whole.as<Dict>();
+                return true;
             });
+            return 0;
         }
         const auto edit = writeEdit(a[0], a[1], Args(a.begin() + 2, a.end()));
-        return changeDomain(*domain, true, [&](Loaded& l) {
-            edit(l.root.as<Dict>());
-            return 0;
+        // A damaged domain is replaced, as by the system's tool.
+        changeDomain(*domain, [&](std::optional<Dict>& d) {
+            if (!d)
+                d = Dict{};
+            edit(*d);
+            return true;
         });
+        return 0;
     } catch (const BadValue& e) {
         return fail(e.what());
     }
@@ -275,22 +283,24 @@ int deleteCmd(const Args& a)
     const auto domain = domainOf(a[0]);
     if (!domain)
         return 1;
-    const std::string notFound = "Domain (" + a[0] + ") not found.\nDefaults have not been changed.";
-    if (a.size() == 1) {
-        FolderLock lock(parentDir(domain->path));
-        if (::unlink(domain->path.c_str()) == 0)
-            return 0;
-        if (errno == ENOENT)
-            return fail(notFound);
-        return fail("defaults: could not delete " + domain->path + ": " + std::strerror(errno));
-    }
-    return changeDomain(*domain, false, [&](Loaded& l) {
-        if (l.status == Loaded::Status::Missing)
-            return fail(notFound);
-        if (!erase(l.root.as<Dict>(), a[1]))
-            return fail(pairMissing(a[0], a[1]));
-        return 0;
+    std::string problem;
+    changeDomain(*domain, [&](std::optional<Dict>& d) {
+        problem.clear();
+        if (!d) {
+            problem = "Domain (" + a[0] + ") not found.\nDefaults have not been changed.";
+            return false;
+        }
+        if (a.size() == 1) {
+            d.reset();
+            return true;
+        }
+        if (!erase(*d, a[1])) {
+            problem = pairMissing(a[0], a[1]);
+            return false;
+        }
+        return true;
     });
+    return problem.empty() ? 0 : fail(problem);
 }
 
 int exportCmd(const Args& a)
@@ -300,16 +310,14 @@ int exportCmd(const Args& a)
     const auto domain = domainOf(a[0]);
     if (!domain)
         return 1;
-    const std::optional<Loaded> loaded = loadDomain(*domain);
-    if (!loaded)
-        return 1;
-    if (loaded->status == Loaded::Status::Missing)
+    const std::optional<Dict> dict = readDomain(*domain);
+    if (!dict)
         return fail("Domain " + a[0] + " does not exist");
     if (a[1] == "-") {
-        std::cout << serialize(loaded->root, Format::Xml);
+        std::cout << serialize(*dict, Format::Xml);
         return 0;
     }
-    const std::string failure = writeAtomically(a[1], serialize(loaded->root, Format::Binary));
+    const std::string failure = writeAtomically(a[1], serialize(*dict, Format::Binary));
     if (!failure.empty())
         return fail("defaults: could not export " + a[0] + ": " + failure);
     return 0;
@@ -322,19 +330,19 @@ int importCmd(const Args& a)
     const auto domain = domainOf(a[0]);
     if (!domain)
         return 1;
-    const Loaded source = loadPlist(a[1]);
+    Loaded source = loadPlist(a[1]);
     const std::string shown = a[1] == "-" ? "standard input" : a[1];
     if (!source.ok())
         return fail("defaults: could not import " + shown + ": " + loadFailure(shown, source));
     if (!source.root.is<Dict>())
         return fail("defaults: could not import " + shown + ": it does not hold a dictionary");
     const std::string folder = parentDir(domain->path);
-    if (domain->path.starts_with(preferencesDir() + "/") && !makeDirs(folder))
+    if (!cachedDomain(domain->path) && domain->path.starts_with(preferencesDir() + "/") && !makeDirs(folder))
         return fail("defaults: could not create " + folder + ": " + std::strerror(errno));
-    FolderLock lock(folder);
-    const std::string failure = savePlist(domain->path, source.root, Format::Binary, 0600);
-    if (!failure.empty())
-        return fail("defaults: " + failure);
+    changeDomain(*domain, [&](std::optional<Dict>& d) {
+        d = source.root.as<Dict>();
+        return true;
+    });
     return 0;
 }
 

@@ -1,16 +1,23 @@
-// `Dock`: reads com.apple.dock once at start (writing the factory Dock when the domain is absent),
-// then keeps its state file up to date with the running apps until it is killed.
+// `Dock`: reads com.apple.dock through the preferences daemon once at start (replacing it with the
+// factory Dock when it is absent, damaged or lacks `version` = 1), then keeps its state file up to
+// date with the running apps until it is killed. Like the real one it holds on to its tiles: when
+// `persistent-apps` or `persistent-others` of the domain differ from its own for
+// DOCKSIM_WRITEBACK_MS (500 unless set; `off` never), it writes its own back. A stopped Dock
+// (SIGSTOP) does nothing meanwhile; one killed before the delay writes nothing.
 
 #include "docksim/dockview.h"
 #include "docksim/factory.h"
 #include "docksim/paths.h"
-#include "docksim/plistfile.h"
+#include "docksim/prefs.h"
 #include "docksim/tool.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <memory>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -18,33 +25,91 @@ namespace {
 
 using namespace docksim;
 using Args = std::vector<std::string>;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr const char* tileKeys[] = {"persistent-apps", "persistent-others"};
+
+std::string domainPath()
+{
+    return preferencesDir() + "/com.apple.dock.plist";
+}
+
+std::optional<std::chrono::milliseconds> writeBackDelay()
+{
+    const char* text = std::getenv("DOCKSIM_WRITEBACK_MS");
+    if (!text || !*text)
+        return 500ms;
+    if (std::strcmp(text, "off") == 0)
+        return std::nullopt;
+    char* end = nullptr;
+    const long ms = std::strtol(text, &end, 10);
+    if (*end != '\0' || ms < 0) {
+        std::cerr << "Dock: DOCKSIM_WRITEBACK_MS must be a number of milliseconds or off; using 500\n";
+        return 500ms;
+    }
+    return std::chrono::milliseconds(ms);
+}
+
+// The Dock's own tiles: the tile arrays as it read them (nothing where the domain had none).
+struct Tiles {
+    std::optional<Value> keys[2];
+
+    static Tiles of(const std::optional<Dict>& domain)
+    {
+        Tiles t;
+        for (int i = 0; i < 2; ++i)
+            if (const Value* v = domain ? docksim::find(*domain, tileKeys[i]) : nullptr)
+                t.keys[i] = *v;
+        return t;
+    }
+
+    [[nodiscard]] bool sameAs(const std::optional<Dict>& domain) const
+    {
+        const Tiles other = of(domain);
+        for (int i = 0; i < 2; ++i)
+            if (keys[i].has_value() != other.keys[i].has_value() || (keys[i] && !same(*keys[i], *other.keys[i])))
+                return false;
+        return true;
+    }
+
+    void writeInto(std::optional<Dict>& domain) const
+    {
+        if (!domain)
+            domain = Dict{};
+        for (int i = 0; i < 2; ++i) {
+            if (keys[i])
+                set(*domain, tileKeys[i], *keys[i]);
+            else
+                (void)docksim::erase(*domain, tileKeys[i]);
+        }
+    }
+};
+
+bool hasVersionOne(const std::optional<Dict>& domain)
+{
+    const Value* version = domain ? find(*domain, "version") : nullptr;
+    return version && version->is<std::int64_t>() && version->as<std::int64_t>() == 1;
+}
 
 DockInput readDomain()
 {
     DockInput input;
-    const std::string folder = preferencesDir();
-    const std::string file = folder + "/com.apple.dock.plist";
-    if (!makeDirs(folder)) {
-        std::cerr << "Dock: cannot create " << folder << ": " << std::strerror(errno) << '\n';
-        input.domainStatus = "unreadable";
-        return input;
-    }
-    FolderLock lock(folder);
-    Loaded loaded = loadPlist(file);
-    if (loaded.status == Loaded::Status::Missing) {
-        Dict factory = factoryDock(home());
-        const std::string failure = savePlist(file, factory, Format::Binary, 0600);
-        if (!failure.empty())
-            std::cerr << "Dock: " << failure << '\n';
-        input.domain = std::move(factory);
-        input.domainStatus = "factory";
-    } else if (loaded.ok() && loaded.root.is<Dict>()) {
-        input.domain = std::move(loaded.root.as<Dict>());
-        input.domainStatus = "ok";
-    } else {
-        // A damaged file is left exactly as it is; the Dock shows its own defaults meanwhile.
-        std::cerr << "Dock: "
-                  << (loaded.ok() ? file + " does not hold a dictionary" : loadFailure(file, loaded)) << '\n';
+    try {
+        PrefsClient client;
+        bool reset = false;
+        // A domain the Dock cannot use (none, a damaged file, no version 1) is replaced by its
+        // factory contents, as the real Dock resets itself.
+        (void)editDomain(client, domainPath(), [&](std::optional<Dict>& d) {
+            reset = !hasVersionOne(d);
+            if (reset)
+                d = factoryDock(home());
+            input.domain = *d;
+            return reset;
+        });
+        input.domainStatus = reset ? "factory" : "ok";
+    } catch (const std::exception& e) {
+        std::cerr << "Dock: " << e.what() << '\n';
         input.domainStatus = "unreadable";
     }
     return input;
@@ -73,6 +138,96 @@ void writeState(const DockInput& input, int revision)
         std::cerr << "Dock: " << failure << '\n';
 }
 
+// Watches the domain through the daemon and writes the Dock's tiles back once they have been
+// changed behind its back for the delay.
+class WriteBack {
+public:
+    WriteBack(Tiles tiles, std::chrono::milliseconds delay)
+        : m_tiles(std::move(tiles))
+        , m_delay(delay)
+    {
+    }
+
+    // The watch's descriptor, or -1 while there is none (the daemon has gone; see timeout()).
+    [[nodiscard]] int fd() const { return m_watch ? m_watch->fd() : -1; }
+
+    // How long poll() may wait: until the write-back is due or the watch is to be made again.
+    [[nodiscard]] int timeout() const
+    {
+        std::optional<Clock::time_point> at = m_due;
+        if (!m_watch && (!at || m_retryAt < *at))
+            at = m_retryAt;
+        if (!at)
+            return -1;
+        return static_cast<int>(
+            std::max<long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(*at - Clock::now()).count() + 1));
+    }
+
+    void onReadable()
+    {
+        if (!m_watch->drainWatch())
+            m_watch.reset(); // the daemon ended: a new one is reached on the next round
+        check();
+    }
+
+    void onTimeout()
+    {
+        if (!m_watch && Clock::now() >= m_retryAt)
+            check();
+        if (m_due && Clock::now() >= *m_due)
+            writeBack();
+    }
+
+    void start() { check(); }
+
+private:
+    Tiles m_tiles;
+    std::chrono::milliseconds m_delay;
+    std::unique_ptr<PrefsClient> m_watch;
+    std::optional<Clock::time_point> m_due;
+    Clock::time_point m_retryAt;
+
+    // Compares the domain with the Dock's tiles; (re)starts the watch first when there is none.
+    void check()
+    {
+        try {
+            if (!m_watch) {
+                auto watch = std::make_unique<PrefsClient>();
+                watch->watch(domainPath());
+                m_watch = std::move(watch);
+            }
+            PrefsClient client;
+            const bool same = m_tiles.sameAs(client.get(domainPath()).dict);
+            if (same)
+                m_due.reset();
+            else if (!m_due)
+                m_due = Clock::now() + m_delay;
+            if (m_due && m_delay.count() == 0)
+                writeBack();
+        } catch (const std::exception& e) {
+            std::cerr << "Dock: " << e.what() << '\n';
+            m_watch.reset();
+            m_retryAt = Clock::now() + 200ms;
+        }
+    }
+
+    void writeBack()
+    {
+        m_due.reset();
+        try {
+            PrefsClient client;
+            (void)editDomain(client, domainPath(), [&](std::optional<Dict>& d) {
+                if (m_tiles.sameAs(d))
+                    return false;
+                m_tiles.writeInto(d);
+                return true;
+            });
+        } catch (const std::exception& e) {
+            std::cerr << "Dock: " << e.what() << '\n';
+        }
+    }
+};
+
 int run(const Args& args)
 {
     if (!args.empty())
@@ -93,12 +248,26 @@ int run(const Args& args)
     input.running = readRunningApps();
     int revision = 1;
     writeState(input, revision);
-    if (!watching) {
-        for (;;)
-            ::pause();
+
+    std::optional<WriteBack> writeBack;
+    if (const auto delay = writeBackDelay(); delay && input.domain) {
+        writeBack.emplace(Tiles::of(input.domain), *delay);
+        writeBack->start();
     }
+
     alignas(inotify_event) char buf[8192];
     for (;;) {
+        pollfd fds[2] = {{watching ? watch : -1, POLLIN, 0}, {writeBack ? writeBack->fd() : -1, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, writeBack ? writeBack->timeout() : -1);
+        if (ready < 0 && errno != EINTR)
+            return 1;
+        if (writeBack) {
+            if (fds[1].revents)
+                writeBack->onReadable();
+            writeBack->onTimeout();
+        }
+        if (!(fds[0].revents & POLLIN))
+            continue;
         const ssize_t n = ::read(watch, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;

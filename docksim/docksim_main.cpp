@@ -1,8 +1,16 @@
 // `docksim start|stop|status`: the per-HOME supervisor that plays launchd's part for the Dock. It
-// starts a Dock, and starts a new one shortly after the old one has ended; a Dock that is only
-// stopped (SIGSTOP) is left alone until it dies. `docksim view` runs the window that draws the Dock.
+// starts a Dock, and after the old one has ended starts a new one shortly or not at all, as the
+// relaunch profile DOCKSIM_RELAUNCH (read by `docksim start`) says:
+//   always      every Dock that ends comes back;
+//   crash-only  a Dock that quits (SIGTERM, SIGINT, SIGHUP or exit 0) stays down, one that
+//               crashes or is killed (SIGKILL, …) comes back;
+//   never       every Dock that ends stays down.
+// `launchctl kickstart` starts the Dock in every profile. A Dock that is only stopped (SIGSTOP) is
+// left alone until it dies. `docksim view` runs the window that draws the Dock.
 
 #include "docksim/paths.h"
+#include "docksim/procs.h"
+#include "docksim/session.h"
 #include "docksim/tool.h"
 
 #include <algorithm>
@@ -34,95 +42,6 @@ constexpr auto restartDelay = 300ms;
 constexpr auto longestDelay = 5s;
 constexpr auto startTimeout = 10s;
 
-std::string lockFile()
-{
-    return docksimDir() + "/supervisor.lock";
-}
-std::string pidFile()
-{
-    return docksimDir() + "/supervisor.pid";
-}
-std::string dockPidFile()
-{
-    return docksimDir() + "/dock.pid";
-}
-std::string logFile()
-{
-    return docksimDir() + "/supervisor.log";
-}
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-long readPid(const std::string& path)
-{
-    try {
-        return std::stol(readText(path));
-    } catch (...) {
-        return 0;
-    }
-}
-
-// 'R', 'S', 'T' (stopped), 'Z' … of a process named exactly Dock, or 0.
-char dockProcessState(long pid)
-{
-    if (pid <= 0)
-        return 0;
-    const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
-    const auto open = stat.find('(');
-    const auto close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close + 2 >= stat.size())
-        return 0;
-    if (stat.substr(open + 1, close - open - 1) != "Dock")
-        return 0;
-    return stat[close + 2];
-}
-
-bool alive(long pid)
-{
-    const char state = dockProcessState(pid);
-    return state != 0 && state != 'Z' && state != 'X';
-}
-
-// The Dock that has written the state file, when it is still there.
-long readyDock()
-{
-    const auto state = nlohmann::json::parse(readText(stateFile()), nullptr, false);
-    if (!state.is_object() || !state.contains("pid") || !state["pid"].is_number_integer())
-        return 0;
-    const long pid = state["pid"].get<long>();
-    return pid == readPid(dockPidFile()) && alive(pid) ? pid : 0;
-}
-
-// Holds the supervisor lock of this HOME: -1 when another supervisor holds it.
-int takeLock(bool create)
-{
-    const int fd = ::open(lockFile().c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
-    if (fd < 0)
-        return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -2;
-    }
-    return fd;
-}
-
-// A program installed beside this one.
-std::string besideSelf(const std::string& name)
-{
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return name;
-    const std::string self(buf, static_cast<std::size_t>(n));
-    return self.substr(0, self.rfind('/') + 1) + name;
-}
-
 std::string dockProgram()
 {
     return besideSelf("Dock");
@@ -133,11 +52,43 @@ void writePid(const std::string& path, long pid)
     (void)writeAtomically(path, std::to_string(pid) + "\n");
 }
 
+enum class Relaunch { Always, CrashOnly, Never };
+
+std::optional<Relaunch> relaunchProfile(const std::string& name)
+{
+    if (name.empty() || name == "always")
+        return Relaunch::Always;
+    if (name == "crash-only")
+        return Relaunch::CrashOnly;
+    if (name == "never")
+        return Relaunch::Never;
+    return std::nullopt;
+}
+
+// Whether a Dock that ended so comes back under `profile`.
+bool comesBack(Relaunch profile, int status)
+{
+    switch (profile) {
+    case Relaunch::Always:
+        return true;
+    case Relaunch::Never:
+        return false;
+    case Relaunch::CrashOnly:
+        if (WIFSIGNALED(status)) {
+            const int sig = WTERMSIG(status);
+            return sig != SIGTERM && sig != SIGINT && sig != SIGHUP;
+        }
+        return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    }
+    return true;
+}
+
 class Supervisor {
 public:
-    Supervisor(std::string program, long owner)
+    Supervisor(std::string program, long owner, Relaunch profile)
         : m_program(std::move(program))
         , m_owner(owner)
+        , m_profile(profile)
     {
     }
 
@@ -145,14 +96,14 @@ public:
     {
         sigset_t set;
         sigemptyset(&set);
-        for (const int s : {SIGCHLD, SIGTERM, SIGINT, SIGHUP})
+        for (const int s : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2})
             sigaddset(&set, s);
         sigprocmask(SIG_BLOCK, &set, nullptr);
         m_home = home();
         spawn();
         for (;;) {
             auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(200ms);
-            if (m_dock == 0)
+            if (m_dock == 0 && !m_down)
                 wait = std::clamp(
                     std::chrono::duration_cast<std::chrono::nanoseconds>(m_restartAt - Clock::now()),
                     std::chrono::nanoseconds(1), wait);
@@ -160,8 +111,10 @@ public:
             const int sig = sigtimedwait(&set, nullptr, &ts);
             if (sig == SIGTERM || sig == SIGINT || sig == SIGHUP)
                 return shutdown();
+            if (sig == SIGUSR1 || sig == SIGUSR2)
+                kickstart(sig == SIGUSR2);
             reap();
-            if (m_dock == 0 && Clock::now() >= m_restartAt)
+            if (m_dock == 0 && !m_down && Clock::now() >= m_restartAt)
                 spawn();
             if (ownerGone() || homeGone())
                 return shutdown();
@@ -171,14 +124,18 @@ public:
 private:
     std::string m_program;
     long m_owner;
+    Relaunch m_profile;
     std::string m_home;
     pid_t m_dock = 0;
+    bool m_down = false;       // the last Dock ended and stays down until a kickstart
+    bool m_kicked = false;     // the Dock was killed by a kickstart -k: it comes back at once
     Clock::time_point m_startedAt;
     Clock::time_point m_restartAt;
     std::chrono::milliseconds m_backoff = restartDelay;
 
     void spawn()
     {
+        m_down = false;
         const pid_t parent = ::getpid();
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -203,6 +160,20 @@ private:
         writePid(dockPidFile(), pid);
     }
 
+    // `launchctl kickstart`: starts a Dock when none runs; with -k kills the running one first.
+    void kickstart(bool killFirst)
+    {
+        if (m_dock > 0) {
+            if (killFirst) {
+                m_kicked = true;
+                ::kill(m_dock, SIGKILL);
+            }
+            return;
+        }
+        m_backoff = restartDelay;
+        spawn();
+    }
+
     void reap()
     {
         int status = 0;
@@ -211,6 +182,19 @@ private:
             if (pid != m_dock)
                 continue;
             m_dock = 0;
+            (void)writeAtomically(dockExitFile(), (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                                      : "exit " + std::to_string(WEXITSTATUS(status))) +
+                                                      "\n");
+            if (m_kicked) {
+                m_kicked = false;
+                m_restartAt = Clock::now();
+                continue;
+            }
+            if (!comesBack(m_profile, status)) {
+                m_down = true;
+                ::unlink(dockPidFile().c_str());
+                continue;
+            }
             // A Dock that ends by itself at once (it cannot start) is retried ever more slowly;
             // one that is killed comes back after the usual short pause.
             const bool failedAtStart =
@@ -257,7 +241,7 @@ bool waitForDock(Clock::duration timeout)
 
 // Detaches from the caller completely (new session, no inherited descriptors but the lock), so a
 // test runner that waits for its child's output never waits for the supervisor.
-int daemonize(int lockFd, long owner, const std::string& program)
+int daemonize(int lockFd, long owner, const std::string& program, Relaunch profile, const std::string& profileName)
 {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0)
@@ -280,10 +264,12 @@ int daemonize(int lockFd, long owner, const std::string& program)
         ::close_range(5, ~0U, 0);
         ::chdir("/");
         writePid(pidFile(), ::getpid());
+        (void)writeAtomically(relaunchFile(), profileName + "\n");
+        ::unlink(dockExitFile().c_str());
         if (::write(4, "1", 1) != 1)
             ::_exit(1);
         ::close(4);
-        Supervisor supervisor(program, owner);
+        Supervisor supervisor(program, owner, profile);
         ::_exit(supervisor.run());
     }
     ::close(ready[1]);
@@ -326,6 +312,11 @@ int start(const Args& a)
     }
     if (const auto bad = checkHome())
         return fail(*bad);
+    const char* relaunch = std::getenv("DOCKSIM_RELAUNCH");
+    const std::string profileName = relaunch && *relaunch ? relaunch : "always";
+    const std::optional<Relaunch> profile = relaunchProfile(profileName);
+    if (!profile)
+        return fail("docksim: DOCKSIM_RELAUNCH must be always, crash-only or never, not '" + profileName + "'");
     const std::string program = dockProgram();
     if (::access(program.c_str(), X_OK) != 0)
         return fail("docksim: cannot find the Dock program at " + program);
@@ -341,7 +332,20 @@ int start(const Args& a)
                   << ")\n";
         return 0;
     }
-    return daemonize(lockFd, owner, program);
+    return daemonize(lockFd, owner, program, *profile, profileName);
+}
+
+// The preferences daemon ends with the session, writing what it holds first.
+void stopPrefsDaemon()
+{
+    std::vector<pid_t> daemons;
+    for (const Process& p : sessionProcesses())
+        if (p.name == "cfprefsd" && ::kill(p.pid, SIGTERM) == 0)
+            daemons.push_back(p.pid);
+    for (const pid_t pid : daemons)
+        for (auto until = Clock::now() + 2s; Clock::now() < until && ::kill(pid, 0) == 0;
+             std::this_thread::sleep_for(10ms)) {
+        }
 }
 
 int stop(const Args& a)
@@ -354,6 +358,7 @@ int stop(const Args& a)
     if (fd >= 0 || fd == -1) {
         if (fd >= 0)
             ::close(fd);
+        stopPrefsDaemon();
         std::cout << "docksim: not running for " << home() << '\n';
         return 0;
     }
@@ -375,6 +380,7 @@ int stop(const Args& a)
         ::close(fd);
     if (fd == -2)
         return fail("docksim: the supervisor for " + home() + " did not stop");
+    stopPrefsDaemon();
     std::cout << "docksim: stopped for " << home() << '\n';
     return 0;
 }
@@ -395,6 +401,9 @@ int status(const Args& a)
     const long dock = readPid(dockPidFile());
     const char state = dockProcessState(dock);
     std::string dockText = "Dock restarting";
+    if (dock == 0)
+        dockText = "Dock not running; it stays down until launchctl kickstart (relaunch " +
+                   readText(relaunchFile()).substr(0, readText(relaunchFile()).find('\n')) + ")";
     if (state == 'T' || state == 't')
         dockText = "Dock " + std::to_string(dock) + " stopped";
     else if (alive(dock))

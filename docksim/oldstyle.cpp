@@ -36,8 +36,13 @@ void appendUtf8(std::string& out, std::uint32_t cp)
     } else if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
+    } else if (cp < 0x10000) {
         out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
@@ -260,16 +265,20 @@ private:
                 break;
             case 'U':
             case 'u': {
-                std::uint32_t cp = 0;
-                int digits = 0;
-                while (digits < 4 && !atEnd() && hexDigit(peek()) >= 0) {
-                    cp = cp * 16 + static_cast<std::uint32_t>(hexDigit(peek()));
-                    ++m_pos;
-                    ++digits;
-                }
-                if (digits == 0)
+                std::optional<std::uint32_t> cp = unit();
+                if (!cp)
                     return fail("\\U needs hexadecimal digits");
-                appendUtf8(out, cp);
+                // A pair of UTF-16 surrogates stands for one character beyond the first plane.
+                if (*cp >= 0xD800 && *cp < 0xDC00 && m_text.compare(m_pos, 2, "\\U") == 0) {
+                    const std::size_t back = m_pos;
+                    m_pos += 2;
+                    const std::optional<std::uint32_t> low = unit();
+                    if (low && *low >= 0xDC00 && *low < 0xE000)
+                        cp = 0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00);
+                    else
+                        m_pos = back;
+                }
+                appendUtf8(out, *cp);
                 break;
             }
             default:
@@ -283,6 +292,21 @@ private:
                 }
             }
         }
+    }
+
+    // Up to four hexadecimal digits after \\U.
+    std::optional<std::uint32_t> unit()
+    {
+        std::uint32_t cp = 0;
+        int digits = 0;
+        while (digits < 4 && !atEnd() && hexDigit(peek()) >= 0) {
+            cp = cp * 16 + static_cast<std::uint32_t>(hexDigit(peek()));
+            ++m_pos;
+            ++digits;
+        }
+        if (digits == 0)
+            return std::nullopt;
+        return cp;
     }
 
     std::optional<Value> bare()
@@ -306,12 +330,54 @@ bool plain(const std::string& s)
     return true;
 }
 
+// The next code point of UTF-8 text; a byte that starts no valid sequence stands for itself.
+std::uint32_t nextCodePoint(const std::string& s, std::size_t& i)
+{
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(s[at]); };
+    const unsigned char lead = byte(i);
+    const int extra = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
+    if (extra == 0 || i + static_cast<std::size_t>(extra) >= s.size()) {
+        ++i;
+        return lead;
+    }
+    std::uint32_t cp = lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        if ((byte(i + static_cast<std::size_t>(k)) & 0xC0) != 0x80) {
+            ++i;
+            return lead;
+        }
+        cp = (cp << 6) | (byte(i + static_cast<std::size_t>(k)) & 0x3F);
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+    return cp;
+}
+
+void appendEscape(std::string& out, std::uint32_t unit)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "\\U%04x", unit);
+    out += buf;
+}
+
+// Quoted unless plain letters and digits; characters outside ASCII as \Uxxxx (UTF-16 units).
 std::string quotedIfNeeded(const std::string& s)
 {
     if (plain(s))
         return s;
     std::string out = "\"";
-    for (const char c : s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const char c = s[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const std::uint32_t cp = nextCodePoint(s, i);
+            if (cp >= 0x10000) {
+                appendEscape(out, 0xD800 + ((cp - 0x10000) >> 10));
+                appendEscape(out, 0xDC00 + ((cp - 0x10000) & 0x3FF));
+            } else {
+                appendEscape(out, cp);
+            }
+            continue;
+        }
+        ++i;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -341,6 +407,10 @@ std::string quotedIfNeeded(const std::string& s)
     return out + "\"";
 }
 
+// The description form of the real tool: a collection opens after the indent of its own level,
+// so a nested one stands after "key = " with that indent again ("persistent-apps" =     ( …),
+// and its entries are one level deeper. Numbers and dates inside a collection are quoted like
+// strings: "0.5", "-1".
 void append(std::string& out, const Value& value, int depth, bool top)
 {
     const std::string pad(static_cast<std::size_t>(depth) * 4, ' ');
@@ -351,9 +421,9 @@ void append(std::string& out, const Value& value, int depth, bool top)
             if constexpr (std::is_same_v<T, bool>)
                 out += x ? "1" : "0";
             else if constexpr (std::is_same_v<T, std::int64_t>)
-                out += std::to_string(x);
+                out += top ? std::to_string(x) : quotedIfNeeded(std::to_string(x));
             else if constexpr (std::is_same_v<T, double>)
-                out += realText(x);
+                out += top ? realText(x) : quotedIfNeeded(realText(x));
             else if constexpr (std::is_same_v<T, std::string>)
                 out += top ? x : quotedIfNeeded(x);
             else if constexpr (std::is_same_v<T, Date>)
@@ -363,7 +433,7 @@ void append(std::string& out, const Value& value, int depth, bool top)
             else if constexpr (std::is_same_v<T, Uid>)
                 out += "{value = " + std::to_string(x.id) + "}";
             else if constexpr (std::is_same_v<T, Array>) {
-                out += "(\n";
+                out += pad + "(\n";
                 for (std::size_t i = 0; i < x.size(); ++i) {
                     out += inner;
                     append(out, x[i], depth + 1, false);
@@ -371,7 +441,7 @@ void append(std::string& out, const Value& value, int depth, bool top)
                 }
                 out += pad + ")";
             } else {
-                out += "{\n";
+                out += pad + "{\n";
                 for (const auto* entry : sorted(x)) {
                     out += inner + quotedIfNeeded(entry->first) + " = ";
                     append(out, entry->second, depth + 1, false);
@@ -400,11 +470,24 @@ std::string defaultsText(const Value& value)
 std::string dataText(const Data& data)
 {
     static constexpr char digits[] = "0123456789abcdef";
-    std::string out = "{length = " + std::to_string(data.bytes.size()) + ", bytes = 0x";
-    for (const char c : data.bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        out += digits[b >> 4];
-        out += digits[b & 15];
+    const std::string& b = data.bytes;
+    std::string out = "{length = " + std::to_string(b.size()) + ", bytes = 0x";
+    const auto hex = [&](std::size_t from, std::size_t to, bool grouped) {
+        for (std::size_t i = from; i < to; ++i) {
+            const auto byte = static_cast<unsigned char>(b[i]);
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+            if (grouped && (i - from) % 4 == 3)
+                out += ' ';
+        }
+    };
+    // Longer data shows its first 16 and last 8 bytes in groups of four.
+    if (b.size() <= 24) {
+        hex(0, b.size(), false);
+    } else {
+        hex(0, 16, true);
+        out += "... ";
+        hex(b.size() - 8, b.size(), true);
     }
     return out + "}";
 }

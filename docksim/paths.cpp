@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace docksim {
 
@@ -50,6 +51,16 @@ std::string stateFile()
 std::string runningAppsFile()
 {
     return docksimDir() + "/running-apps";
+}
+
+std::string besideSelf(const std::string& name)
+{
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return name;
+    const std::string self(buf, static_cast<std::size_t>(n));
+    return self.substr(0, self.rfind('/') + 1) + name;
 }
 
 bool makeDirs(const std::string& path)

@@ -22,6 +22,9 @@ namespace docksim {
 [[nodiscard]] std::string stateFile();
 [[nodiscard]] std::string runningAppsFile();
 
+// A program installed beside the running one (the stand-ins start each other from there).
+[[nodiscard]] std::string besideSelf(const std::string& name);
+
 // Creates a folder and its missing parents; false with errno set when that fails.
 [[nodiscard]] bool makeDirs(const std::string& path);
 

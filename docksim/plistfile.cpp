@@ -1,5 +1,7 @@
 #include "docksim/plistfile.h"
 
+#include "docksim/xmlcheck.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -209,6 +211,14 @@ Loaded parsePlist(const std::string& bytes)
                               : "the property list is nested too deeply";
         return result;
     }
+    if (!binary) {
+        if (std::optional<std::string> problem = xmlPlistProblem(bytes)) {
+            result.status = Loaded::Status::Invalid;
+            result.format = Format::Xml;
+            result.error = std::move(*problem);
+            return result;
+        }
+    }
     std::unique_ptr<PList::Structure> root;
     if (binary) {
         result.format = Format::Binary;
@@ -231,6 +241,12 @@ Loaded parsePlist(const std::string& bytes)
     }
     result.status = Loaded::Status::Ok;
     return result;
+}
+
+Loaded parseXmlFragment(const std::string& fragment)
+{
+    // On the fragment's own first line, so that line numbers in messages are the fragment's.
+    return parsePlist("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">" + fragment + "</plist>");
 }
 
 Loaded loadPlist(const std::string& path)

@@ -22,6 +22,9 @@ struct Loaded {
 // Reads a binary or XML property list. "-" reads standard input.
 [[nodiscard]] Loaded loadPlist(const std::string& path);
 [[nodiscard]] Loaded parsePlist(const std::string& bytes);
+// One value in XML without the document around it, as `defaults write … -array-add '<dict>…'`
+// takes it: "<dict><key>tile-type</key><string>spacer-tile</string></dict>".
+[[nodiscard]] Loaded parseXmlFragment(const std::string& fragment);
 
 [[nodiscard]] std::string serialize(const Value& root, Format format);
 

@@ -72,6 +72,38 @@ bool erase(Dict& dict, const std::string& key)
     return true;
 }
 
+bool same(const Value& a, const Value& b)
+{
+    if (a.v.index() != b.v.index())
+        return false;
+    if (a.is<Array>()) {
+        const Array& x = a.as<Array>();
+        const Array& y = b.as<Array>();
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const Value& p, const Value& q) { return same(p, q); });
+    }
+    if (a.is<Dict>()) {
+        const Dict& x = a.as<Dict>();
+        const Dict& y = b.as<Dict>();
+        if (x.size() != y.size())
+            return false;
+        for (const auto& [key, value] : x) {
+            const Value* other = find(y, key);
+            if (!other || !same(value, *other))
+                return false;
+        }
+        return true;
+    }
+    return std::visit(
+        [&](const auto& x) -> bool {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, Array> || std::is_same_v<T, Dict>)
+                return false;
+            else
+                return x == std::get<T>(b.v);
+        },
+        a.v);
+}
+
 std::vector<const std::pair<std::string, Value>*> sorted(const Dict& dict)
 {
     std::vector<const std::pair<std::string, Value>*> entries;

@@ -18,12 +18,15 @@ using Dict = std::vector<std::pair<std::string, Value>>;
 
 struct Date {
     double sinceReference = 0; // seconds since 2001-01-01 00:00:00 UTC, as property lists count
+    bool operator==(const Date&) const = default;
 };
 struct Data {
     std::string bytes;
+    bool operator==(const Data&) const = default;
 };
 struct Uid {
     std::uint64_t id = 0;
+    bool operator==(const Uid&) const = default;
 };
 
 // One property-list value, as the tools work on it.
@@ -50,6 +53,9 @@ struct Value {
 [[nodiscard]] Value* find(Dict& dict, const std::string& key);
 void set(Dict& dict, const std::string& key, Value value);
 bool erase(Dict& dict, const std::string& key);
+
+// Equal in type and content; dictionaries compare key by key whatever their order.
+[[nodiscard]] bool same(const Value& a, const Value& b);
 
 // The keys in the order the tools print them.
 [[nodiscard]] std::vector<const std::pair<std::string, Value>*> sorted(const Dict& dict);

@@ -1,5 +1,6 @@
 #include "app/core/appcore.h"
 
+#include "app/dock/dockreturn.h"
 #include "app/dock/startup.h"
 #include "app/runner/log.h"
 
@@ -49,7 +50,7 @@ QCoro::Task<> AppCore::startUp(std::function<QCoro::Task<>()> beforeSync)
             co_return;
     }
     // Beside the sync, not before it: its reads need no running Dock.
-    resumeStoppedDock();
+    wakeDock(self);
     self->m_dock.setFirstSyncRunning(true);
     auto sync = self->m_dock.sync();
     co_await sync;
@@ -60,6 +61,16 @@ QCoro::Task<> AppCore::startUp(std::function<QCoro::Task<>()> beforeSync)
     co_await presets;
     if (self)
         self->m_history.reload();
+}
+
+QCoro::Task<> AppCore::wakeDock(QPointer<AppCore> self)
+{
+    auto resumed = resumeStoppedDock();
+    co_await resumed;
+    auto started = startDockIfDown();
+    const bool running = co_await started;
+    if (!running && self)
+        emit self->dockDown(Outcome::failure(kDockDownToast));
 }
 
 void AppCore::refreshWhenIdle()

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -34,14 +35,21 @@ public:
     void setDialogs(PresetDialogs* dialogs);
 
     // The log is read, then (once `beforeSync` has run, if given) the Dock, then the preset list, tidying
-    // left-overs, and the history. A Dock left stopped by a killed Baylo is let run again beside the sync.
+    // left-overs, and the history. Beside the sync, a Dock left stopped by a killed Baylo is let run again,
+    // and one that is not running at all is started (dockDown when that failed).
     QCoro::Task<> startUp(std::function<QCoro::Task<>()> beforeSync = {});
     // Another Baylo changed the Dock, the presets or the log: all of them are read again, once our own
     // operation (if one runs) has ended.
     void refreshWhenIdle();
     QCoro::Task<> refreshFromOutside();
 
+signals:
+    // Start-up found no Dock and could not start one.
+    void dockDown(const baylo::Outcome& outcome);
+
 private:
+    static QCoro::Task<> wakeDock(QPointer<AppCore> self);
+
     // Built in this order and destroyed in the reverse: the gate outlives every operation that holds it.
     OperationGate m_gate;
     DockController m_dock;

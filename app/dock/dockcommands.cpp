@@ -25,10 +25,12 @@ QString killDockLine() { return QStringLiteral("kill -9 $(pgrep -x -u \"$(id -u)
 
 QString checkBackupCommand() { return QStringLiteral("test -s ") + kDockBackupFile + QStringLiteral(" && echo ok"); }
 
-QString countPreferenceFileTilesCommand()
+QString countDomainTilesCommand()
 {
-    return QStringLiteral("plutil -p ") + kDockPreferenceFile +
-           QStringLiteral(" 2>/dev/null | grep -o tile-type | wc -l | tr -d \" \" || echo 0");
+    // The daemon's copy: the file on disk can be a flush behind. Each tile's dictionary holds the key once,
+    // and no label can spell it with its brackets in XML.
+    return QStringLiteral(
+        "defaults export com.apple.dock - 2>/dev/null | grep -o '<key>tile-type</key>' | wc -l | tr -d \" \"");
 }
 
 QString exportSettingsToBackupCommand()
@@ -39,16 +41,23 @@ QString exportSettingsToBackupCommand()
 
 QString setMinimalFlagAndRestartCommand()
 {
-    return QStringLiteral("defaults write com.apple.dock static-only -bool true && killall Dock");
+    // The write's status is the line's: whether the Dock came back is the wait's to tell.
+    return QStringLiteral("defaults write com.apple.dock static-only -bool true && { killall Dock; true; }");
 }
 
-QString dropMinimalFlagEverywhereCommand()
+QString frozenDockCommand(const QString& change)
 {
-    return deleteMinimalFlagLine() + QStringLiteral("; ") + stripFlagLine(kDockPreferenceFile) + QStringLiteral("; ") +
-           killDockLine() + kOrTrue;
+    // A Dock that runs writes its own tiles back over a change made behind its back; a stopped one cannot,
+    // and one killed while stopped writes nothing as it dies.
+    return freezeDockLine() + QStringLiteral("; ") + change + QStringLiteral("; s=$?; ") + killDockLine() +
+           QStringLiteral("; exit $s");
 }
 
-QString deleteMinimalFlagCommand() { return deleteMinimalFlagLine() + kOrTrue; }
+QString restoreBackupCommand()
+{
+    return frozenDockCommand(QStringLiteral("defaults import com.apple.dock ") + kDockBackupFile +
+                             QStringLiteral(" && { ") + deleteMinimalFlagLine() + QStringLiteral("; true; }"));
+}
 
 QString deleteMinimalFlagAndKillDockCommand()
 {
@@ -60,8 +69,6 @@ QString readMinimalFlagCommand()
     return QStringLiteral("defaults read com.apple.dock static-only 2>/dev/null||echo 'NOT_SET'");
 }
 
-QString killDockCommand() { return killDockLine() + kOrTrue; }
-
 QString waitForDockCommand()
 {
     return QStringLiteral(
@@ -70,15 +77,23 @@ QString waitForDockCommand()
 
 QString addSpacerCommand()
 {
-    return QStringLiteral(
-        "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}' && killall Dock");
+    return frozenDockCommand(
+        QStringLiteral("defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'"));
 }
 
 QString factoryResetCommand()
 {
-    // cfprefsd is restarted so that no cached copy of the deleted domain comes back.
-    return QStringLiteral("defaults delete com.apple.dock 2>/dev/null; rm -f ") + kDockPreferenceFile +
-           QStringLiteral("; killall cfprefsd; sleep 0.3; killall Dock");
+    // Through the daemon, which removes the file itself. A domain that is already gone counts as deleted.
+    return frozenDockCommand(QStringLiteral(
+        "{ defaults delete com.apple.dock 2>/dev/null || ! defaults read com.apple.dock > /dev/null 2>&1; }"));
+}
+
+QString kickstartDockCommand() { return QStringLiteral("launchctl kickstart gui/$(id -u)/com.apple.Dock.agent"); }
+
+QString dockStateAtStartCommand()
+{
+    return QStringLiteral("pgrep -x -u \"$(id -u)\" Dock > /dev/null && echo running || { launchctl print "
+                          "gui/$(id -u)/com.apple.Dock.agent > /dev/null 2>&1 && echo down; true; }");
 }
 
 QString settingWriteCommand(const QString& args)
@@ -112,22 +127,16 @@ QString exportSettingsCommand(const QString& path)
 
 QString stripMinimalFlagCommand(const QString& path) { return stripFlagLine(path) + kOrTrue; }
 
-QString copyPreferenceFileIntoCommand(const QString& path)
+QString exportDomainIntoCommand(const QString& path)
 {
     const QString temp = shellQuote(path + QStringLiteral(".copy.tmp"));
-    return QStringLiteral("cp ") + kDockPreferenceFile + QLatin1Char(' ') + temp +
-           QStringLiteral(" 2>/dev/null && { ") + stripFlagLine(path + QStringLiteral(".copy.tmp")) +
-           QStringLiteral("; mv -f ") + temp + QLatin1Char(' ') + shellQuote(path) + QStringLiteral("; } || { rm -f ") +
-           temp + QStringLiteral("; false; }");
+    return QStringLiteral("defaults export com.apple.dock ") + temp + QStringLiteral(" 2>/dev/null && { ") +
+           stripFlagLine(path + QStringLiteral(".copy.tmp")) + QStringLiteral("; mv -f ") + temp + QLatin1Char(' ') +
+           shellQuote(path) + QStringLiteral("; } || { rm -f ") + temp + QStringLiteral("; false; }");
 }
 
 QString checkPropertyListCommand(const QString& path) { return QStringLiteral("plutil -lint ") + shellQuote(path); }
-QString restoreSnapshotCommand(const QString& path)
-{
-    // A stopped Dock cannot write its old settings back over the import before it is killed.
-    return freezeDockLine() + QStringLiteral("; ") + importSettingsCommand(path) + QStringLiteral("; s=$?; ") +
-           killDockLine() + QStringLiteral("; exit $s");
-}
+QString restoreSnapshotCommand(const QString& path) { return frozenDockCommand(importSettingsCommand(path)); }
 
 QString copyIntoBackupCommand(const QString& path)
 {

@@ -7,28 +7,35 @@
 
 namespace baylo {
 
-inline const QString kDockPreferenceFile = QStringLiteral("~/Library/Preferences/com.apple.dock.plist");
 inline const QString kDockBackupFile = QStringLiteral("~/dock_settings_backup.plist");
 // Beside the backup, so that the rename that replaces it stays on one file system.
 inline const QString kDockBackupTempFile = QStringLiteral("~/dock_settings_backup.plist.tmp");
 
 // Prints "ok" when the backup exists and is not empty.
 [[nodiscard]] QString checkBackupCommand();
-// Tiles in the preference file as the Dock last wrote it; "0" when it cannot be read.
-[[nodiscard]] QString countPreferenceFileTilesCommand();
+// Tiles in every section of the domain as the preferences daemon holds it; "0" when there is none.
+[[nodiscard]] QString countDomainTilesCommand();
 // The whole domain as the Dock holds it now, not as it last reached the disk.
 [[nodiscard]] QString exportSettingsToBackupCommand();
 [[nodiscard]] QString setMinimalFlagAndRestartCommand();
-// Without a usable backup the flag goes both through `defaults` and straight from the file.
-[[nodiscard]] QString dropMinimalFlagEverywhereCommand();
-[[nodiscard]] QString deleteMinimalFlagCommand();
+// Runs `change` with this user's Dock stopped, then kills the Dock so that launchd starts it on the
+// changed domain; exits with the status of `change`.
+[[nodiscard]] QString frozenDockCommand(const QString& change);
+// Imports the backup and drops the Minimal flag, the Dock stopped throughout; fails when the import did,
+// and then leaves the flag.
+[[nodiscard]] QString restoreBackupCommand();
 [[nodiscard]] QString deleteMinimalFlagAndKillDockCommand();
 [[nodiscard]] QString readMinimalFlagCommand();
-[[nodiscard]] QString killDockCommand();
 // Returns once a Dock process is up again, or after about six seconds.
 [[nodiscard]] QString waitForDockCommand();
+// Both fail when their change did; either way the Dock is killed and must come back.
 [[nodiscard]] QString addSpacerCommand();
 [[nodiscard]] QString factoryResetCommand();
+// Starts this user's Dock when none runs, whatever launchd would otherwise do.
+[[nodiscard]] QString kickstartDockCommand();
+// Prints "running", "down" (launchd has a Dock service for this user, but no Dock runs) or nothing (no
+// such service here).
+[[nodiscard]] QString dockStateAtStartCommand();
 [[nodiscard]] QString removeBackupCommand();
 // Lets every stopped Dock run again; prints "resumed" when one was stopped.
 [[nodiscard]] QString resumeStoppedDockCommand();
@@ -42,9 +49,9 @@ inline const QString kDockBackupTempFile = QStringLiteral("~/dock_settings_backu
 [[nodiscard]] QString importSettingsCommand(const QString& path);
 [[nodiscard]] QString exportSettingsCommand(const QString& path);
 [[nodiscard]] QString stripMinimalFlagCommand(const QString& path);
-// Copies to a temporary file beside `path` and renames it over: a copy cut short leaves the old file whole.
-// Fails when the copy or the rename did.
-[[nodiscard]] QString copyPreferenceFileIntoCommand(const QString& path);
+// Exports the domain to a temporary file beside `path`, drops the Minimal flag there and renames it over:
+// an export cut short leaves the old file whole. Fails when the export or the rename did.
+[[nodiscard]] QString exportDomainIntoCommand(const QString& path);
 // Succeeds only when `path` is a property list.
 [[nodiscard]] QString checkPropertyListCommand(const QString& path);
 // Brings back a snapshot of the whole domain: the Dock is stopped, the file imported, the Dock killed so that

@@ -2,9 +2,12 @@
 
 #include "app/storage/text.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <system_error>
 #include <type_traits>
 
 namespace baylo {
@@ -159,6 +162,26 @@ QString readCommand(const DockKey& k)
            QStringLiteral(" 2>/dev/null||echo '") + QLatin1String(k.defaultText) + QLatin1Char('\'');
 }
 
+namespace {
+
+// A real the Dock keeps in 4 bytes (System Settings writes 0.05 so) is printed with the digits of its
+// 8-byte widening, 0.05000000074505806: the value meant is the shortest text of the 4-byte one.
+double asStored(double v)
+{
+    const auto narrow = static_cast<float>(v);
+    if (static_cast<double>(narrow) != v)
+        return v;
+    std::array<char, 32> text{};
+    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), narrow);
+    if (error != std::errc())
+        return v;
+    double shortest = v;
+    std::from_chars(text.data(), end, shortest);
+    return shortest;
+}
+
+} // namespace
+
 QVariant fieldValue(const DockKey& k, const QString& out)
 {
     switch (k.rule) {
@@ -174,7 +197,7 @@ QVariant fieldValue(const DockKey& k, const QString& out)
         // "nan", "inf" and 1e300 parse, but no Dock setting holds them, and the sizes become 64-bit whole
         // numbers (snapshot, writers), where a value past ±2^63 has no defined conversion.
         const bool usable = ok && std::isfinite(v) && std::fabs(v) < 9223372036854775808.0;
-        return usable ? v : QString::fromLatin1(k.defaultText).toDouble();
+        return usable ? asStored(v) : QString::fromLatin1(k.defaultText).toDouble();
     }
     case ReadRule::effect:
         return choice(out, {"genie", "scale", "suck"});

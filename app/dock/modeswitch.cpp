@@ -1,5 +1,6 @@
 #include "app/dock/dockcommands.h"
 #include "app/dock/dockcontroller.h"
+#include "app/dock/dockreturn.h"
 #include "app/dock/startup.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
@@ -66,7 +67,7 @@ QCoro::Task<Outcome> DockController::switchToMinimal()
             co_await ActivityLog::write(keep);
         } else {
             const QString countTag = QStringLiteral("bk-file-cnt");
-            const QString countCmd = countPreferenceFileTilesCommand();
+            const QString countCmd = countDomainTilesCommand();
             const CommandResult counted = co_await runCommand(countTag, countCmd);
             bool ok = false;
             int tiles = counted.out.trimmed().toInt(&ok);
@@ -104,7 +105,11 @@ QCoro::Task<Outcome> DockController::switchToMinimal()
         co_await resumed;
         const QString applyTag = QStringLiteral("apply");
         const QString applyCmd = setMinimalFlagAndRestartCommand();
-        co_await runCommand(applyTag, applyCmd);
+        const CommandResult applied = co_await runCommand(applyTag, applyCmd);
+        auto back = requireDockBack(DockRestart::minimal);
+        co_await back;
+        if (!applied.ok)
+            throw std::runtime_error("the Minimal flag could not be written");
         co_await storeMode(Mode::minimal);
         const QString done = QStringLiteral("  ✅ MINIMAL");
         co_await ActivityLog::write(done);
@@ -122,7 +127,7 @@ QCoro::Task<Outcome> DockController::switchToMinimal()
         co_await ActivityLog::write(line);
         if (self)
             self->switchAnimation().reverse();
-        outcome = Outcome::failure(QStringLiteral("Switch failed"));
+        outcome = Outcome::failure(failureToast(failure, QStringLiteral("Switch failed")));
     }
     if (gate)
         gate->leave();
@@ -151,16 +156,20 @@ QCoro::Task<Outcome> DockController::switchToNormal()
         std::optional<QString> earlyEnd; // the error toast of a switch that had no usable backup
         if (check.out != QLatin1String("ok")) {
             const QString tag = QStringLiteral("fl");
-            const QString command = dropMinimalFlagEverywhereCommand();
+            const QString command = deleteMinimalFlagAndKillDockCommand();
             co_await runCommand(tag, command);
+            auto back = requireDockBack(DockRestart::flagRemoval);
+            co_await back;
             earlyEnd = QStringLiteral("No backup — flag removed");
         } else {
             const QString countTag = QStringLiteral("bk-f");
             const int tiles = co_await countFileTiles(kDockBackupFile, countTag);
             if (tiles == 0) {
                 const QString tag = QStringLiteral("fl2");
-                const QString command = dropMinimalFlagEverywhereCommand();
+                const QString command = deleteMinimalFlagAndKillDockCommand();
                 co_await runCommand(tag, command);
+                auto back = requireDockBack(DockRestart::flagRemoval);
+                co_await back;
                 earlyEnd = QStringLiteral("Backup empty — try Reset");
             }
         }
@@ -172,17 +181,15 @@ QCoro::Task<Outcome> DockController::switchToNormal()
             outcome = Outcome::failure(*earlyEnd);
         } else {
             const QString importTag = QStringLiteral("import");
-            const QString importCmd = importSettingsCommand(kDockBackupFile);
-            co_await runCommand(importTag, importCmd);
-            const QString delTag = QStringLiteral("del-flag");
-            const QString delCmd = deleteMinimalFlagCommand();
-            co_await runCommand(delTag, delCmd);
-            const QString killTag = QStringLiteral("dk");
-            const QString killCmd = killDockCommand();
-            co_await runCommand(killTag, killCmd);
-            const QString upTag = QStringLiteral("dock-up");
-            const QString upCmd = waitForDockCommand();
-            co_await runCommand(upTag, upCmd);
+            const QString importCmd = restoreBackupCommand();
+            // Stops the Dock and only its end starts it again: it must run to that end even if Baylo is killed.
+            auto importing = runCommand(importTag, importCmd, ChildSession::own);
+            const CommandResult imported = co_await importing;
+            auto back = requireDockBack(DockRestart::normal);
+            co_await back;
+            // The Dock restarted on the domain as it was, Minimal still set: the backup stays for another try.
+            if (!imported.ok)
+                throw std::runtime_error("the backup could not be imported");
             co_await pause(kRestoreSettle);
 
             const QString verifyTag = QStringLiteral("vfy");
@@ -196,6 +203,8 @@ QCoro::Task<Outcome> DockController::switchToNormal()
                 const QString forceTag = QStringLiteral("frc");
                 const QString forceCmd = deleteMinimalFlagAndKillDockCommand();
                 co_await runCommand(forceTag, forceCmd);
+                auto again = requireDockBack(DockRestart::flagRemoval);
+                co_await again;
                 co_await pause(kRestoreSettle);
             }
 
@@ -222,7 +231,7 @@ QCoro::Task<Outcome> DockController::switchToNormal()
         co_await ActivityLog::write(line);
         if (self)
             self->switchAnimation().forward();
-        outcome = Outcome::failure(QStringLiteral("Switch failed"));
+        outcome = Outcome::failure(failureToast(failure, QStringLiteral("Switch failed")));
     }
     if (gate)
         gate->leave();

@@ -1,7 +1,12 @@
 #include "app/dock/dockcommands.h"
 #include "app/dock/dockcontroller.h"
+#include "app/dock/dockreturn.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
+#include "app/runner/waiting.h"
+
+#include <exception>
+#include <stdexcept>
 
 namespace baylo {
 
@@ -11,7 +16,12 @@ QCoro::Task<Outcome> DockController::addSpacer()
     const bool undoable = co_await snapshot;
     const QString tag = QStringLiteral("spc");
     const QString command = addSpacerCommand();
-    const CommandResult result = co_await runCommand(tag, command);
+    // Stops the Dock and only its end starts it again: it must run to that end even if Baylo is killed.
+    auto adding = runCommand(tag, command, ChildSession::own);
+    const CommandResult result = co_await adding;
+    auto back = dockCameBack(DockRestart::spacer);
+    if (!co_await back)
+        co_return Outcome::failure(kDockDownToast);
     // A Dock that did not take the spacer must not be told it did.
     co_return result.ok ? Outcome::done(QStringLiteral("Spacer added"), undoable)
                         : Outcome::failure(QStringLiteral("Spacer failed"));
@@ -34,12 +44,19 @@ QCoro::Task<Outcome> DockController::factoryReset()
     QPointer<OperationGate> gate(&self->m_gate);
 
     Outcome outcome;
+    std::exception_ptr failure;
     try {
         auto snapshot = self->snapshot(QStringLiteral("Reset Dock to defaults"));
         const bool undoable = co_await snapshot;
         const QString resetTag = QStringLiteral("rst");
         const QString resetCmd = factoryResetCommand();
-        co_await runCommand(resetTag, resetCmd);
+        auto resetting = runCommand(resetTag, resetCmd, ChildSession::own);
+        const CommandResult reset = co_await resetting;
+        auto back = requireDockBack(DockRestart::factoryReset);
+        co_await back;
+        // The domain is still there: the backup is still the way back to the pinned apps.
+        if (!reset.ok)
+            throw std::runtime_error("the Dock's settings could not be deleted");
         const QString rmTag = QStringLiteral("rm-bk");
         const QString rmCmd = removeBackupCommand();
         co_await runCommand(rmTag, rmCmd);
@@ -54,7 +71,12 @@ QCoro::Task<Outcome> DockController::factoryReset()
         // `busy` stays set through the sync, so the factory values arrive before the controls come back.
         co_await syncInto(self);
     } catch (...) {
-        outcome = Outcome::failure(QStringLiteral("Reset failed"));
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString line = QStringLiteral("  ❌ reset: ") + failureText(failure);
+        co_await ActivityLog::write(line);
+        outcome = Outcome::failure(failureToast(failure, QStringLiteral("Reset failed")));
     }
     if (gate)
         gate->leave();

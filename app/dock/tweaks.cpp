@@ -141,12 +141,13 @@ QStringList settingWriteCommands(const TweakValues& v)
     return commands;
 }
 
-QStringList loadCommands(const QString& plistPath, const TweakValues& v)
+QString loadCommand(const QString& plistPath, const TweakValues& v)
 {
-    QStringList commands{freezeDockLine(), importSettingsCommand(plistPath), deleteMinimalFlagLine()};
-    commands.append(settingWriteCommands(v));
-    commands.append(killDockLine());
-    return commands;
+    // The exit status carries what the import did: a load that did not take must not say it did.
+    return freezeDockLine() + QStringLiteral("; s=0; if ") + importSettingsCommand(plistPath) +
+           QStringLiteral("; then ") + deleteMinimalFlagLine() + QStringLiteral("; ") +
+           settingWriteCommands(v).join(QStringLiteral(" && ")) + QStringLiteral(" || s=2; else s=1; fi; ") +
+           killDockLine() + QStringLiteral("; exit $s");
 }
 
 } // namespace baylo

@@ -38,12 +38,19 @@ enum class WrongKind { Fail, UseDefault };
 [[nodiscard]] TweakValues readTweaks(const Tweaks& tweaks, WrongKind onWrongKind);
 
 // The `defaults write` of every setting a preset load writes, in load order, and static-only for a Minimal
-// preset. Throws TweakTypeError as loadCommands does.
+// preset. Throws TweakTypeError as loadCommand does.
 [[nodiscard]] QStringList settingWriteCommands(const TweakValues& values);
 
-// The commands of a preset load, in order, to be joined with "; " into one line: freeze the Dock, import the
-// preset's file, write every setting, add static-only for a Minimal preset, kill the Dock.
+// How a preset load's line ends.
+enum class LoadExit : int {
+    done = 0,
+    notImported = 1,    // the import failed: nothing was written, the Dock restarts on what it had
+    settingsFailed = 2, // the preset's file is in, but a setting's write failed
+};
+
+// A preset load's one line: freeze the Dock, import the preset's file and only then write every setting
+// (static-only too for a Minimal preset), kill the Dock; it exits with a LoadExit.
 // Sizes are written truncated toward zero; throws TweakTypeError when one is too large for an integer.
-[[nodiscard]] QStringList loadCommands(const QString& plistPath, const TweakValues& values);
+[[nodiscard]] QString loadCommand(const QString& plistPath, const TweakValues& values);
 
 } // namespace baylo

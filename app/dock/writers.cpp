@@ -1,5 +1,6 @@
 #include "app/dock/dockcommands.h"
 #include "app/dock/dockcontroller.h"
+#include "app/dock/dockreturn.h"
 #include "app/runner/runner.h"
 
 namespace baylo {
@@ -36,6 +37,9 @@ QCoro::Task<Outcome> DockController::writeSetting(const DockKey& k, QVariant val
         if (result.ok)
             self->m_dockValues[i] = written;
     }
+    auto back = dockCameBack(DockRestart::settingWrite);
+    if (!co_await back)
+        co_return Outcome::failure(kDockDownToast);
     // A write says nothing on screen of its own.
     co_return result.ok ? Outcome::done({}, undoable) : Outcome::failure({});
 }
@@ -70,6 +74,9 @@ QCoro::Task<Outcome> DockController::resetSetting(const DockKey& k)
         if (result.ok)
             self->m_dockValues[i] = fallback;
     }
+    auto back = dockCameBack(DockRestart::settingReset);
+    if (!co_await back)
+        co_return Outcome::failure(kDockDownToast);
     // A key that was not set fails to delete, and the Dock shows its default all the same.
     co_return Outcome::done(toast, undoable && result.ok);
 }

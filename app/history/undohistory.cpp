@@ -1,5 +1,6 @@
 #include "app/history/undohistory.h"
 #include "app/dock/dockcommands.h"
+#include "app/dock/dockreturn.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
 #include "app/runner/waiting.h"
@@ -190,6 +191,7 @@ QCoro::Task<Outcome> UndoHistory::step(Step step, QString file)
     const QString folder = historyFolder();
 
     QString failure;
+    std::exception_ptr caught;
     QString label;
     bool ran = false;
     Outcome outcome;
@@ -243,9 +245,12 @@ QCoro::Task<Outcome> UndoHistory::step(Step step, QString file)
         // Stops the Dock and only its end starts it again: it must run to that end even if Baylo is killed.
         auto importing = runCommand(importTag, importCmd, ChildSession::own);
         const CommandResult imported = co_await importing;
-        const QString upTag = QStringLiteral("u-dock-up");
-        const QString upCmd = waitForDockCommand();
-        co_await runCommand(upTag, upCmd);
+        auto returned = dockCameBack(DockRestart::snapshotRestore);
+        if (!co_await returned) {
+            if (!back.file.isEmpty())
+                QFile::remove(pathIn(folder, back.file));
+            throw DockDownError();
+        }
         if (!imported.ok) {
             if (!back.file.isEmpty())
                 QFile::remove(pathIn(folder, back.file));
@@ -292,14 +297,16 @@ QCoro::Task<Outcome> UndoHistory::step(Step step, QString file)
         }
         outcome = Outcome::done((forward ? QStringLiteral("Redone: ") : QStringLiteral("Undone: ")) + label);
     } catch (...) {
-        failure = failureText(std::current_exception());
+        caught = std::current_exception();
+        failure = failureText(caught);
     }
     if (!failure.isEmpty()) {
         const QString line = QStringLiteral("  ❌ ") + name.toLower() + QStringLiteral(": ") + failure;
         co_await ActivityLog::write(line);
-        outcome = Outcome::failure(ran ? (forward ? QStringLiteral("Redone, but the history could not be updated")
-                                                  : QStringLiteral("Undone, but the history could not be updated"))
-                                       : (forward ? QStringLiteral("Redo failed") : QStringLiteral("Undo failed")));
+        outcome = Outcome::failure(
+            ran ? (forward ? QStringLiteral("Redone, but the history could not be updated")
+                           : QStringLiteral("Undone, but the history could not be updated"))
+                : failureToast(caught, forward ? QStringLiteral("Redo failed") : QStringLiteral("Undo failed")));
     }
     if (gate)
         gate->leave();

@@ -1,6 +1,7 @@
 #include "app/presets/presetlibrary.h"
 
 #include "app/dock/dockcommands.h"
+#include "app/dock/dockreturn.h"
 #include "app/dock/tweaks.h"
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 
 namespace baylo {
 
@@ -284,7 +286,7 @@ QCoro::Task<Outcome> PresetLibrary::load(Preset preset)
         } else {
             // Every value is checked before the first command: a bad preset leaves the Dock alone.
             const TweakValues values = readTweaks(preset.tweaks(), WrongKind::Fail);
-            const QString setup = loadCommands(plist, values).join(QStringLiteral("; "));
+            const QString setup = loadCommand(plist, values);
 
             const QString countTag = QStringLiteral("p-ld");
             const int count = co_await countFileTiles(plist, countTag);
@@ -303,17 +305,27 @@ QCoro::Task<Outcome> PresetLibrary::load(Preset preset)
             // The line stops the Dock and only its end starts it again: it must run to that end even if
             // Baylo is killed meanwhile, or the Dock stays frozen.
             auto setupRun = runCommand(setupTag, setup, ChildSession::own);
-            co_await setupRun;
-            const QString upTag = QStringLiteral("p-dock-up");
-            const QString upCmd = waitForDockCommand();
-            co_await runCommand(upTag, upCmd);
+            const CommandResult setUp = co_await setupRun;
+            auto back = requireDockBack(DockRestart::presetLoad);
+            co_await back;
+            // Without the import nothing else ran: the Dock, the screen, the mode and the backup stay as they were.
+            const bool partly = setUp.exitCode == int(LoadExit::settingsFailed);
+            if (!setUp.ok && !partly)
+                throw std::runtime_error("the Dock did not take the preset: its import failed");
             auto settle = pause(kLoadSettle);
             co_await settle;
 
             if (dock) {
-                dock->applyTweaks(values);
-                dock->startStabilizing();
+                if (partly) {
+                    // Which setting failed is in the log; the screen shows what the Dock now has.
+                    auto sync = DockController::syncInto(dock);
+                    co_await sync;
+                } else {
+                    dock->applyTweaks(values);
+                }
             }
+            if (dock)
+                dock->startStabilizing();
             auto stored = DockController::storeMode(Mode::normal);
             co_await stored;
 
@@ -329,17 +341,27 @@ QCoro::Task<Outcome> PresetLibrary::load(Preset preset)
             const QString done = QStringLiteral("  ✅ Loaded ") + inQuotes(preset.name()) + QStringLiteral(" | apps=") +
                                  QString::number(count);
             co_await ActivityLog::write(done);
-            outcome = Outcome::done(inQuotes(preset.name()) + QStringLiteral(" loaded (") + QString::number(count) +
-                                        QStringLiteral(" apps)"),
-                                    undoable);
+            if (partly) {
+                const QString warn = QStringLiteral("  ⚠️  load: a setting of the preset could not be written");
+                co_await ActivityLog::write(warn);
+                outcome =
+                    Outcome::failure(inQuotes(preset.name()) + QStringLiteral(" loaded, but not all of its settings"));
+            } else {
+                outcome = Outcome::done(inQuotes(preset.name()) + QStringLiteral(" loaded (") + QString::number(count) +
+                                            QStringLiteral(" apps)"),
+                                        undoable);
+            }
         }
+    } catch (const DockDownError& e) {
+        failure = failureText(e);
+        outcome = Outcome::failure(kDockDownToast);
     } catch (const std::exception& e) {
         failure = failureText(e);
+        outcome = Outcome::failure(QStringLiteral("Load failed"));
     }
     if (!failure.isEmpty()) {
         const QString line = QStringLiteral("  ❌ load error: ") + failure;
         co_await ActivityLog::write(line);
-        outcome = Outcome::failure(QStringLiteral("Load failed"));
     }
     if (gate)
         gate->leave();
@@ -437,7 +459,7 @@ QCoro::Task<Outcome> PresetLibrary::edit(Preset preset)
     const auto flag = edited->tweaks.find("_settingsUpdated");
     if (flag != edited->tweaks.end() && *flag == true) {
         const QString tag = QStringLiteral("p-update-plist");
-        const QString command = copyPreferenceFileIntoCommand(preset.plist());
+        const QString command = exportDomainIntoCommand(preset.plist());
         const CommandResult copied = co_await runCommand(tag, command);
         if (!copied.ok)
             co_return Outcome::failure(QStringLiteral("Update failed"));

@@ -166,7 +166,7 @@ QCoro::Task<CommandResult> runCommand(QString tag, QString commandLine, ChildSes
                             QStringLiteral(" | ") + quoted(out, QChar(0x2205)) + QStringLiteral(" | err=") +
                             quoted(err, QChar(0x2014));
     co_await ActivityLog::write(outLine);
-    co_return CommandResult{exitCode == 0, out};
+    co_return CommandResult{exitCode == 0, out, exitCode};
 }
 
 QCoro::Task<int> countFromCommand(QString tag, QString commandLine)

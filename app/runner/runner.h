@@ -44,6 +44,7 @@ void setCommandShell(const QString& program);
 struct CommandResult {
     bool ok = false;
     QString out;
+    int exitCode = -1; // -1 when it did not start, crashed or ran out of time
 };
 
 // Runs one command line through commandShell() -c (/bin/bash), logging CMD before and OUT (or ERR) after. Never throws.

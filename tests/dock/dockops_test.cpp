@@ -114,7 +114,7 @@ protected:
     [[nodiscard]] QString backup() const { return home.file("dock_settings_backup.plist"); }
     void takeBackupByHand() const
     {
-        ASSERT_TRUE(test::bash("cp ~/Library/Preferences/com.apple.dock.plist ~/dock_settings_backup.plist").ok());
+        ASSERT_TRUE(test::bash("defaults export com.apple.dock ~/dock_settings_backup.plist").ok());
     }
     [[nodiscard]] QJsonObject dockWith(bool staticOnly) const
     {
@@ -282,13 +282,15 @@ TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
     last = await(dock.switchToMinimal());
     const Commands toMin{
         {"chk-bk", "test -s ~/dock_settings_backup.plist && echo ok"},
-        {"bk-file-cnt", echoOf("plutil -p ~/Library/Preferences/com.apple.dock.plist 2>/dev/null | grep -o tile-type | "
-                               "wc -l | tr -d \" \" || echo 0")},
+        {"bk-file-cnt",
+         echoOf("defaults export com.apple.dock - 2>/dev/null | grep -o '<key>tile-type</key>' | wc -l | "
+                "tr -d \" \"")},
         {"bk", "defaults export com.apple.dock ~/dock_settings_backup.plist"},
         {"bk-c", "/usr/libexec/PlistBuddy -c \"Delete :static-only\" ~/dock_settings_backup.plist 2>/dev/null; true"},
         {"cnt-bk", "plutil -p ~/dock_settings_backup.plist 2>/dev/null|grep -c 'tile-type'||echo 0"},
         {"cont", echoOf(resumeStoppedDockCommand())},
-        {"apply", "defaults write com.apple.dock static-only -bool true && killall Dock"},
+        {"apply", "defaults write com.apple.dock static-only -bool true && { killall Dock; true; }"},
+        {"min-up", echoOf(waitForDockCommand())},
     };
     EXPECT_EQ(commands(), toMin);
     EXPECT_EQ(message(ActivityLog::lines().first()), "════ → MINIMAL ════");
@@ -310,9 +312,9 @@ TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
     const Commands toNrm{
         {"chk-bk", "test -s ~/dock_settings_backup.plist && echo ok"},
         {"cnt-bk-f", "plutil -p ~/dock_settings_backup.plist 2>/dev/null|grep -c 'tile-type'||echo 0"},
-        {"import", "defaults import com.apple.dock ~/dock_settings_backup.plist"},
-        {"del-flag", "defaults delete com.apple.dock static-only 2>/dev/null; true"},
-        {"dk", "kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; true"},
+        {"import", echoOf("kill -STOP $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; defaults import com.apple.dock "
+                          "~/dock_settings_backup.plist && { defaults delete com.apple.dock static-only 2>/dev/null; "
+                          "true; }; s=$?; kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; exit $s")},
         {"dock-up", "for i in $(seq 1 30); do sleep 0.2; pgrep -x -u \"$(id -u)\" Dock > /dev/null && break; done"},
         {"vfy", "defaults read com.apple.dock static-only 2>/dev/null||echo 'NOT_SET'"},
     };
@@ -339,13 +341,14 @@ TEST_F(DockOps, AFlagThatSurvivesTheRestoreIsRemovedByForceOnce)
 {
     last = await(dock.switchToMinimal());
     const auto revive = QObject::connect(ActivityLog::notifier(), &LogSignals::changed, [this] {
-        if (!ActivityLog::lines().isEmpty() && message(ActivityLog::lines().last()).startsWith("  CMD[dk]: "))
+        if (!ActivityLog::lines().isEmpty() && message(ActivityLog::lines().last()).startsWith("  CMD[dock-up]: "))
             home.write("static-only", "-bool", "true");
     });
     ActivityLog::resetMemory();
     last = await(dock.switchToNormal());
     QObject::disconnect(revive);
-    EXPECT_EQ(tags().mid(tags().indexOf("vfy")), QStringList({"vfy", "frc"}) + syncTags()) << "no second check";
+    EXPECT_EQ(tags().mid(tags().indexOf("vfy")), QStringList({"vfy", "frc", "fl-up"}) + syncTags())
+        << "no second check";
     EXPECT_EQ(commandOf("frc"), echoOf("defaults delete com.apple.dock static-only 2>/dev/null; kill -9 $(pgrep -x -u "
                                        "\"$(id -u)\" Dock) 2>/dev/null; true"));
     EXPECT_TRUE(logged("  ⚠️  static-only still set — force remove"));
@@ -385,7 +388,7 @@ TEST_F(DockOps, RecentRestoreKeepsTheBackupOnlyWhenOneExistsAndForTwelveSeconds)
     EXPECT_GE(ms, 5000);
     EXPECT_LT(ms, 7000);
     EXPECT_TRUE(logged(QStringLiteral("  ✅ Keeping existing backup (just restored %1 ms ago)").arg(ms)));
-    EXPECT_EQ(tags(), QStringList({"chk-bk", "cont", "apply"}));
+    EXPECT_EQ(tags(), QStringList({"chk-bk", "cont", "apply", "min-up"}));
     EXPECT_EQ(contents(backup()), taken);
     EXPECT_EQ(dock.mode(), Mode::minimal);
 
@@ -398,12 +401,16 @@ TEST_F(DockOps, RecentRestoreKeepsTheBackupOnlyWhenOneExistsAndForTwelveSeconds)
     EXPECT_TRUE(tags().contains("bk"));
 }
 
-TEST_F(DockOps, AnEmptyLivePreferenceFileNeverReplacesTheBackup)
+TEST_F(DockOps, AnEmptyDomainNeverReplacesTheBackup)
 {
-    const QString junk = QStringLiteral("printf 'not a plist' > ~/Library/Preferences/com.apple.dock.plist");
+    // Stopped, the Dock cannot write its tiles back into the emptied domain before the count.
+    const auto emptyDomain = [this] {
+        ASSERT_EQ(::kill(pid_t(home.waitForDock()), SIGSTOP), 0);
+        ASSERT_TRUE(test::bash("defaults delete com.apple.dock").ok());
+    };
     takeBackupByHand();
     const QByteArray kept = contents(backup());
-    ASSERT_TRUE(test::bash(junk).ok());
+    emptyDomain();
     last = await(dock.switchToMinimal());
     EXPECT_TRUE(logged("  📊 plist-file-apps=0"));
     EXPECT_TRUE(logged("  ⚠️  plist empty — keeping existing backup"));
@@ -413,7 +420,7 @@ TEST_F(DockOps, AnEmptyLivePreferenceFileNeverReplacesTheBackup)
     EXPECT_EQ(last.message, "Minimal mode active");
 
     ASSERT_TRUE(QFile::remove(backup()));
-    ASSERT_TRUE(test::bash(junk).ok());
+    emptyDomain();
     ActivityLog::resetMemory();
     last = await(dock.switchToMinimal());
     EXPECT_TRUE(logged("  ⚠️  plist empty — NO backup! DANGER"));
@@ -423,16 +430,17 @@ TEST_F(DockOps, AnEmptyLivePreferenceFileNeverReplacesTheBackup)
 TEST_F(DockOps, ToNormalWithoutAUsableBackupRemovesTheFlag)
 {
     const QString dropFlag = echoOf(
-        "defaults delete com.apple.dock static-only 2>/dev/null; /usr/libexec/PlistBuddy -c \"Delete :static-only\" "
-        "~/Library/Preferences/com.apple.dock.plist 2>/dev/null; kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; "
+        "defaults delete com.apple.dock static-only 2>/dev/null; kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; "
         "true");
     const struct {
         const char* setup;
         QStringList tags;
         const char* toast;
     } cases[] = {
-        {"rm -f ~/dock_settings_backup.plist", {"chk-bk", "fl"}, "No backup — flag removed"},
-        {"printf 'x' > ~/dock_settings_backup.plist", {"chk-bk", "cnt-bk-f", "fl2"}, "Backup empty — try Reset"},
+        {"rm -f ~/dock_settings_backup.plist", {"chk-bk", "fl", "fl-up"}, "No backup — flag removed"},
+        {"printf 'x' > ~/dock_settings_backup.plist",
+         {"chk-bk", "cnt-bk-f", "fl2", "fl-up"},
+         "Backup empty — try Reset"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(test::bash(c.setup).ok());
@@ -443,7 +451,7 @@ TEST_F(DockOps, ToNormalWithoutAUsableBackupRemovesTheFlag)
         ActivityLog::resetMemory();
         last = await(dock.switchToNormal());
         EXPECT_EQ(tags(), c.tags) << c.toast;
-        EXPECT_EQ(commandOf(c.tags.last()), dropFlag);
+        EXPECT_EQ(commandOf(c.tags.at(c.tags.size() - 2)), dropFlag);
         EXPECT_EQ(dock.mode(), Mode::normal);
         EXPECT_EQ(last.message, c.toast);
         EXPECT_TRUE(last.failed());
@@ -478,9 +486,10 @@ TEST_F(DockOps, ResetRemovesTheBackupAndStaysBusyThroughItsSync)
     last = await(dock.factoryReset());
     QObject::disconnect(watch);
 
-    EXPECT_EQ(tags(), QStringList({"rst", "rm-bk"}) + syncTags());
-    EXPECT_EQ(commandOf("rst"), echoOf("defaults delete com.apple.dock 2>/dev/null; rm -f ~/Library/Preferences/"
-                                       "com.apple.dock.plist; killall cfprefsd; sleep 0.3; killall Dock"));
+    EXPECT_EQ(tags(), QStringList({"rst", "rst-up", "rm-bk"}) + syncTags());
+    EXPECT_EQ(commandOf("rst"), echoOf("kill -STOP $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; { defaults delete "
+                                       "com.apple.dock 2>/dev/null || ! defaults read com.apple.dock > /dev/null 2>&1; "
+                                       "}; s=$?; kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; exit $s"));
     EXPECT_EQ(commandOf("rm-bk"), "rm -f ~/dock_settings_backup.plist");
     EXPECT_TRUE(logged("  ✅ RESET"));
     EXPECT_EQ(message(ActivityLog::lines().first()), "  CMD[rst]: " + commandOf("rst")) << "a reset has no header line";
@@ -532,15 +541,16 @@ TEST_F(DockOps, AFailingPreferenceStoreFailsTheOperationAndTurnsTheSwitchBack)
     EXPECT_TRUE(last.failed());
     EXPECT_FALSE(gate.busy());
     EXPECT_FALSE(tags().contains("static")) << "no sync after a failed reset";
-    EXPECT_TRUE(loggedStartingWith("  ❌").isEmpty()) << "a failed reset logs nothing of its own";
+    EXPECT_FALSE(loggedStartingWith("  ❌ reset: ").isEmpty());
 }
 
 TEST_F(DockOps, SpacerAddsOneTile)
 {
     const int before = await(countLaunchTiles());
     last = await(dock.addSpacer());
-    EXPECT_EQ(commandOf("spc"), echoOf("defaults write com.apple.dock persistent-apps -array-add "
-                                       "'{\"tile-type\"=\"spacer-tile\";}' && killall Dock"));
+    EXPECT_EQ(commandOf("spc"), echoOf("kill -STOP $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; defaults write "
+                                       "com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'; "
+                                       "s=$?; kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; exit $s"));
     EXPECT_EQ(last.message, "Spacer added");
     EXPECT_FALSE(last.failed());
     EXPECT_EQ(await(countLaunchTiles()), before + 1);
@@ -652,9 +662,11 @@ TEST_F(DockOps, WritesMadeWhileBusyWaitForTheOperationToEnd)
     EXPECT_TRUE(dock.settings().magnification);
     EXPECT_EQ(dock.settings().ahDelay, 0.2);
 
+    // Each write waits for the Dock it restarted under a tag of its own.
+    const auto writeTags = [] { return tags().filter(QRegularExpression(QStringLiteral("^(?!.*-up$)"))); };
     QSignalSpy held(&dock, &DockController::heldWriteFinished);
     gate.setOutsideOperation(false);
-    ASSERT_TRUE(eventually([] { return tags().size() == 3; })) << tags().join(' ').toStdString();
+    ASSERT_TRUE(eventually([&] { return writeTags().size() == 3; })) << tags().join(' ').toStdString();
     EXPECT_EQ(commandOf("sz"), "defaults write com.apple.dock tilesize -int 44 && killall Dock");
     EXPECT_EQ(commandOf("mag"), "defaults write com.apple.dock magnification -bool true && killall Dock");
     EXPECT_EQ(commandOf("rAHD"), "defaults delete com.apple.dock autohide-delay && killall Dock");
@@ -664,5 +676,6 @@ TEST_F(DockOps, WritesMadeWhileBusyWaitForTheOperationToEnd)
     EXPECT_EQ(home.read("tilesize"), "44");
     EXPECT_EQ(home.read("magnification"), "1");
     spin(300ms);
-    EXPECT_EQ(tags().size(), 3) << "each held write runs once";
+    EXPECT_EQ(writeTags().size(), 3) << "each held write runs once";
+    EXPECT_EQ(tags().count(QStringLiteral("w-up")) + tags().count(QStringLiteral("r-up")), 3);
 }

@@ -1,6 +1,7 @@
 // Every command line Baylo runs against the Dock, exactly as it runs them, against docksim: its
 // output and exit code where callers read them, and its effect on the domain and the Dock.
 
+#include "tests/docksim/docksimtest.h"
 #include "tests/support/docksimhome.h"
 
 #include <QDir>
@@ -65,17 +66,26 @@ struct Writer {
 
 const QString lcLine = QStringLiteral("defaults read com.apple.dock persistent-apps 2>/dev/null|grep -c "
                                       "'tile-type' 2>/dev/null|head -1||echo 0");
-const QString liveFile = QStringLiteral("~/Library/Preferences/com.apple.dock.plist");
+const QString domainCount = QStringLiteral(
+    "defaults export com.apple.dock - 2>/dev/null | grep -o '<key>tile-type</key>' | wc -l | tr -d \" \"");
 const QString backup = QStringLiteral("~/dock_settings_backup.plist");
 const QString dockUp =
     QStringLiteral("for i in $(seq 1 30); do sleep 0.2; pgrep -x -u \"$(id -u)\" Dock > /dev/null && break; done");
-const QString noFlag =
-    QStringLiteral("defaults delete com.apple.dock static-only 2>/dev/null; /usr/libexec/PlistBuddy -c "
-                   "\"Delete :static-only\" ~/Library/Preferences/com.apple.dock.plist 2>/dev/null; "
-                   "kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; true");
-const QString factoryReset = QStringLiteral("defaults delete com.apple.dock 2>/dev/null; rm -f "
-                                            "~/Library/Preferences/com.apple.dock.plist; killall cfprefsd; sleep 0.3; "
-                                            "killall Dock");
+const QString freeze = QStringLiteral("kill -STOP $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null");
+const QString kill9 = QStringLiteral("kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null");
+const QString noFlag = "defaults delete com.apple.dock static-only 2>/dev/null; " + kill9 + "; true";
+// The change between the freeze and the kill; the line exits with the change's status.
+QString frozen(const QString& change) { return freeze + "; " + change + "; s=$?; " + kill9 + "; exit $s"; }
+const QString factoryReset =
+    frozen("{ defaults delete com.apple.dock 2>/dev/null || ! defaults read com.apple.dock > /dev/null 2>&1; }");
+const QString addSpacer =
+    frozen("defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'");
+const QString restoreBackup = frozen("defaults import com.apple.dock ~/dock_settings_backup.plist && { defaults delete "
+                                     "com.apple.dock static-only 2>/dev/null; true; }");
+const QString kickstart = QStringLiteral("launchctl kickstart gui/$(id -u)/com.apple.Dock.agent");
+const QString dockAtStart =
+    QStringLiteral("pgrep -x -u \"$(id -u)\" Dock > /dev/null && echo running || { launchctl print "
+                   "gui/$(id -u)/com.apple.Dock.agent > /dev/null 2>&1 && echo down; true; }");
 
 QString fcLine(const QString& path) { return "plutil -p " + path + " 2>/dev/null|grep -c 'tile-type'||echo 0"; }
 
@@ -94,13 +104,10 @@ bool isFactoryDock(const DockSimHome& home)
 
 QJsonObject settingsOf(const DockSimHome& home) { return home.state().value("settings").toObject(); }
 
-// The line Baylo joins to load a preset: freeze, import, sixteen writes, the flag for Minimal, kill.
+// A preset load's line: freeze, import, and only then the sixteen writes and the flag for Minimal, kill.
 QString presetSetupLine(const QString& plist, bool minimal)
 {
     QStringList c = {
-        "kill -STOP $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null",
-        "defaults import com.apple.dock " + plist,
-        "defaults delete com.apple.dock static-only 2>/dev/null",
         "defaults write com.apple.dock showhidden -bool true",
         "defaults write com.apple.dock autohide -bool true",
         "defaults write com.apple.dock autohide-time-modifier -float 0.5",
@@ -119,8 +126,9 @@ QString presetSetupLine(const QString& plist, bool minimal)
     };
     if (minimal)
         c << "defaults write com.apple.dock static-only -bool true";
-    c << "kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null";
-    return c.join("; ");
+    return freeze + "; s=0; if defaults import com.apple.dock " + plist +
+           "; then defaults delete com.apple.dock static-only 2>/dev/null; " + c.join(" && ") +
+           " || s=2; else s=1; fi; " + kill9 + "; exit $s";
 }
 
 std::vector<Row> rows(const QString& presetPlist)
@@ -149,9 +157,14 @@ std::vector<Row> rows(const QString& presetPlist)
                      EXPECT_FALSE(h.read("tilesize").has_value());
                  }});
 
+    // Whether a Dock runs, and starting one.
+    r.push_back({"a Dock runs at start", {}, dockAtStart, 0, "running", false, {}});
+    r.push_back({"the wait finds the Dock", {}, dockUp, 0, {}, false, {}});
+    r.push_back({"kickstart leaves a running Dock alone", {}, kickstart, 0, {}, false, {}});
+
     // Counting tiles.
     r.push_back({"count pinned apps", {}, lcLine, {}, "12", false, {}});
-    r.push_back({"count every tile of the live file", {}, fcLine(liveFile), {}, "13", false, {}});
+    r.push_back({"count every tile of the domain", {}, domainCount, 0, "13", false, {}});
     r.push_back({"count tiles of a missing file", {}, fcLine("~/no-such.plist"), {}, "0\n0", false, {}});
 
     // Setting writers: each writes and restarts the Dock, which then shows the value.
@@ -206,16 +219,17 @@ std::vector<Row> rows(const QString& presetPlist)
 
     // Switching to Minimal and back.
     r.push_back({"no backup yet", {}, "test -s " + backup + " && echo ok", 1, "", false, {}});
-    r.push_back({"count tiles before the backup",
-                 {},
-                 "plutil -p " + liveFile + " 2>/dev/null | grep -o tile-type | wc -l | tr -d \" \" || echo 0",
-                 {},
-                 "13",
+    r.push_back({"count the tiles of a domain that is gone",
+                 "defaults export com.apple.dock ~/kept.plist && " + freeze + " && defaults delete com.apple.dock",
+                 domainCount,
+                 0,
+                 "0",
                  false,
                  {}});
-    r.push_back({"copy the live file",
+    r.push_back({"bring the domain back", {}, frozen("defaults import com.apple.dock ~/kept.plist"), 0, {}, true, {}});
+    r.push_back({"export the backup",
                  "defaults write com.apple.dock static-only -bool true",
-                 "cp " + liveFile + " " + backup,
+                 "defaults export com.apple.dock " + backup,
                  0,
                  {},
                  false,
@@ -257,30 +271,28 @@ std::vector<Row> rows(const QString& presetPlist)
                  "1",
                  false,
                  {}});
-    r.push_back({"import the backup",
-                 "defaults delete com.apple.dock persistent-apps",
-                 "defaults import com.apple.dock " + backup,
-                 0,
+    r.push_back({"restore a backup that cannot be imported leaves the flag",
+                 "cp ~/dock_settings_backup.plist ~/good.plist && printf 'x' > ~/dock_settings_backup.plist && "
+                 "defaults write com.apple.dock static-only -bool true",
+                 "(" + restoreBackup + "); r=$?; mv -f ~/good.plist ~/dock_settings_backup.plist; exit $r",
+                 1,
                  {},
-                 false,
+                 true,
                  [](const DockSimHome& h) {
-                     EXPECT_EQ(domainText("com.apple.dock"), domainText(h.file("dock_settings_backup.plist")));
+                     EXPECT_EQ(h.read("static-only"), "1");
                      EXPECT_EQ(trimmedOut(lcLine), "12");
                  }});
-    r.push_back({"drop the flag after the import",
-                 "defaults write com.apple.dock static-only -bool true",
-                 "defaults delete com.apple.dock static-only 2>/dev/null; true",
-                 0,
-                 {},
-                 false,
-                 [](const DockSimHome& h) { EXPECT_FALSE(h.read("static-only").has_value()); }});
-    r.push_back({"kill the Dock",
-                 {},
-                 "kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; true",
+    // The running Dock would write its tiles back over the import; the frozen one is killed instead.
+    r.push_back({"restore the backup",
+                 "defaults delete com.apple.dock persistent-apps",
+                 restoreBackup,
                  0,
                  {},
                  true,
                  [](const DockSimHome& h) {
+                     EXPECT_EQ(domainText("com.apple.dock"), domainText(h.file("dock_settings_backup.plist")));
+                     EXPECT_EQ(trimmedOut(lcLine), "12");
+                     EXPECT_FALSE(h.read("static-only").has_value());
                      EXPECT_FALSE(h.state()["staticOnly"].toBool());
                      EXPECT_EQ(h.state()["tiles"].toArray().size(), 14);
                  }});
@@ -317,14 +329,7 @@ std::vector<Row> rows(const QString& presetPlist)
     r.push_back({"remove the flag when it is absent", {}, noFlag, 0, {}, true, {}});
 
     // Spacers and the factory reset.
-    r.push_back({"add a spacer",
-                 {},
-                 "defaults write com.apple.dock persistent-apps -array-add "
-                 "'{\"tile-type\"=\"spacer-tile\";}' && killall Dock",
-                 0,
-                 {},
-                 true,
-                 [](const DockSimHome& h) {
+    r.push_back({"add a spacer", {}, addSpacer, 0, {}, true, [](const DockSimHome& h) {
                      EXPECT_EQ(trimmedOut(lcLine), "13");
                      const QJsonArray tiles = h.state()["tiles"].toArray();
                      QJsonValue lastApp;
@@ -400,9 +405,9 @@ std::vector<Row> rows(const QString& presetPlist)
                          EXPECT_NE(h.waitForDock(), 0);
                      }});
     }
-    r.push_back({"update the preset from the live file",
-                 "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'",
-                 "cp ~/Library/Preferences/com.apple.dock.plist " + presetPlist +
+    r.push_back({"update the preset from the domain",
+                 addSpacer,
+                 "defaults export com.apple.dock " + presetPlist +
                      ".copy.tmp 2>/dev/null && { /usr/libexec/PlistBuddy -c \"Delete :static-only\" " + presetPlist +
                      ".copy.tmp 2>/dev/null; mv -f " + presetPlist + ".copy.tmp " + presetPlist + "; } || { rm -f " +
                      presetPlist + ".copy.tmp; false; }",

@@ -1,7 +1,7 @@
-// The Dock process and its supervisor: factory Dock, restarts, frozen Docks, what the Dock shows.
-// Other test runs may kill every Dock on the machine at any moment (killall Dock); each check here
-// holds whatever Dock of this HOME happens to be the current one.
+// The Dock process and its supervisor: factory Dock, restarts, frozen Docks, what the Dock shows,
+// the write-back of its tiles, the relaunch profiles and launchctl.
 
+#include "tests/docksim/docksimtest.h"
 #include "tests/support/docksimhome.h"
 
 #include <QDir>
@@ -14,6 +14,9 @@
 using baylo::test::bash;
 using baylo::test::BashRun;
 using baylo::test::DockSimHome;
+using docksim::test::eventually;
+using docksim::test::restartPrefs;
+using docksim::test::ScopedEnv;
 
 namespace {
 
@@ -69,14 +72,15 @@ TEST(Dock, WritesTheFactoryDockWhenTheDomainIsAbsent)
     DockSimHome home;
     const QJsonObject state = home.state();
     // "ok" when another run's killall restarted this Dock since it wrote the factory domain.
-    EXPECT_TRUE(state["domain"].toString() == "factory" || state["domain"].toString() == "ok");
-    EXPECT_TRUE(QFile::exists(home.preferencesFile()));
+    EXPECT_EQ(state["domain"].toString(), "factory");
+    // The preferences daemon writes the new domain a moment later.
+    EXPECT_TRUE(eventually([&] { return QFile::exists(home.preferencesFile()); }));
 
     EXPECT_EQ(bash("defaults read com.apple.dock persistent-apps | grep -c tile-type").out, "12\n");
     EXPECT_EQ(bash("plutil -p ~/Library/Preferences/com.apple.dock.plist | grep -c tile-type").out, "13\n");
     const QString apps = bash("defaults read com.apple.dock persistent-apps").out;
     EXPECT_EQ(apps.count("GUID = "), 12);
-    EXPECT_EQ(apps.count("\"tile-data\" = {"), 12);
+    EXPECT_EQ(apps.count("\"tile-data\" =         {"), 12);
     EXPECT_TRUE(apps.contains("\"file-label\" = Safari;"));
     const QString others = bash("defaults read com.apple.dock persistent-others").out;
     EXPECT_TRUE(others.contains("\"file-label\" = Downloads;"));
@@ -196,25 +200,146 @@ TEST(Dock, StaticOnlyShowsOnlyTheRunningApps)
     EXPECT_EQ(labels(home.state(), "apps").size(), 12);
 }
 
-TEST(Dock, AnUnreadableDomainIsLeftAsItIs)
+TEST(Dock, ReplacesADomainItCannotUseWithTheFactoryDock)
 {
+    // Without the write-back, so that only the start of a new Dock changes the tiles.
+    const ScopedEnv noWriteBack("DOCKSIM_WRITEBACK_MS", "off");
     DockSimHome home;
-    const QByteArray damaged("bplist00 this file was cut short");
-    {
-        QFile f(home.preferencesFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(damaged);
+    struct Case {
+        const char* name;
+        QString change; // run with the daemon holding the domain
+        QByteArray file; // or else written to the file for a new daemon
+        bool reset;
+    };
+    const Case cases[] = {
+        {"version 1 is kept", "true", {}, false},
+        {"no version", "defaults delete com.apple.dock version", {}, true},
+        {"version 2", "defaults write com.apple.dock version -int 2", {}, true},
+        {"version as a string", "defaults write com.apple.dock version -string 1", {}, true},
+        {"a damaged file", {}, "bplist00 this file was cut short", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(bash("defaults write com.apple.dock version -int 1 && defaults write com.apple.dock tilesize -int 30 && "
+                       "defaults write com.apple.dock persistent-apps -array '{\"tile-type\"=\"spacer-tile\";}'")
+                      .exitCode,
+                  0);
+        if (c.file.isEmpty()) {
+            ASSERT_EQ(bash(c.change).exitCode, 0);
+        } else {
+            ASSERT_TRUE(restartPrefs());
+            QFile f(home.preferencesFile());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.file);
+        }
+        const qint64 pid = home.waitForDock();
+        ASSERT_NE(pid, 0);
+        ::kill(pid_t(pid), SIGKILL);
+        ASSERT_NE(home.waitForNewDock(pid), 0);
+        const QJsonObject state = home.state();
+        EXPECT_EQ(state["domain"].toString(), c.reset ? "factory" : "ok");
+        EXPECT_EQ(labels(state, "apps").size(), c.reset ? 12 : 1);
+        EXPECT_EQ(home.read("tilesize").has_value(), !c.reset);
+        EXPECT_EQ(home.read("version"), std::optional<QString>("1"));
+        EXPECT_EQ(bash("defaults read com.apple.dock persistent-apps | grep -c tile-type").out, c.reset ? "12\n" : "1\n");
     }
-    const qint64 pid = home.waitForDock();
-    ASSERT_NE(pid, 0);
-    ::kill(pid_t(pid), SIGKILL);
-    ASSERT_NE(home.waitForNewDock(pid), 0);
-    const QJsonObject state = home.state();
-    EXPECT_EQ(state["domain"].toString(), "unreadable");
-    EXPECT_EQ(state["settings"]["tilesize"].toInt(), 48);
-    QFile f(home.preferencesFile());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), damaged);
+    // The reset reaches the file too.
+    EXPECT_TRUE(eventually([&] {
+        return bash("plutil -p " + home.preferencesFile() + " | grep -c tile-type").out == "13\n";
+    }));
+}
+
+TEST(Dock, WritesItsTilesBackWhenTheyChangeBehindItsBack)
+{
+    enum class Then { Wait, FreezeThenKill, Kill };
+    struct Case {
+        const char* name;
+        QByteArray delay;
+        Then then;
+        bool writesBack;
+    };
+    const Case cases[] = {
+        {"a running Dock after the default delay", "", Then::Wait, true},
+        {"a running Dock at once", "0", Then::Wait, true},
+        {"a stopped Dock writes nothing", "", Then::FreezeThenKill, false},
+        {"a Dock killed before the delay writes nothing", "60000", Then::Kill, false},
+        {"no write-back when it is off", "off", Then::Kill, false},
+    };
+    const QString tileCount = QStringLiteral("defaults read com.apple.dock persistent-apps | grep -c tile-type");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnv delay("DOCKSIM_WRITEBACK_MS", c.delay);
+        DockSimHome home;
+        const qint64 pid = home.waitForDock();
+        ASSERT_NE(pid, 0);
+        if (c.then == Then::FreezeThenKill) {
+            ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+            ASSERT_TRUE(eventually([&] { return processState(pid) == 'T'; }));
+        }
+        ASSERT_EQ(bash("defaults write com.apple.dock tilesize -int 30 && defaults write com.apple.dock "
+                       "persistent-apps -array '{\"tile-type\"=\"spacer-tile\";}'")
+                      .exitCode,
+                  0);
+        if (c.then == Then::Wait) {
+            // Its own twelve apps come back; the setting written beside them stays.
+            EXPECT_TRUE(eventually([&] { return bash(tileCount).out == "12\n"; }));
+            EXPECT_EQ(home.read("tilesize"), std::optional<QString>("30"));
+            EXPECT_EQ(home.dockPid(), pid);
+            continue;
+        }
+        ::kill(pid_t(pid), SIGKILL);
+        ASSERT_NE(home.waitForNewDock(pid), 0);
+        // The next Dock starts from the changed domain, so nothing was written back.
+        EXPECT_EQ(bash(tileCount).out, "1\n");
+        EXPECT_EQ(labels(home.state(), "apps").size(), 1);
+    }
+}
+
+TEST(Supervisor, TheRelaunchProfileDecidesWhetherTheDockComesBack)
+{
+    struct Case {
+        const char* profile;
+        const char* signal;
+        bool comesBack;
+    };
+    const Case cases[] = {
+        {"always", "TERM", true},      {"always", "KILL", true},     {"crash-only", "TERM", false},
+        {"crash-only", "KILL", true},  {"crash-only", "SEGV", true}, {"never", "KILL", false},
+        {"never", "TERM", false},
+    };
+    const QString service = QStringLiteral("gui/$(id -u)/com.apple.Dock.agent");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " " + c.signal);
+        const ScopedEnv relaunch("DOCKSIM_RELAUNCH", c.profile);
+        DockSimHome home;
+        const qint64 pid = home.waitForDock();
+        ASSERT_NE(pid, 0);
+        ASSERT_EQ(bash(QStringLiteral("killall -%1 Dock").arg(c.signal)).exitCode, 0);
+        if (c.comesBack) {
+            EXPECT_NE(home.waitForNewDock(pid), 0);
+            continue;
+        }
+        EXPECT_TRUE(eventually([] { return bash("docksim status").out.contains("Dock not running"); }));
+        EXPECT_EQ(bash("pgrep -x Dock").exitCode, 1);
+        const BashRun down = bash("launchctl print " + service);
+        EXPECT_TRUE(down.out.contains("\tstate = not running\n")) << down.out.toStdString();
+        EXPECT_FALSE(down.out.contains("\tpid = "));
+        // launchctl brings it back in every profile; -k replaces a running one.
+        ASSERT_EQ(bash("launchctl kickstart " + service).exitCode, 0);
+        const qint64 started = home.dockPid();
+        EXPECT_NE(started, 0);
+        const BashRun up = bash("launchctl print " + service);
+        EXPECT_TRUE(up.out.contains("\tstate = running\n")) << up.out.toStdString();
+        EXPECT_TRUE(up.out.contains(QStringLiteral("\tpid = %1\n").arg(started)));
+        ASSERT_EQ(bash("launchctl kickstart -k " + service).exitCode, 0);
+        EXPECT_NE(home.dockPid(), started);
+        EXPECT_NE(home.dockPid(), 0);
+    }
+    DockSimHome home;
+    EXPECT_EQ(bash("DOCKSIM_RELAUNCH=sometimes docksim start").exitCode, 1);
+    const BashRun other = bash("launchctl print gui/$(id -u)/com.apple.Finder");
+    EXPECT_EQ(other.exitCode, 113);
+    EXPECT_TRUE(other.err.startsWith("Could not find service \"com.apple.Finder\"")) << other.err.toStdString();
 }
 
 TEST(Supervisor, EachHomeHasItsOwnDockAndStopsOnlyIt)

@@ -1,6 +1,7 @@
 // The stand-in tools against real files in a temporary HOME: outputs, exit codes, messages, and
 // that nothing is lost or half-written.
 
+#include "tests/docksim/docksimtest.h"
 #include "tests/support/docksimhome.h"
 #include "tests/support/temphome.h"
 
@@ -12,8 +13,15 @@
 using baylo::test::bash;
 using baylo::test::BashRun;
 using baylo::test::TempHome;
+using docksim::test::eventually;
+using docksim::test::restartPrefs;
+using docksim::test::ScopedEnv;
 
 namespace {
+
+// Most checks here read the files the tools leave: the preferences daemon writes each change at
+// once unless a test says otherwise.
+const ScopedEnv immediateFlush("DOCKSIM_PREFS_FLUSH_MS", "0");
 
 const QString dockFile = QStringLiteral("Library/Preferences/com.apple.dock.plist");
 
@@ -146,18 +154,18 @@ TEST(Defaults, CollectionsPrintInOldStyleWithQuotedKeys)
               0);
     EXPECT_EQ(bash("defaults read com.apple.dock d").out, "{\n"
                                                           "    a = plain;\n"
-                                                          "    \"b-key\" = (\n"
+                                                          "    \"b-key\" =     (\n"
                                                           "        1,\n"
                                                           "        \"x y\"\n"
                                                           "    );\n"
                                                           "}\n");
     EXPECT_EQ(bash("defaults read com.apple.dock persistent-apps").out, "(\n"
-                                                                        "    {\n"
+                                                                        "        {\n"
                                                                         "        \"tile-type\" = \"spacer-tile\";\n"
                                                                         "    }\n"
                                                                         ")\n");
     // The whole domain, keys sorted, nested one level deeper.
-    EXPECT_TRUE(bash("defaults read com.apple.dock").out.startsWith("{\n    d = {\n        a = plain;\n"));
+    EXPECT_TRUE(bash("defaults read com.apple.dock").out.startsWith("{\n    d =     {\n        a = plain;\n"));
     // A -dict-add merges into the dictionary.
     ASSERT_EQ(bash("defaults write com.apple.dock d -dict-add c 3").exitCode, 0);
     EXPECT_EQ(bash("defaults read com.apple.dock d | grep -c ' = '").out.trimmed(), "3");
@@ -364,6 +372,9 @@ TEST(PlistBuddy, DeletesAndPrintsPresentKeysAndReportsMissingOnes)
     const BashRun del = bash("/usr/libexec/PlistBuddy -c \"Delete :static-only\"" + file);
     EXPECT_EQ(del.exitCode, 0);
     EXPECT_EQ(del.out + del.err, "");
+    // The file changed behind the preferences daemon's back: `defaults` sees it only after a restart.
+    EXPECT_EQ(bash("defaults read com.apple.dock static-only").out, "1\n");
+    ASSERT_TRUE(restartPrefs());
     EXPECT_EQ(bash("defaults read com.apple.dock static-only").exitCode, 1);
     EXPECT_EQ(bash("defaults read com.apple.dock tilesize").out, "36\n");
 
@@ -381,6 +392,7 @@ TEST(PlistBuddy, DeletesAndPrintsPresentKeysAndReportsMissingOnes)
 
     // A tile of an array can go too.
     EXPECT_EQ(bash("/usr/libexec/PlistBuddy -c \"Delete :persistent-apps:1\"" + file).exitCode, 0);
+    ASSERT_TRUE(restartPrefs());
     EXPECT_EQ(bash("defaults read com.apple.dock persistent-apps | grep -c tile-type").out, "1\n");
 
     // A missing file is not created by a delete that finds nothing.
@@ -389,7 +401,7 @@ TEST(PlistBuddy, DeletesAndPrintsPresentKeysAndReportsMissingOnes)
     EXPECT_FALSE(QFile::exists(home.file("none.plist")));
 }
 
-TEST(CorruptFiles, NoToolCrashesDeletesOrRewritesThem)
+TEST(CorruptFiles, NoToolCrashesAndOnlyAWriteReplacesThem)
 {
     TempHome home;
     QByteArray validBinary;
@@ -413,8 +425,9 @@ TEST(CorruptFiles, NoToolCrashesDeletesOrRewritesThem)
         shared[i] = {i + 3, i + 3};
     std::vector<std::vector<quint32>> loop = {{3}, {2}};
     // The same builder with a harmless shape gives a file the tools read.
+    ASSERT_TRUE(restartPrefs());
     writeBytes(home.file(dockFile), binaryPlist({{3, 3}, {}}));
-    ASSERT_EQ(bash("defaults read com.apple.dock a").out, "(\n    (\n    ),\n    (\n    )\n)\n");
+    ASSERT_EQ(bash("defaults read com.apple.dock a").out, "(\n        (\n    ),\n        (\n    )\n)\n");
     QByteArray noise(4096, '\0');
     for (int i = 0; i < noise.size(); ++i)
         noise[i] = char((i * 7919 + 13) % 251);
@@ -433,21 +446,28 @@ TEST(CorruptFiles, NoToolCrashesDeletesOrRewritesThem)
         {"binary sharing one array 2^40 times", binaryPlist(shared)},
         {"binary that loops", binaryPlist(loop)},
     };
-    const char* commands[] = {
+    // A damaged domain reads as absent, as with the system's tools; only a write replaces it.
+    const char* failing[] = {
         "defaults read com.apple.dock",
         "defaults read com.apple.dock persistent-apps",
-        "defaults write com.apple.dock tilesize -int 40",
-        "defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'",
         "defaults delete com.apple.dock tilesize",
         "defaults export com.apple.dock ~/out.plist",
         "defaults import com.example.other ~/Library/Preferences/com.apple.dock.plist",
         "plutil -p ~/Library/Preferences/com.apple.dock.plist",
+        "plutil -lint ~/Library/Preferences/com.apple.dock.plist",
         "/usr/libexec/PlistBuddy -c \"Delete :static-only\" ~/Library/Preferences/com.apple.dock.plist",
         "/usr/libexec/PlistBuddy -c \"Print :static-only\" ~/Library/Preferences/com.apple.dock.plist",
     };
+    const std::pair<const char*, const char*> replacing[] = {
+        {"defaults write com.apple.dock tilesize -int 40", "tilesize"},
+        {"defaults write com.apple.dock persistent-apps -array-add '{\"tile-type\"=\"spacer-tile\";}'",
+         "persistent-apps"},
+    };
     for (const auto& [name, bytes] : contents) {
+        // Each damaged file is read afresh by a new daemon.
+        ASSERT_TRUE(restartPrefs());
         writeBytes(home.file(dockFile), bytes);
-        for (const char* command : commands) {
+        for (const char* command : failing) {
             SCOPED_TRACE(std::string(name) + ": " + command);
             const BashRun r = bash(command);
             // 1 is a handled failure; a crash would show as -1 or 128 + signal.
@@ -455,10 +475,202 @@ TEST(CorruptFiles, NoToolCrashesDeletesOrRewritesThem)
             EXPECT_FALSE(r.err.trimmed().isEmpty());
             EXPECT_EQ(bytesOf(home.file(dockFile)), bytes);
         }
+        EXPECT_EQ(bash("defaults read com.apple.dock").err, "Domain com.apple.dock does not exist\n");
         EXPECT_FALSE(QFile::exists(home.file("out.plist")));
         EXPECT_FALSE(QFile::exists(home.file("Library/Preferences/com.example.other.plist")));
+        for (const auto& [command, key] : replacing) {
+            SCOPED_TRACE(std::string(name) + ": " + command);
+            ASSERT_TRUE(restartPrefs());
+            writeBytes(home.file(dockFile), bytes);
+            const BashRun r = bash(command);
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_EQ(bash("plutil -p ~/" + dockFile + " | grep -c '^  \"'").out.trimmed(), "1");
+            EXPECT_TRUE(bash("plutil -p ~/" + dockFile).out.contains(QStringLiteral("\"%1\" =>").arg(key)));
+        }
     }
     // Deeply nested old-style text on the command line is refused, not a crash.
     const BashRun nested = bash("defaults write com.example.x k -array-add \"$(printf '(%.0s' $(seq 1 20000))\"");
     EXPECT_EQ(nested.exitCode, 1);
+}
+
+TEST(Plutil, LintRefusesWhatTheSystemParserRefusesInItsWords)
+{
+    TempHome home;
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                            "<plist version=\"1.0\">\n";
+    struct Case {
+        const char* name;
+        QByteArray body; // from line 4 on
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a key without a value",
+         "<dict>\n\t<key>tilesize</key>\n\t<integer>48</integer>\n\t<key>orientation</key>\n</dict>\n</plist>\n",
+         "Value missing for key inside <dict> at line 8"},
+        {"an unknown tag", "<dict>\n\t<key>a</key>\n\t<strin>x</strin>\n</dict>\n</plist>\n",
+         "Encountered unknown tag strin on line 6"},
+        {"unbalanced tags", "<array>\n\t<string>x</string>\n</dict>\n</plist>\n",
+         "Close tag on line 6 does not match open tag array"},
+        {"a wrong root", "<docks/>\n</plist>\n", "Encountered unknown tag docks on line 4"},
+        {"two roots", "<dict/>\n<array/>\n</plist>\n",
+         "Encountered unexpected element at line 5 (plist can only include one object)"},
+        {"an empty plist", "</plist>\n", "Encountered empty plist tag"},
+        {"a value where a key belongs", "<dict>\n\t<string>x</string>\n</dict>\n</plist>\n",
+         "Found non-key inside <dict> at line 5"},
+        {"a cut-off file", "<dict>\n\t<key>a</key>\n", "Encountered unexpected EOF"},
+        {"a bad integer", "<dict>\n\t<key>a</key>\n\t<integer>4x</integer>\n</dict>\n</plist>\n",
+         "Unknown character 'x' (0x78) in <integer> on line 6"},
+    };
+    const QString path = home.file("bad.plist");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path, head + c.body);
+        const BashRun lint = bash("plutil -lint " + path);
+        EXPECT_EQ(lint.exitCode, 1);
+        EXPECT_EQ(lint.err, path + ": " + c.message + "\n");
+        // The same parser is the gate of every tool that reads the file.
+        const BashRun import = bash("defaults import com.apple.dock " + path);
+        EXPECT_EQ(import.exitCode, 1);
+        EXPECT_TRUE(import.err.contains(c.message)) << import.err.toStdString();
+    }
+    writeBytes(path, head + "<dict>\n\t<key>a</key>\n\t<real>0.5</real>\n\t<key>b</key>\n\t<true/>\n</dict>\n</plist>\n");
+    const BashRun ok = bash("plutil -lint " + path);
+    EXPECT_EQ(ok.exitCode, 0);
+    EXPECT_EQ(ok.out, path + ": OK\n");
+}
+
+TEST(Defaults, ReadQuotesNumbersIndentsNestingAndEscapesLikeTheSystemTool)
+{
+    TempHome home;
+    QByteArray book;
+    for (int i = 0; i < 32; ++i)
+        book.append(char(i));
+    writeBytes(home.file("in.plist"),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+               "<key>autohide-time-modifier</key><real>0.5</real>\n"
+               "<key>persistent-apps</key><array><dict>\n"
+               "  <key>GUID</key><integer>7</integer>\n"
+               "  <key>tile-data</key><dict>\n"
+               "    <key>book</key><data>" +
+                   book.toBase64() +
+                   "</data>\n"
+                   "    <key>file-label</key><string>\xE6\xB5\x8F\xE8\xA7\x88\xE5\x99\xA8 \xCE\xA9\xF0\x9F\x98\x80</string>\n"
+                   "    <key>preferreditemsize</key><integer>-1</integer>\n"
+                   "  </dict>\n"
+                   "  <key>tile-type</key><string>file-tile</string>\n"
+                   "</dict></array>\n"
+                   "<key>short</key><data>D6E=</data>\n"
+                   "<key>tilesize</key><integer>48</integer>\n"
+                   "</dict>\n</plist>\n");
+    ASSERT_EQ(bash("defaults import com.apple.dock ~/in.plist").exitCode, 0);
+    EXPECT_EQ(bash("defaults read com.apple.dock").out,
+              "{\n"
+              "    \"autohide-time-modifier\" = \"0.5\";\n"
+              "    \"persistent-apps\" =     (\n"
+              "                {\n"
+              "            GUID = 7;\n"
+              "            \"tile-data\" =             {\n"
+              "                book = {length = 32, bytes = 0x00010203 04050607 08090a0b 0c0d0e0f ... 18191a1b "
+              "1c1d1e1f };\n"
+              "                \"file-label\" = \"\\U6d4f\\U89c8\\U5668 \\U03a9\\Ud83d\\Ude00\";\n"
+              "                preferreditemsize = \"-1\";\n"
+              "            };\n"
+              "            \"tile-type\" = \"file-tile\";\n"
+              "        }\n"
+              "    );\n"
+              "    short = {length = 2, bytes = 0x0fa1};\n"
+              "    tilesize = 48;\n"
+              "}\n");
+    // A value of its own prints bare; the escapes read back as the same text.
+    EXPECT_EQ(bash("defaults read com.apple.dock autohide-time-modifier").out, "0.5\n");
+    ASSERT_EQ(bash("defaults write com.example.copy d -array '\"\\U6d4f\\U89c8 \\Ud83d\\Ude00\"'").exitCode, 0);
+    EXPECT_EQ(bash("plutil -p ~/Library/Preferences/com.example.copy.plist").out,
+              "{\n  \"d\" => [\n    0 => \"\xE6\xB5\x8F\xE8\xA7\x88 \xF0\x9F\x98\x80\"\n  ]\n}\n");
+}
+
+TEST(Defaults, ArrayValuesTakeXmlFragmentsWithTheirTypes)
+{
+    TempHome home;
+    ASSERT_EQ(bash("defaults write com.apple.dock persistent-apps -array "
+                   "'<dict><key>tile-type</key><string>spacer-tile</string></dict>' "
+                   "'{\"tile-type\"=\"small-spacer-tile\";}'")
+                  .exitCode,
+              0);
+    const BashRun add = bash("defaults write com.apple.dock persistent-apps -array-add "
+                             "'<dict><key>tile-data</key><dict><key>n</key><integer>3</integer>"
+                             "<key>r</key><real>0.5</real><key>b</key><true/></dict>"
+                             "<key>tile-type</key><string>file-tile</string></dict>'");
+    ASSERT_EQ(add.exitCode, 0) << add.err.toStdString();
+    const QString printed = bash("plutil -p ~/" + dockFile).out;
+    EXPECT_EQ(printed.count("\"tile-type\""), 3);
+    EXPECT_TRUE(printed.contains("\"tile-type\" => \"spacer-tile\"")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("\"n\" => 3\n"));
+    EXPECT_TRUE(printed.contains("\"r\" => 0.5\n"));
+    EXPECT_TRUE(printed.contains("\"b\" => true\n"));
+
+    const QByteArray before = bytesOf(home.file(dockFile));
+    const BashRun bad = bash("defaults write com.apple.dock persistent-apps -array-add '<dict><key>a</key></dict>'");
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.err.contains("Value missing for key inside <dict>")) << bad.err.toStdString();
+    EXPECT_EQ(bytesOf(home.file(dockFile)), before);
+}
+
+TEST(PrefsCache, ChangesReachTheFileWhenTheDaemonWritesThem)
+{
+    TempHome home;
+    const QString file = home.file(dockFile);
+    {
+        const ScopedEnv late("DOCKSIM_PREFS_FLUSH_MS", "60000");
+        ASSERT_EQ(bash("defaults write com.apple.dock tilesize -int 40").exitCode, 0);
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_EQ(bash("defaults read com.apple.dock tilesize").out, "40\n");
+        EXPECT_TRUE(bash("defaults export com.apple.dock -").out.contains("<key>tilesize</key>"));
+        // A daemon that is told to end writes what it holds.
+        ASSERT_TRUE(restartPrefs());
+        EXPECT_EQ(bash("plutil -p " + file).out, "{\n  \"tilesize\" => 40\n}\n");
+    }
+    {
+        const ScopedEnv standard("DOCKSIM_PREFS_FLUSH_MS", "");
+        ASSERT_TRUE(restartPrefs());
+        ASSERT_EQ(bash("defaults write com.apple.dock tilesize -int 41").exitCode, 0);
+        EXPECT_TRUE(eventually([&] { return bash("plutil -p " + file).out.contains("=> 41"); }));
+    }
+    // With 0 each change is on disk when the tool returns, a deleted domain too.
+    ASSERT_TRUE(restartPrefs());
+    ASSERT_EQ(bash("defaults write com.apple.dock tilesize -int 42").exitCode, 0);
+    EXPECT_TRUE(bash("plutil -p " + file).out.contains("=> 42"));
+    ASSERT_EQ(bash("defaults delete com.apple.dock").exitCode, 0);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST(PrefsCache, AFileChangedBehindItsBackIsNotSeenAndIsOverwritten)
+{
+    TempHome home;
+    const QString file = home.file(dockFile);
+    ASSERT_EQ(bash("defaults write com.apple.dock tilesize -int 40 && defaults write com.apple.dock autohide -bool true")
+                  .exitCode,
+              0);
+    EXPECT_EQ(bash("pgrep -x cfprefsd").exitCode, 0);
+
+    ASSERT_EQ(bash("/usr/libexec/PlistBuddy -c \"Delete :tilesize\" " + file).exitCode, 0);
+    EXPECT_EQ(bash("defaults read com.apple.dock tilesize").out, "40\n");
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(bash("defaults read com.apple.dock tilesize").out, "40\n");
+    EXPECT_TRUE(bash("defaults export com.apple.dock -").out.contains("<key>tilesize</key>"));
+    // The next change of the domain writes the daemon's copy over whatever the file held.
+    ASSERT_EQ(bash("defaults write com.apple.dock magnification -bool true").exitCode, 0);
+    const QString printed = bash("plutil -p " + file).out;
+    EXPECT_TRUE(printed.contains("\"tilesize\" => 40") && printed.contains("\"autohide\" => true"))
+        << printed.toStdString();
+
+    // A new daemon, which `defaults` starts when none runs, reads the file afresh.
+    writeBytes(file, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>tilesize</key>"
+                     "<integer>20</integer></dict></plist>");
+    EXPECT_EQ(bash("defaults read com.apple.dock tilesize").out, "40\n");
+    ASSERT_TRUE(restartPrefs());
+    EXPECT_EQ(bash("defaults read com.apple.dock tilesize").out, "20\n");
+    EXPECT_EQ(bash("defaults read com.apple.dock autohide").exitCode, 1);
+    EXPECT_EQ(bash("pgrep -x cfprefsd").exitCode, 0);
 }

@@ -1,5 +1,6 @@
 // Save, load and edit against the Dock stand-in, each in its own HOME with its own Dock.
 
+#include "app/dock/dockcommands.h"
 #include "app/dock/dockcontroller.h"
 #include "app/dock/operationgate.h"
 #include "app/presets/presetindex.h"
@@ -288,10 +289,10 @@ TEST(LoadPresetOnDock, AMinimalPresetTurnsTheDockMinimalButStoresNormal)
     const QStringList log = logMessages();
     EXPECT_EQ(log.front(), "════ LOAD: Focus ════");
     EXPECT_TRUE(log.contains(QString("  📊 [p-ld]=%1").arg(tiles)));
-    EXPECT_TRUE(
-        log.contains("  CMD[p-setup]: " +
-                     echoOf("kill -STOP $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; defaults import com.apple.dock " +
-                            preset.plist() + "; defaults delete com.apple.dock static-only")));
+    EXPECT_TRUE(log.contains("  CMD[p-setup]: " +
+                             echoOf("kill -STOP $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; s=0; if defaults import "
+                                    "com.apple.dock " +
+                                    preset.plist() + "; then defaults delete com.apple.dock static-only")));
     EXPECT_EQ(log.back(), QString("  ✅ Loaded \"Focus\" | apps=%1").arg(tiles));
     EXPECT_EQ(rig.outcome.message, QString("\"Focus\" loaded (%1 apps)").arg(tiles));
     EXPECT_TRUE(rig.outcome.ok());
@@ -378,9 +379,9 @@ TEST(EditPresetOnDock, AnEmptiedNameKeepsTheStoredOneAndTheFileFollowsTheLiveDoc
     EXPECT_FALSE(keyIn(saved.plist(), "static-only").has_value());
     EXPECT_EQ(o.message, "\"Work\" updated with current settings");
     EXPECT_TRUE(o.ok());
-    EXPECT_EQ(logMessages().front(),
-              "  CMD[p-update-plist]: " + echoOf("cp ~/Library/Preferences/com.apple.dock.plist " + saved.plist() +
-                                                 " 2>/dev/null; /usr/libexec/PlistBuddy"));
+    // Through the preferences daemon: the file on disk may be a flush behind.
+    EXPECT_EQ(logMessages().front(), "  CMD[p-update-plist]: " + echoOf(exportDomainIntoCommand(saved.plist())));
+    EXPECT_TRUE(logMessages().front().startsWith("  CMD[p-update-plist]: defaults export com.apple.dock "));
 }
 
 TEST(PresetsOnDock, AHomeWithSpacesAndShellSyntaxWorksAndRunsNothing)

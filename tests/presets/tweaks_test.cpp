@@ -8,38 +8,36 @@ namespace {
 
 const QString kPlist = "/home/u/.baylo_presets/1700.plist";
 
-QStringList settingsOf(const QStringList& commands)
-{
-    // Everything between the static-only delete and the kill.
-    return commands.mid(3, commands.size() - 4);
-}
+QStringList writesOf(const Tweaks& t) { return settingWriteCommands(readTweaks(t, WrongKind::Fail)); }
 
 } // namespace
 
 TEST(LoadCommands, EmptyTweaksWriteTheDefaults)
 {
-    const QStringList commands = loadCommands(kPlist, readTweaks(Tweaks::object(), WrongKind::Fail));
-    EXPECT_EQ(commands, (QStringList{
-                            "kill -STOP $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null",
-                            "defaults import com.apple.dock /home/u/.baylo_presets/1700.plist",
-                            "defaults delete com.apple.dock static-only 2>/dev/null",
-                            "defaults write com.apple.dock showhidden -bool false",
-                            "defaults write com.apple.dock autohide -bool false",
-                            "defaults write com.apple.dock autohide-time-modifier -float 1.0",
-                            "defaults write com.apple.dock autohide-delay -float 0.2",
-                            "defaults write com.apple.dock scroll-to-open -bool false",
-                            "defaults write com.apple.dock enable-spring-load-actions-on-all-items -bool false",
-                            "defaults write com.apple.dock expose-group-apps -bool false",
-                            "defaults write com.apple.dock mineffect -string genie",
-                            "defaults write com.apple.dock orientation -string bottom",
-                            "defaults write com.apple.dock show-recents -bool true",
-                            "defaults write com.apple.dock show-process-indicators -bool true",
-                            "defaults write com.apple.dock minimize-to-application -bool false",
-                            "defaults write com.apple.dock tilesize -int 48",
-                            "defaults write com.apple.dock magnification -bool false",
-                            "defaults write com.apple.dock largesize -int 128",
-                            "kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null",
-                        }));
+    const QStringList writes = writesOf(Tweaks::object());
+    EXPECT_EQ(writes, (QStringList{
+                          "defaults write com.apple.dock showhidden -bool false",
+                          "defaults write com.apple.dock autohide -bool false",
+                          "defaults write com.apple.dock autohide-time-modifier -float 1.0",
+                          "defaults write com.apple.dock autohide-delay -float 0.2",
+                          "defaults write com.apple.dock scroll-to-open -bool false",
+                          "defaults write com.apple.dock enable-spring-load-actions-on-all-items -bool false",
+                          "defaults write com.apple.dock expose-group-apps -bool false",
+                          "defaults write com.apple.dock mineffect -string genie",
+                          "defaults write com.apple.dock orientation -string bottom",
+                          "defaults write com.apple.dock show-recents -bool true",
+                          "defaults write com.apple.dock show-process-indicators -bool true",
+                          "defaults write com.apple.dock minimize-to-application -bool false",
+                          "defaults write com.apple.dock tilesize -int 48",
+                          "defaults write com.apple.dock magnification -bool false",
+                          "defaults write com.apple.dock largesize -int 128",
+                      }));
+    // The writes run only once the import has worked, and the status tells the two failures apart.
+    EXPECT_EQ(loadCommand(kPlist, readTweaks(Tweaks::object(), WrongKind::Fail)),
+              "kill -STOP $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; s=0; if defaults import com.apple.dock "
+              "/home/u/.baylo_presets/1700.plist; then defaults delete com.apple.dock static-only 2>/dev/null; " +
+                  writes.join(" && ") +
+                  " || s=2; else s=1; fi; kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null; exit $s");
 }
 
 TEST(LoadCommands, ValuesFollowTheirRules)
@@ -49,11 +47,9 @@ TEST(LoadCommands, ValuesFollowTheirRules)
         "size":48.9,"magSize":-3.7,"magnification":1,"_settingsUpdated":true})");
     const TweakValues v = readTweaks(t, WrongKind::Fail);
     EXPECT_EQ(v.size, 48.9); // kept whole for the state, truncated on the command line
-    const QStringList commands = loadCommands(kPlist, v);
-    ASSERT_EQ(commands.size(), 20);
-    EXPECT_EQ(commands.at(18), "defaults write com.apple.dock static-only -bool true");
-    EXPECT_EQ(commands.last(), "kill -9 $(pgrep -x -u \"$(id -u)\" Dock) 2>/dev/null");
-    const QStringList settings = settingsOf(commands);
+    const QStringList settings = settingWriteCommands(v);
+    ASSERT_EQ(settings.size(), 16);
+    EXPECT_EQ(settings.last(), "defaults write com.apple.dock static-only -bool true");
     EXPECT_EQ(settings.at(0), "defaults write com.apple.dock showhidden -bool true");
     EXPECT_EQ(settings.at(1), "defaults write com.apple.dock autohide -bool false"); // a text is not true
     EXPECT_EQ(settings.at(2), "defaults write com.apple.dock autohide-time-modifier -float 2.0");
@@ -70,9 +66,11 @@ TEST(LoadCommands, ValuesFollowTheirRules)
 TEST(LoadCommands, OnlyTheTextMinimalAddsStaticOnly)
 {
     for (const char* mode : {R"({"mode":"normal"})", R"({"mode":"Minimal"})", R"({"mode":true})", "{}"}) {
-        const QStringList commands = loadCommands(kPlist, readTweaks(Tweaks::parse(mode), WrongKind::Fail));
-        EXPECT_EQ(commands.size(), 19) << mode;
-        EXPECT_FALSE(commands.join("; ").contains("static-only -bool true")) << mode;
+        const QStringList commands = writesOf(Tweaks::parse(mode));
+        EXPECT_EQ(commands.size(), 15) << mode;
+        EXPECT_FALSE(
+            loadCommand(kPlist, readTweaks(Tweaks::parse(mode), WrongKind::Fail)).contains("static-only -bool true"))
+            << mode;
     }
 }
 
@@ -101,15 +99,16 @@ TEST(LoadCommands, WrongKindsFailBeforeAnyCommandIsBuilt)
     }
     TweakValues huge;
     huge.size = 1e300;
-    EXPECT_THROW((void)loadCommands(kPlist, huge), TweakTypeError);
+    EXPECT_THROW((void)loadCommand(kPlist, huge), TweakTypeError);
 }
 
 TEST(LoadCommands, PathsAndTextsStayOneArgument)
 {
     const Tweaks t = Tweaks::parse(R"({"effect":"genie; touch pwned","pos":"it's"})");
-    const QStringList commands =
-        loadCommands("/home/a b/$(touch pwned)/.baylo_presets/1.plist", readTweaks(t, WrongKind::Fail));
-    EXPECT_EQ(commands.at(1), "defaults import com.apple.dock '/home/a b/$(touch pwned)/.baylo_presets/1.plist'");
-    EXPECT_EQ(commands.at(10), "defaults write com.apple.dock mineffect -string 'genie; touch pwned'");
-    EXPECT_EQ(commands.at(11), "defaults write com.apple.dock orientation -string 'it'\\''s'");
+    const QString line = loadCommand("/home/a b/$(touch pwned)/.baylo_presets/1.plist", readTweaks(t, WrongKind::Fail));
+    EXPECT_TRUE(
+        line.contains("if defaults import com.apple.dock '/home/a b/$(touch pwned)/.baylo_presets/1.plist'; then"));
+    const QStringList commands = writesOf(t);
+    EXPECT_EQ(commands.at(7), "defaults write com.apple.dock mineffect -string 'genie; touch pwned'");
+    EXPECT_EQ(commands.at(8), "defaults write com.apple.dock orientation -string 'it'\\''s'");
 }

@@ -112,14 +112,18 @@ QString docksimInstallProblem()
             QStringLiteral("/usr/libexec/PlistBuddy"),
             docksim,
             docksim.isEmpty() ? QString() : QFileInfo(docksim).path() + QStringLiteral("/Dock"),
+            QStandardPaths::findExecutable(QStringLiteral("cfprefsd")),
+            QStandardPaths::findExecutable(QStringLiteral("launchctl")),
+            QStandardPaths::findExecutable(QStringLiteral("killall")),
+            QStandardPaths::findExecutable(QStringLiteral("pgrep")),
         };
         const QString fix = QStringLiteral(" Run scripts/install-docksim (or scripts/setup) and run the tests again.");
         const QString older = QStringLiteral(" They are a newer version than this tree's docksim (%1 > %2): merge "
                                              "main to pick it up, then run scripts/install-docksim.");
         for (const QString& tool : tools) {
             if (tool.isEmpty() || !QFileInfo(tool).isExecutable())
-                return QStringLiteral("The Dock stand-ins are not installed (defaults, plutil, docksim and Dock on "
-                                      "PATH, /usr/libexec/PlistBuddy).") +
+                return QStringLiteral("The Dock stand-ins are not installed (defaults, plutil, docksim, Dock, "
+                                      "cfprefsd, launchctl, killall and pgrep on PATH, /usr/libexec/PlistBuddy).") +
                        fix;
             const BashRun run = runProgram(tool, {QStringLiteral("--docksim-build-id")},
                                            QProcessEnvironment::systemEnvironment(), std::chrono::seconds(10));
@@ -174,7 +178,10 @@ char DockSimHome::processState(qint64 pid) { return nameAndState(pid).second; }
 
 bool DockSimHome::killallMissedKilledDock(const BashRun& run, qint64 before)
 {
-    return run.exitCode == 1 && run.err.contains(QStringLiteral("Dock: no process found")) && !isLiveDock(before);
+    return run.exitCode == 1 &&
+           (run.err.contains(QStringLiteral("No matching processes belonging to you were found")) ||
+            run.err.contains(QStringLiteral("Dock: no process found"))) &&
+           !isLiveDock(before);
 }
 
 QJsonObject DockSimHome::state() const
@@ -248,6 +255,52 @@ std::optional<QString> DockSimHome::read(const QString& key, const QString& doma
     if (!run.ok())
         return std::nullopt;
     return run.out.trimmed();
+}
+
+QByteArray DockSimHome::exported() const
+{
+    const BashRun run = runProgram(QStringLiteral("defaults"),
+                                   {QStringLiteral("export"), QStringLiteral("com.apple.dock"), QStringLiteral("-")},
+                                   environmentFor(path()), std::chrono::seconds(10));
+    return run.ok() ? run.out.toUtf8() : QByteArray();
+}
+
+QByteArray DockSimHome::tiles() const
+{
+    const QByteArray xml = exported();
+    return xmlValueOf(xml, "persistent-apps") + xmlValueOf(xml, "persistent-others");
+}
+
+QByteArray xmlValueOf(const QByteArray& xml, const QByteArray& key)
+{
+    const QByteArray keyElement = "<key>" + key + "</key>";
+    const qsizetype start = xml.indexOf(keyElement);
+    if (start < 0)
+        return {};
+    qsizetype at = start + keyElement.size();
+    // The value: one element, which may hold others of its kind.
+    const qsizetype open = xml.indexOf('<', at);
+    const qsizetype nameEnd = xml.indexOf('>', open);
+    if (open < 0 || nameEnd < 0)
+        return {};
+    QByteArray name = xml.mid(open + 1, nameEnd - open - 1);
+    if (name.endsWith('/'))
+        return xml.mid(start, nameEnd + 1 - start);
+    int depth = 0;
+    at = open;
+    while (at >= 0 && at < xml.size()) {
+        const qsizetype tag = xml.indexOf('<', at);
+        const qsizetype end = xml.indexOf('>', tag);
+        if (tag < 0 || end < 0)
+            return {};
+        const QByteArray inner = xml.mid(tag + 1, end - tag - 1);
+        if (inner == name)
+            ++depth;
+        else if (inner == "/" + name && --depth == 0)
+            return xml.mid(start, end + 1 - start);
+        at = end + 1;
+    }
+    return {};
 }
 
 bool DockSimHome::write(const QString& key, const QString& type, const QString& value, const QString& domain) const

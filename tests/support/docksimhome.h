@@ -52,7 +52,7 @@ public:
     // The state letter of process `pid` as the kernel shows it ('R', 'S', 'T' for stopped, …), or 0.
     [[nodiscard]] static char processState(qint64 pid);
     // A line ending in `killall Dock` that failed only because this HOME's Dock `before` had been
-    // killed from outside meanwhile (other test runs kill every Dock on the machine) and no Dock
+    // killed from outside meanwhile and no Dock
     // ran at that moment; the line's own work is then done and a new Dock comes up anyway.
     [[nodiscard]] static bool killallMissedKilledDock(const BashRun& run, qint64 before);
 
@@ -71,6 +71,13 @@ public:
     // false when it did not within `limit`.
     bool setRunningApps(const QStringList& bundleIds, std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
 
+    // The domain as the preferences daemon holds it, `defaults export com.apple.dock -`; empty when there is
+    // none.
+    [[nodiscard]] QByteArray exported() const;
+    // The persistent-apps and persistent-others arrays of exported(), as its XML spells them: two tile
+    // sections are byte-equal when these are.
+    [[nodiscard]] QByteArray tiles() const;
+
     // `defaults read DOMAIN KEY`, trimmed; nothing when it fails (key or domain not set).
     [[nodiscard]] std::optional<QString> read(const QString& key,
                                               const QString& domain = QStringLiteral("com.apple.dock")) const;
@@ -81,6 +88,10 @@ public:
 private:
     bool m_started = false;
 };
+
+// `key`'s value in the XML of a property-list dictionary, from its <key> element to the end of the value
+// (nested arrays and dictionaries included); empty when the key is not there.
+[[nodiscard]] QByteArray xmlValueOf(const QByteArray& xml, const QByteArray& key);
 
 // While this lives, `tool` on PATH is a bash script with `body`, for this process and the children it
 // starts from now on; $REAL in the body is the tool it stands in front of.

@@ -73,6 +73,8 @@ HomeScreen::HomeScreen(QObject* parent)
     m_core->setDialogs(m_dialogs);
     connect(&m_core->dock(), &DockController::heldWriteFinished, m_toasts,
             [toasts = m_toasts](const Outcome& outcome) { toasts->show(outcome); });
+    connect(m_core.get(), &AppCore::dockDown, m_toasts,
+            [toasts = m_toasts](const Outcome& outcome) { toasts->show(outcome); });
     connect(m_pulse, &AnimatedValue::valueChanged, this, &HomeScreen::pulseChanged);
     m_pulse->repeat();
 }

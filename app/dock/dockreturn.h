@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/dock/outcome.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <exception>
+#include <stdexcept>
+
+namespace baylo {
+
+// The steps that end this user's Dock and rely on launchd to start it again. A Mac that keeps the Dock
+// down after a quit (or after any end) needs Baylo to start it itself.
+enum class DockRestart {
+    settingWrite,
+    settingReset,
+    minimal,
+    normal,
+    flagRemoval, // Normal without a usable backup, and the forced removal of a flag that came back
+    spacer,
+    factoryReset,
+    presetLoad,
+    snapshotRestore, // undo, redo, going back
+    startUp,         // not a restart: Baylo found no Dock as it started
+};
+
+// The error toast of an operation that left the Dock down.
+inline const QString kDockDownToast = QStringLiteral("The Dock did not start again");
+
+struct DockDownError : std::runtime_error {
+    DockDownError()
+        : std::runtime_error("the Dock did not come back, even after launchctl kickstart")
+    {
+    }
+};
+
+// Waits for a Dock of this user after `step`; when none came back, starts it through launchd and waits
+// once more. Logs what it did; false when there is still no Dock.
+QCoro::Task<bool> dockCameBack(DockRestart step);
+// dockCameBack for operations that fail by throwing: throws DockDownError.
+QCoro::Task<> requireDockBack(DockRestart step);
+// At start: when launchd manages a Dock for this user and none runs, the same as dockCameBack. A system
+// without that service (Linux without the stand-in's session) is left alone. False only when a Dock
+// should run and still does not.
+QCoro::Task<bool> startDockIfDown();
+
+// The toast of an operation that failed with `failure`: kDockDownToast for a Dock left down, else
+// `otherwise`.
+[[nodiscard]] QString failureToast(std::exception_ptr failure, const QString& otherwise);
+
+} // namespace baylo
