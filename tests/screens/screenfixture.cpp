@@ -21,13 +21,16 @@ ScreenFixture::ScreenFixture(int height)
     m_screen = m_view->rootObject() ? m_view->rootObject()->findChild<HomeScreen*>() : nullptr;
     if (!m_screen)
         throw std::runtime_error("the root document has no home screen");
-    // Start-up loads the log and syncs; tests begin once that is over, from an empty log in memory.
+    // Start-up loads the log, syncs and checks for a Dock beside the sync; tests begin once that is over,
+    // from an empty log in memory.
     const bool synced = waitUntil([] {
+        bool synced = false;
+        bool checked = false;
         for (const QString& line : ActivityLog::lines()) {
-            if (line.contains(QStringLiteral("]   mode:")))
-                return true;
+            synced = synced || line.contains(QStringLiteral("]   mode:"));
+            checked = checked || line.contains(QStringLiteral("  OUT[dock-chk]: "));
         }
-        return false;
+        return synced && checked;
     });
     EXPECT_TRUE(synced) << "start-up sync did not finish";
     ActivityLog::resetMemory();
