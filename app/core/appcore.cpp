@@ -49,11 +49,12 @@ QCoro::Task<> AppCore::startUp(std::function<QCoro::Task<>()> beforeSync)
         if (!self)
             co_return;
     }
-    // Beside the sync, not before it: its reads need no running Dock.
-    wakeDock(self);
+    // Beside the sync, not before it: its reads need no running Dock. Start-up ends once both have.
+    auto woken = wakeDock(self);
     self->m_dock.setFirstSyncRunning(true);
     auto sync = self->m_dock.sync();
     co_await sync;
+    co_await woken;
     if (!self)
         co_return;
     self->m_dock.setFirstSyncRunning(false);

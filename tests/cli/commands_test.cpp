@@ -240,6 +240,23 @@ TEST_F(Commands, ASpacerThatFailsSaysSo)
         << spacer.err.toStdString();
 }
 
+// A Dock that cannot be found again after the restart, even once launchd was asked to start it, fails
+// the command: its message, and exit status 1.
+TEST_F(Commands, ADockThatDoesNotComeBackFailsTheCommand)
+{
+    const baylo::test::ToolShim blind("pgrep", "exit 1");
+    // Two whole waits for the Dock: longer than baylo() waits for a command.
+    std::unique_ptr<QProcess> spacer(start({"spacer"}));
+    spacer->closeWriteChannel();
+    bool ended = false;
+    for (int i = 0; i < 5 && !ended; ++i)
+        ended = eventually([&] { return spacer->state() == QProcess::NotRunning; });
+    ASSERT_TRUE(ended) << "baylo spacer did not end";
+    EXPECT_EQ(spacer->exitCode(), 1);
+    const QString err = QString::fromUtf8(spacer->readAllStandardError());
+    EXPECT_TRUE(err.endsWith("The Dock did not start again\n")) << err.toStdString();
+}
+
 TEST_F(Commands, PresetsAreSavedLoadedRenamedAndDeleted)
 {
     ASSERT_TRUE(home.write("tilesize", "-int", "64"));

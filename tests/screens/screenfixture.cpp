@@ -43,14 +43,16 @@ ScreenFixture::ScreenFixture(int height)
     m_screen = m_view->rootObject() ? m_view->rootObject()->findChild<HomeScreen*>() : nullptr;
     if (!m_screen)
         throw std::runtime_error("the root document has no home screen");
-    // Start-up loads the log, syncs and checks for a stopped Dock; tests begin once all of that is over,
-    // from an empty log in memory.
+    // Start-up loads the log, syncs and checks for a Dock beside the sync; tests begin once all of that and
+    // every command it started are over, from an empty log in memory.
     const bool synced = waitUntil([] {
+        bool synced = false;
+        bool checked = false;
         for (const QString& line : ActivityLog::lines()) {
-            if (line.contains(QStringLiteral("]   mode:")))
-                return commandsEnded();
+            synced = synced || line.contains(QStringLiteral("]   mode:"));
+            checked = checked || line.contains(QStringLiteral("  OUT[dock-chk]: "));
         }
-        return false;
+        return synced && checked && commandsEnded();
     });
     EXPECT_TRUE(synced) << "start-up did not finish";
     ActivityLog::resetMemory();

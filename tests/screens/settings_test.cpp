@@ -91,7 +91,9 @@ TEST_F(Settings, BusyLeavesOnlyIconSizeAndTheHeaderWorking)
     EXPECT_EQ(home.read("tilesize"), "40");
     // The held write takes its undo snapshot as it runs, not while the operation held it.
     EXPECT_EQ(ScreenFixture::commands("snap").size(), 1);
-    EXPECT_EQ(commandCount(), 2);
+    // Then it waits for the Dock it restarted.
+    ASSERT_TRUE(ScreenFixture::waitForCommands("w-up", 1));
+    EXPECT_EQ(commandCount(), 3);
 }
 
 // A slider let go just as an operation begins (a disabled control drops its press) keeps its value on
