@@ -21,16 +21,13 @@ ScreenFixture::ScreenFixture(int height)
     m_screen = m_view->rootObject() ? m_view->rootObject()->findChild<HomeScreen*>() : nullptr;
     if (!m_screen)
         throw std::runtime_error("the root document has no home screen");
-    // Start-up loads the log, syncs and checks for a Dock beside the sync; tests begin once that is over,
-    // from an empty log in memory.
+    // Start-up loads the log and syncs; tests begin once that is over, from an empty log in memory.
     const bool synced = waitUntil([] {
-        bool synced = false;
-        bool checked = false;
         for (const QString& line : ActivityLog::lines()) {
-            synced = synced || line.contains(QStringLiteral("]   mode:"));
-            checked = checked || line.contains(QStringLiteral("  OUT[dock-chk]: "));
+            if (line.contains(QStringLiteral("]   mode:")))
+                return true;
         }
-        return synced && checked;
+        return false;
     });
     EXPECT_TRUE(synced) << "start-up sync did not finish";
     ActivityLog::resetMemory();
