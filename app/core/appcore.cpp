@@ -66,9 +66,10 @@ QCoro::Task<> AppCore::startUp(std::function<QCoro::Task<>()> beforeSync)
 
 QCoro::Task<> AppCore::wakeDock(QPointer<AppCore> self)
 {
+    // Both at once: each line is logged as it starts, with start-up's first lines.
     auto resumed = resumeStoppedDock();
-    co_await resumed;
     auto started = startDockIfDown();
+    co_await resumed;
     const bool running = co_await started;
     if (!running && self)
         emit self->dockDown(Outcome::failure(kDockDownToast));

@@ -37,6 +37,9 @@ QCoro::Task<Outcome> DockController::writeSetting(const DockKey& k, QVariant val
         if (result.ok)
             self->m_dockValues[i] = written;
     }
+    // Nobody is left to hear of a Dock that is slow to come back once the controller has gone.
+    if (!self)
+        co_return result.ok ? Outcome::done() : Outcome::failure({});
     auto back = dockCameBack(DockRestart::settingWrite);
     if (!co_await back)
         co_return Outcome::failure(kDockDownToast);
@@ -74,6 +77,9 @@ QCoro::Task<Outcome> DockController::resetSetting(const DockKey& k)
         if (result.ok)
             self->m_dockValues[i] = fallback;
     }
+    // Nobody is left to hear of a Dock that is slow to come back once the controller has gone.
+    if (!self)
+        co_return result.ok ? Outcome::done() : Outcome::failure({});
     auto back = dockCameBack(DockRestart::settingReset);
     if (!co_await back)
         co_return Outcome::failure(kDockDownToast);

@@ -207,7 +207,7 @@ TEST(Dock, ReplacesADomainItCannotUseWithTheFactoryDock)
     DockSimHome home;
     struct Case {
         const char* name;
-        QString change; // run with the daemon holding the domain
+        QString change;  // run with the daemon holding the domain
         QByteArray file; // or else written to the file for a new daemon
         bool reset;
     };
@@ -220,10 +220,11 @@ TEST(Dock, ReplacesADomainItCannotUseWithTheFactoryDock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(bash("defaults write com.apple.dock version -int 1 && defaults write com.apple.dock tilesize -int 30 && "
-                       "defaults write com.apple.dock persistent-apps -array '{\"tile-type\"=\"spacer-tile\";}'")
-                      .exitCode,
-                  0);
+        ASSERT_EQ(
+            bash("defaults write com.apple.dock version -int 1 && defaults write com.apple.dock tilesize -int 30 && "
+                 "defaults write com.apple.dock persistent-apps -array '{\"tile-type\"=\"spacer-tile\";}'")
+                .exitCode,
+            0);
         if (c.file.isEmpty()) {
             ASSERT_EQ(bash(c.change).exitCode, 0);
         } else {
@@ -241,12 +242,12 @@ TEST(Dock, ReplacesADomainItCannotUseWithTheFactoryDock)
         EXPECT_EQ(labels(state, "apps").size(), c.reset ? 12 : 1);
         EXPECT_EQ(home.read("tilesize").has_value(), !c.reset);
         EXPECT_EQ(home.read("version"), std::optional<QString>("1"));
-        EXPECT_EQ(bash("defaults read com.apple.dock persistent-apps | grep -c tile-type").out, c.reset ? "12\n" : "1\n");
+        EXPECT_EQ(bash("defaults read com.apple.dock persistent-apps | grep -c tile-type").out,
+                  c.reset ? "12\n" : "1\n");
     }
     // The reset reaches the file too.
-    EXPECT_TRUE(eventually([&] {
-        return bash("plutil -p " + home.preferencesFile() + " | grep -c tile-type").out == "13\n";
-    }));
+    EXPECT_TRUE(
+        eventually([&] { return bash("plutil -p " + home.preferencesFile() + " | grep -c tile-type").out == "13\n"; }));
 }
 
 TEST(Dock, WritesItsTilesBackWhenTheyChangeBehindItsBack)
@@ -303,8 +304,8 @@ TEST(Supervisor, TheRelaunchProfileDecidesWhetherTheDockComesBack)
         bool comesBack;
     };
     const Case cases[] = {
-        {"always", "TERM", true},      {"always", "KILL", true},     {"crash-only", "TERM", false},
-        {"crash-only", "KILL", true},  {"crash-only", "SEGV", true}, {"never", "KILL", false},
+        {"always", "TERM", true},     {"always", "KILL", true},     {"crash-only", "TERM", false},
+        {"crash-only", "KILL", true}, {"crash-only", "SEGV", true}, {"never", "KILL", false},
         {"never", "TERM", false},
     };
     const QString service = QStringLiteral("gui/$(id -u)/com.apple.Dock.agent");

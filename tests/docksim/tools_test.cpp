@@ -535,7 +535,8 @@ TEST(Plutil, LintRefusesWhatTheSystemParserRefusesInItsWords)
         EXPECT_EQ(import.exitCode, 1);
         EXPECT_TRUE(import.err.contains(c.message)) << import.err.toStdString();
     }
-    writeBytes(path, head + "<dict>\n\t<key>a</key>\n\t<real>0.5</real>\n\t<key>b</key>\n\t<true/>\n</dict>\n</plist>\n");
+    writeBytes(path,
+               head + "<dict>\n\t<key>a</key>\n\t<real>0.5</real>\n\t<key>b</key>\n\t<true/>\n</dict>\n</plist>\n");
     const BashRun ok = bash("plutil -lint " + path);
     EXPECT_EQ(ok.exitCode, 0);
     EXPECT_EQ(ok.out, path + ": OK\n");
@@ -547,23 +548,24 @@ TEST(Defaults, ReadQuotesNumbersIndentsNestingAndEscapesLikeTheSystemTool)
     QByteArray book;
     for (int i = 0; i < 32; ++i)
         book.append(char(i));
-    writeBytes(home.file("in.plist"),
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-               "<key>autohide-time-modifier</key><real>0.5</real>\n"
-               "<key>persistent-apps</key><array><dict>\n"
-               "  <key>GUID</key><integer>7</integer>\n"
-               "  <key>tile-data</key><dict>\n"
-               "    <key>book</key><data>" +
-                   book.toBase64() +
-                   "</data>\n"
-                   "    <key>file-label</key><string>\xE6\xB5\x8F\xE8\xA7\x88\xE5\x99\xA8 \xCE\xA9\xF0\x9F\x98\x80</string>\n"
-                   "    <key>preferreditemsize</key><integer>-1</integer>\n"
-                   "  </dict>\n"
-                   "  <key>tile-type</key><string>file-tile</string>\n"
-                   "</dict></array>\n"
-                   "<key>short</key><data>D6E=</data>\n"
-                   "<key>tilesize</key><integer>48</integer>\n"
-                   "</dict>\n</plist>\n");
+    writeBytes(
+        home.file("in.plist"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "<key>autohide-time-modifier</key><real>0.5</real>\n"
+        "<key>persistent-apps</key><array><dict>\n"
+        "  <key>GUID</key><integer>7</integer>\n"
+        "  <key>tile-data</key><dict>\n"
+        "    <key>book</key><data>" +
+            book.toBase64() +
+            "</data>\n"
+            "    <key>file-label</key><string>\xE6\xB5\x8F\xE8\xA7\x88\xE5\x99\xA8 \xCE\xA9\xF0\x9F\x98\x80</string>\n"
+            "    <key>preferreditemsize</key><integer>-1</integer>\n"
+            "  </dict>\n"
+            "  <key>tile-type</key><string>file-tile</string>\n"
+            "</dict></array>\n"
+            "<key>short</key><data>D6E=</data>\n"
+            "<key>tilesize</key><integer>48</integer>\n"
+            "</dict>\n</plist>\n");
     ASSERT_EQ(bash("defaults import com.apple.dock ~/in.plist").exitCode, 0);
     EXPECT_EQ(bash("defaults read com.apple.dock").out,
               "{\n"
@@ -649,9 +651,10 @@ TEST(PrefsCache, AFileChangedBehindItsBackIsNotSeenAndIsOverwritten)
 {
     TempHome home;
     const QString file = home.file(dockFile);
-    ASSERT_EQ(bash("defaults write com.apple.dock tilesize -int 40 && defaults write com.apple.dock autohide -bool true")
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        bash("defaults write com.apple.dock tilesize -int 40 && defaults write com.apple.dock autohide -bool true")
+            .exitCode,
+        0);
     EXPECT_EQ(bash("pgrep -x cfprefsd").exitCode, 0);
 
     ASSERT_EQ(bash("/usr/libexec/PlistBuddy -c \"Delete :tilesize\" " + file).exitCode, 0);

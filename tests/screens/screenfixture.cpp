@@ -46,13 +46,11 @@ ScreenFixture::ScreenFixture(int height)
     // Start-up loads the log, syncs and checks for a Dock beside the sync; tests begin once all of that and
     // every command it started are over, from an empty log in memory.
     const bool synced = waitUntil([] {
-        bool synced = false;
-        bool checked = false;
         for (const QString& line : ActivityLog::lines()) {
-            synced = synced || line.contains(QStringLiteral("]   mode:"));
-            checked = checked || line.contains(QStringLiteral("  OUT[dock-chk]: "));
+            if (line.contains(QStringLiteral("]   mode:")))
+                return commandsEnded();
         }
-        return synced && checked && commandsEnded();
+        return false;
     });
     EXPECT_TRUE(synced) << "start-up did not finish";
     ActivityLog::resetMemory();
