@@ -76,6 +76,16 @@ QCoro::Task<> requireDockBack(DockRestart step)
         throw DockDownError();
 }
 
+QCoro::Task<StoppedDockChange> changeWithDockStopped(QString tag, QString command, DockRestart step)
+{
+    StoppedDockChange change;
+    auto changing = runCommand(tag, command, ChildSession::own);
+    change.result = co_await changing;
+    auto back = dockCameBack(step);
+    change.dockBack = co_await back;
+    co_return change;
+}
+
 QCoro::Task<bool> startDockIfDown()
 {
     const QString tag = QStringLiteral("dock-chk");

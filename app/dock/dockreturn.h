@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dock/outcome.h"
+#include "app/runner/runner.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -40,6 +41,16 @@ struct DockDownError : std::runtime_error {
 QCoro::Task<bool> dockCameBack(DockRestart step);
 // dockCameBack for operations that fail by throwing: throws DockDownError.
 QCoro::Task<> requireDockBack(DockRestart step);
+// What a change made with the Dock stopped did, and whether a Dock runs again after it.
+struct StoppedDockChange {
+    CommandResult result;
+    bool dockBack = false;
+};
+// Runs `command`, a line that stops the Dock, makes its change and ends the Dock (so that a Dock that writes
+// its state back cannot undo the change), then waits for the Dock after `step` as dockCameBack does. Only
+// the line's end starts the Dock again, so it runs in a session of its own and gets to that end even if
+// Baylo is killed meanwhile.
+QCoro::Task<StoppedDockChange> changeWithDockStopped(QString tag, QString command, DockRestart step);
 // At start: when launchd manages a Dock for this user and none runs, the same as dockCameBack. A system
 // without that service (Linux without the stand-in's session) is left alone. False only when a Dock
 // should run and still does not.

@@ -182,13 +182,12 @@ QCoro::Task<Outcome> DockController::switchToNormal()
         } else {
             const QString importTag = QStringLiteral("import");
             const QString importCmd = restoreBackupCommand();
-            // Stops the Dock and only its end starts it again: it must run to that end even if Baylo is killed.
-            auto importing = runCommand(importTag, importCmd, ChildSession::own);
-            const CommandResult imported = co_await importing;
-            auto back = requireDockBack(DockRestart::normal);
-            co_await back;
+            auto importing = changeWithDockStopped(importTag, importCmd, DockRestart::normal);
+            const StoppedDockChange imported = co_await importing;
+            if (!imported.dockBack)
+                throw DockDownError();
             // The Dock restarted on the domain as it was, Minimal still set: the backup stays for another try.
-            if (!imported.ok)
+            if (!imported.result.ok)
                 throw std::runtime_error("the backup could not be imported");
             co_await pause(kRestoreSettle);
 

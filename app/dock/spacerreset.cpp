@@ -16,15 +16,13 @@ QCoro::Task<Outcome> DockController::addSpacer()
     const bool undoable = co_await snapshot;
     const QString tag = QStringLiteral("spc");
     const QString command = addSpacerCommand();
-    // Stops the Dock and only its end starts it again: it must run to that end even if Baylo is killed.
-    auto adding = runCommand(tag, command, ChildSession::own);
-    const CommandResult result = co_await adding;
-    auto back = dockCameBack(DockRestart::spacer);
-    if (!co_await back)
+    auto adding = changeWithDockStopped(tag, command, DockRestart::spacer);
+    const StoppedDockChange added = co_await adding;
+    if (!added.dockBack)
         co_return Outcome::failure(kDockDownToast);
     // A Dock that did not take the spacer must not be told it did.
-    co_return result.ok ? Outcome::done(QStringLiteral("Spacer added"), undoable)
-                        : Outcome::failure(QStringLiteral("Spacer failed"));
+    co_return added.result.ok ? Outcome::done(QStringLiteral("Spacer added"), undoable)
+                              : Outcome::failure(QStringLiteral("Spacer failed"));
 }
 
 QCoro::Task<Outcome> DockController::factoryReset()
@@ -50,12 +48,12 @@ QCoro::Task<Outcome> DockController::factoryReset()
         const bool undoable = co_await snapshot;
         const QString resetTag = QStringLiteral("rst");
         const QString resetCmd = factoryResetCommand();
-        auto resetting = runCommand(resetTag, resetCmd, ChildSession::own);
-        const CommandResult reset = co_await resetting;
-        auto back = requireDockBack(DockRestart::factoryReset);
-        co_await back;
+        auto resetting = changeWithDockStopped(resetTag, resetCmd, DockRestart::factoryReset);
+        const StoppedDockChange reset = co_await resetting;
+        if (!reset.dockBack)
+            throw DockDownError();
         // The domain is still there: the backup is still the way back to the pinned apps.
-        if (!reset.ok)
+        if (!reset.result.ok)
             throw std::runtime_error("the Dock's settings could not be deleted");
         const QString rmTag = QStringLiteral("rm-bk");
         const QString rmCmd = removeBackupCommand();

@@ -242,16 +242,14 @@ QCoro::Task<Outcome> UndoHistory::step(Step step, QString file)
 
         const QString importTag = QStringLiteral("u-imp");
         const QString importCmd = restoreSnapshotCommand(path);
-        // Stops the Dock and only its end starts it again: it must run to that end even if Baylo is killed.
-        auto importing = runCommand(importTag, importCmd, ChildSession::own);
-        const CommandResult imported = co_await importing;
-        auto returned = dockCameBack(DockRestart::snapshotRestore);
-        if (!co_await returned) {
+        auto importing = changeWithDockStopped(importTag, importCmd, DockRestart::snapshotRestore);
+        const StoppedDockChange imported = co_await importing;
+        if (!imported.dockBack) {
             if (!back.file.isEmpty())
                 QFile::remove(pathIn(folder, back.file));
             throw DockDownError();
         }
-        if (!imported.ok) {
+        if (!imported.result.ok) {
             if (!back.file.isEmpty())
                 QFile::remove(pathIn(folder, back.file));
             throw std::runtime_error("the Dock did not take the snapshot");

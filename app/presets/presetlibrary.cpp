@@ -302,12 +302,11 @@ QCoro::Task<Outcome> PresetLibrary::load(Preset preset)
                 undoable = co_await snapshot;
             }
             const QString setupTag = QStringLiteral("p-setup");
-            // The line stops the Dock and only its end starts it again: it must run to that end even if
-            // Baylo is killed meanwhile, or the Dock stays frozen.
-            auto setupRun = runCommand(setupTag, setup, ChildSession::own);
-            const CommandResult setUp = co_await setupRun;
-            auto back = requireDockBack(DockRestart::presetLoad);
-            co_await back;
+            auto setupRun = changeWithDockStopped(setupTag, setup, DockRestart::presetLoad);
+            const StoppedDockChange change = co_await setupRun;
+            if (!change.dockBack)
+                throw DockDownError();
+            const CommandResult& setUp = change.result;
             // Without the import nothing else ran: the Dock, the screen, the mode and the backup stay as they were.
             const bool partly = setUp.exitCode == int(LoadExit::settingsFailed);
             if (!setUp.ok && !partly)
