@@ -9,7 +9,6 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
-#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,14 +33,6 @@ std::optional<int> signalNumber(std::string text)
         if (const char* name = ::sigabbrev_np(s); name && text == name)
             return s;
     return std::nullopt;
-}
-
-bool isCurrentUser(const std::string& user)
-{
-    if (!user.empty() && user.find_first_not_of("0123456789") == std::string::npos)
-        return std::stoul(user) == ::getuid();
-    const passwd* pw = ::getpwnam(user.c_str());
-    return pw && pw->pw_uid == ::getuid();
 }
 
 // Runs the system's killall with `options` and `names`; its exit code.
@@ -87,7 +78,7 @@ int run(const Args& args)
             continue;
         if (a == "-u" && i + 1 < args.size()) {
             options.push_back(args[++i]);
-            otherUser = otherUser || !isCurrentUser(args[i]);
+            otherUser = otherUser || userId(args[i]) != ::getuid();
         } else if (a == "-s") {
             dryRun = true;
         } else if (a == "-v") {

@@ -7,7 +7,6 @@
 
 #include <iostream>
 #include <optional>
-#include <pwd.h>
 #include <regex>
 #include <unistd.h>
 
@@ -17,15 +16,6 @@ using namespace docksim;
 using Args = std::vector<std::string>;
 
 char** g_argv = nullptr;
-
-// A user given as a number or a name; nothing for an unknown name.
-std::optional<uid_t> userId(const std::string& user)
-{
-    if (!user.empty() && user.find_first_not_of("0123456789") == std::string::npos)
-        return static_cast<uid_t>(std::stoul(user));
-    const passwd* pw = ::getpwnam(user.c_str());
-    return pw ? std::optional<uid_t>(pw->pw_uid) : std::nullopt;
-}
 
 int run(const Args& args)
 {

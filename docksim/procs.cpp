@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iostream>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace docksim {
@@ -135,6 +136,14 @@ int passToSystem(const std::string& name, char** argv)
     ::execv(tool.c_str(), argv);
     std::cerr << name << ": cannot run " << tool << ": " << std::strerror(errno) << '\n';
     return 1;
+}
+
+std::optional<uid_t> userId(const std::string& user)
+{
+    if (!user.empty() && user.find_first_not_of("0123456789") == std::string::npos)
+        return static_cast<uid_t>(std::stoul(user));
+    const passwd* pw = ::getpwnam(user.c_str());
+    return pw ? std::optional<uid_t>(pw->pw_uid) : std::nullopt;
 }
 
 } // namespace docksim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -20,6 +21,9 @@ struct Process {
 // Live processes of this user running for the current HOME (the HOME they were started with),
 // lowest pid first.
 [[nodiscard]] std::vector<Process> sessionProcesses();
+
+// A user given as a number or a name, as `-u` takes it; nothing for an unknown name.
+[[nodiscard]] std::optional<uid_t> userId(const std::string& user);
 
 // The system's own program of that name on PATH, skipping the stand-in itself; empty when none.
 [[nodiscard]] std::string systemTool(const std::string& name);
