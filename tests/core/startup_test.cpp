@@ -7,6 +7,7 @@
 #include "tests/support/async.h"
 #include "tests/support/docksimhome.h"
 #include "tests/support/fakepreferences.h"
+#include "tests/support/helpers.h"
 #include "tests/support/scripteddialogs.h"
 #include "tests/support/temphome.h"
 
@@ -24,24 +25,7 @@ using namespace baylo;
 using namespace std::chrono_literals;
 using baylo::test::await;
 using baylo::test::spin;
-
-namespace {
-
-// Start-up's sync ends with its summary line; a test waits for it so that no sync of its own runs on into
-// the next test.
-bool waitForSync()
-{
-    const auto synced = [] {
-        return std::any_of(ActivityLog::lines().begin(), ActivityLog::lines().end(), [](const QString& l) {
-            return l.startsWith(QLatin1Char('[')) && l.contains(QStringLiteral("]   mode:"));
-        });
-    };
-    for (int i = 0; i < 300 && !synced(); ++i)
-        spin(50ms);
-    return synced();
-}
-
-} // namespace
+using baylo::test::waitForSync;
 
 TEST(StartUp, ShowsWhatWasThereAtOnceThenLoadsTheLogThenSyncsThenLoadsPresets)
 {

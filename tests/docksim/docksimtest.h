@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/docksimhome.h"
+#include "tests/support/scopedenv.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -10,32 +11,7 @@
 
 namespace docksim::test {
 
-// An environment variable of this process (and so of the tools and daemons it starts from now on)
-// while this lives.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_old(qgetenv(name))
-        , m_had(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_had;
-};
+using baylo::test::ScopedEnv;
 
 // Polls `done` until it holds; whether it did within `limit`.
 template <typename F>

@@ -1,4 +1,5 @@
 #include "host/singleinstance.h"
+#include "tests/support/scopedenv.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,37 +18,9 @@
 #include <vector>
 
 using namespace baylo::host;
+using baylo::test::ScopedEnv;
 
 namespace {
-
-// Sets or clears an environment variable for one test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 mode_t modeOf(const QString& path)
 {

@@ -8,6 +8,7 @@
 #include "engine/services.h"
 #include "tests/support/async.h"
 #include "tests/support/fakewindow.h"
+#include "tests/support/helpers.h"
 #include "tests/support/messages.h"
 #include "tests/support/statusreply.h"
 #include "tests/support/temphome.h"
@@ -26,6 +27,7 @@ using baylo::engine::MethodReply;
 using baylo::test::await;
 using baylo::test::FakeWindow;
 using baylo::test::spin;
+using baylo::test::waitForSync;
 
 namespace {
 
@@ -83,20 +85,6 @@ protected:
     engine::MethodChannel channel{engine::kStatusItemChannel, engine.messenger()};
     QStringList calls;
 };
-
-// The start-up chain ends with the sync's summary line; a test waits for it so that no sync of its
-// own runs on into the next test.
-bool waitForSync()
-{
-    const auto synced = [] {
-        return std::any_of(ActivityLog::lines().begin(), ActivityLog::lines().end(), [](const QString& l) {
-            return l.startsWith(QLatin1Char('[')) && l.contains(QStringLiteral("]   mode:"));
-        });
-    };
-    for (int i = 0; i < 300 && !synced(); ++i)
-        spin(50ms);
-    return synced();
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/runner/log.h"
+#include "tests/support/async.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 
 namespace baylo::test {
@@ -21,6 +24,20 @@ inline QStringList logMessages()
     for (const QString& line : ActivityLog::lines())
         entries << line.mid(15);
     return entries;
+}
+
+// Start-up's sync ends with its summary line; a test waits for it (up to 15 s) so that no sync of its own
+// runs on into the next test. Whether it came.
+inline bool waitForSync()
+{
+    const auto synced = [] {
+        return std::any_of(ActivityLog::lines().begin(), ActivityLog::lines().end(), [](const QString& l) {
+            return l.startsWith(QLatin1Char('[')) && l.contains(QStringLiteral("]   mode:"));
+        });
+    };
+    for (int i = 0; i < 300 && !synced(); ++i)
+        spin(std::chrono::milliseconds(50));
+    return synced();
 }
 
 // A file's bytes, or "<missing>" when it cannot be read.
