@@ -1,3 +1,5 @@
+#include "host/testable/testhooks.h"
+
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@ int main(int argc, char** argv)
     // As in baylo: the preference store is named after them.
     QGuiApplication::setApplicationName(QStringLiteral("Baylo"));
     QGuiApplication::setOrganizationName(QStringLiteral("Baylo"));
+    baylo::host::useLogFileFromEnvironment();
     ::benchmark::Initialize(&argc, argv);
     if (::benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

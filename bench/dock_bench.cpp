@@ -3,8 +3,8 @@
 #include "app/history/journal.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
-#include "host/benchwork.h"
-#include "host/hostservices.h"
+#include "host/preferences.h"
+#include "host/testable/benchwork.h"
 #include "tests/support/docksimhome.h"
 #include "tests/support/scripteddialogs.h"
 

@@ -8,23 +8,16 @@ Services& Services::instance()
     return services;
 }
 
-bool Services::has(const QString& pluginName) const
+void Services::clear()
 {
-    if (pluginName == QLatin1String(plugin::fileLocations))
-        return m_locations != nullptr;
-    if (pluginName == QLatin1String(plugin::screenInfo))
-        return m_screens != nullptr;
-    if (pluginName == QLatin1String(plugin::keyValuePreferences))
-        return m_prefs != nullptr;
-    if (pluginName == QLatin1String(plugin::windowManagement))
-        return m_window != nullptr;
-    if (pluginName == QLatin1String(plugin::loginItem))
-        return m_loginItem != nullptr;
-    if (pluginName == QLatin1String(plugin::fileDialogs))
-        return m_fileDialogs != nullptr;
-    return false;
+    m_prefs.reset();
+    m_locations.reset();
+    m_screens.reset();
+    m_window.reset();
+    m_loginItem.reset();
+    m_fileDialogs.reset();
+    m_surface.reset();
+    m_statusItem.reset();
 }
-
-void Services::clear() { *this = Services(); }
 
 } // namespace baylo::engine

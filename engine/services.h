@@ -1,11 +1,8 @@
 #pragma once
 
-#include "engine/messenger.h"
-
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -17,20 +14,12 @@
 #include <memory>
 #include <optional>
 
-// Errors: nothing in the engine throws. Platform services answer false (or nullopt, or null for a
-// missing service); a channel call answers with a MethodResult that carries the error.
+// The seam between the host (the program's window, status item and platform) and the app library: plain
+// interfaces that the host implements and hands over before the app library starts, and one object of
+// signals for what the host hears on the app library's behalf. Both sides run on the GUI thread.
+// Errors: nothing here throws. Services answer false (or nullopt, or null for a missing service).
 
 namespace baylo::engine {
-
-// Names under which the host registers the platform plug-ins.
-namespace plugin {
-inline constexpr const char* fileLocations = "file_locations";
-inline constexpr const char* screenInfo = "screen_info";
-inline constexpr const char* keyValuePreferences = "key_value_preferences";
-inline constexpr const char* windowManagement = "window_management";
-inline constexpr const char* loginItem = "login_item";
-inline constexpr const char* fileDialogs = "file_dialogs";
-} // namespace plugin
 
 // The key-value preference store of the platform (QSettings in the host, a fake in tests).
 class KeyValuePreferences {
@@ -143,7 +132,45 @@ public:
     virtual void removeListener(WindowListener* listener) = 0;
 };
 
-// The surface the engine draws the app library's UI into.
+// The status item in the menu bar (a tray icon elsewhere), through which the user opens the window.
+struct StatusItemState {
+    bool visible = false;
+    double length = 0.0; // -2 is a square item; 0 when there is none
+    bool hasImage = false;
+
+    bool operator==(const StatusItemState&) const = default;
+};
+
+class StatusItem {
+public:
+    // What ensureVisible did: the item's state, and when it cannot be seen, why (then the window must
+    // stay on screen, the user has no other way to it).
+    struct Answer {
+        StatusItemState state;
+        QString failure; // empty: the item is up
+    };
+    virtual ~StatusItem() = default;
+    // Creates, shows and configures the item afresh.
+    virtual Answer ensureVisible() = 0;
+};
+
+// What the host hears that the app library acts on. The host emits; the app library listens.
+class HostEvents : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    // Another Baylo of this user (a command in a terminal) began a Dock operation, or ended one; `changed`
+    // says whether it changed anything meanwhile.
+    void outsideOperationStarted();
+    void outsideOperationEnded(bool changed);
+    // The status menu's Undo and Redo.
+    void undoRequested();
+    void redoRequested();
+};
+
+// The surface the host draws the app library's UI into.
 class AppSurface {
 public:
     virtual ~AppSurface() = default;
@@ -151,9 +178,9 @@ public:
     [[nodiscard]] virtual bool runApp(const QUrl& root) = 0;
 };
 
-// Where the app library finds the engine and the platform services the host registered. The host
-// registers each service under its plug-in's name before the app library starts; a missing service
-// reads as null.
+// Where the app library finds the platform services the host handed over before it started; a missing
+// service reads as null. A shared library of its own, so that the host and the App library (another
+// shared library) see one registry.
 class Services {
 public:
     static Services& instance();
@@ -179,13 +206,13 @@ public:
     void setSurface(std::shared_ptr<AppSurface> surface) { m_surface = std::move(surface); }
     [[nodiscard]] std::shared_ptr<AppSurface> surface() const { return m_surface; }
 
-    void setMessenger(BinaryMessenger* messenger) { m_messenger = messenger; }
-    [[nodiscard]] BinaryMessenger* messenger() const { return m_messenger; }
+    void setStatusItem(std::shared_ptr<StatusItem> item) { m_statusItem = std::move(item); }
+    [[nodiscard]] std::shared_ptr<StatusItem> statusItem() const { return m_statusItem; }
 
-    // Whether the service registered under a plug-in name is there.
-    [[nodiscard]] bool has(const QString& pluginName) const;
+    // Always there, so that either side may connect first.
+    [[nodiscard]] HostEvents* events() { return &m_events; }
 
-    // Forgets every service (tests start from a clean registry).
+    // Forgets every service; the events' connections stay (tests start from a clean registry).
     void clear();
 
 private:
@@ -196,7 +223,8 @@ private:
     std::shared_ptr<LoginItem> m_loginItem;
     std::shared_ptr<FileDialogs> m_fileDialogs;
     std::shared_ptr<AppSurface> m_surface;
-    QPointer<BinaryMessenger> m_messenger;
+    std::shared_ptr<StatusItem> m_statusItem;
+    HostEvents m_events;
 };
 
 } // namespace baylo::engine

@@ -6,7 +6,6 @@
 #include "host/mainhostwindow.h"
 
 #include "app/history/journal.h"
-#include "engine/methodchannel.h"
 #include "engine/services.h"
 
 #include <QCoreApplication>
@@ -193,17 +192,14 @@ void AppDelegate::updateStatusIcon()
     m_statusItem->setIcon(makeStatusBarIcon(tone));
 }
 
-QCborMap AppDelegate::ensureStatusItemVisible()
+engine::StatusItemState AppDelegate::ensureStatusItemVisible()
 {
     configureStatusItem();
-    QCborMap reply;
-    reply.insert(QStringLiteral("visible"), m_statusItem && m_statusItem->isVisible());
-    if (m_statusItem)
-        reply.insert(QStringLiteral("length"), kSquareLength);
-    else
-        reply.insert(QStringLiteral("length"), 0);
-    reply.insert(QStringLiteral("hasImage"), m_statusItem && !m_statusItem->icon().isNull());
-    return reply;
+    engine::StatusItemState state;
+    state.visible = m_statusItem && m_statusItem->isVisible();
+    state.length = m_statusItem ? kSquareLength : 0.0;
+    state.hasImage = m_statusItem && !m_statusItem->icon().isNull();
+    return state;
 }
 
 void AppDelegate::statusItemClicked(QSystemTrayIcon::ActivationReason reason)
@@ -295,12 +291,9 @@ void AppDelegate::addHistoryActions(QMenu* menu)
     QAction* redo = menu->addAction(QStringLiteral("Redo"));
     redo->setObjectName(QStringLiteral("redoChange"));
     menu->addSeparator();
-    const auto send = [](const QString& method) {
-        const engine::MethodChannel channel(engine::kHistoryChannel, engine::Services::instance().messenger());
-        (void)channel.invokeMethod(method);
-    };
-    connect(undo, &QAction::triggered, this, [send] { send(QStringLiteral("undo")); });
-    connect(redo, &QAction::triggered, this, [send] { send(QStringLiteral("redo")); });
+    engine::HostEvents* events = engine::Services::instance().events();
+    connect(undo, &QAction::triggered, events, &engine::HostEvents::undoRequested);
+    connect(redo, &QAction::triggered, events, &engine::HostEvents::redoRequested);
     const auto refresh = [undo, redo] {
         Journal journal;
         try {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCborMap>
+#include "engine/services.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QObject>
@@ -48,9 +49,9 @@ public:
     bool applicationShouldHandleReopen();
     [[nodiscard]] bool applicationSupportsSecureRestorableState() const { return false; }
 
-    // Creates, shows and configures the status item afresh; answers
-    // {"visible": bool, "length": -2.0 (or 0 without a status item), "hasImage": bool}.
-    [[nodiscard]] QCborMap ensureStatusItemVisible();
+    // Creates, shows and configures the status item afresh; answers its state (length -2.0, or 0 without a
+    // status item).
+    [[nodiscard]] engine::StatusItemState ensureStatusItemVisible();
 
     // A click on the status item: the right button (or on macOS a Control-click) opens the menu, every
     // other click toggles.

@@ -4,6 +4,7 @@
 #include "host/application.h"
 #include "host/loginitem.h"
 #include "host/mainhostwindow.h"
+#include "host/preferences.h"
 
 #include <QColor>
 #include <QCoro/QCoroSignal>
@@ -180,20 +181,6 @@ void WindowService::addListener(engine::WindowListener* listener)
 
 void WindowService::removeListener(engine::WindowListener* listener) { std::erase(m_listeners, listener); }
 
-bool SettingsPreferences::setString(const QString& key, const QString& value)
-{
-    QSettings settings;
-    settings.setValue(key, value);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
-}
-
-QString SettingsPreferences::string(const QString& key) const
-{
-    const QSettings settings;
-    return settings.value(key).toString();
-}
-
 QString StandardFileLocations::applicationCacheDirectory() const
 {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -263,29 +250,29 @@ QCoro::Task<std::optional<QString>> DesktopFileDialogs::chooseFile(engine::FileC
     co_return dialog->selectedFiles().first();
 }
 
-void registerPlatformServices(engine::PluginRegistry& registry, MainHostWindow* window)
+HostStatusItem::Answer HostStatusItem::ensureVisible()
+{
+    auto* delegate = qobject_cast<AppDelegate*>(applicationDelegate());
+    if (!delegate)
+        return {{}, QStringLiteral("Baylo app delegate is unavailable")};
+    Answer answer{delegate->ensureStatusItemVisible(), {}};
+    // Without a tray the item can never be seen; the caller must keep the window on screen.
+    if (!statusItemsAvailable())
+        answer.failure = QStringLiteral("The desktop has no system tray");
+    return answer;
+}
+
+void registerPlatformServices(MainHostWindow* window)
 {
     auto& services = engine::Services::instance();
-
-    (void)registry.registrarForPlugin(QLatin1String(engine::plugin::fileLocations));
     services.setFileLocations(std::make_shared<StandardFileLocations>());
-
-    (void)registry.registrarForPlugin(QLatin1String(engine::plugin::screenInfo));
     auto screens = std::make_shared<DesktopScreenInfo>();
     services.setScreenInfo(screens);
-
-    (void)registry.registrarForPlugin(QLatin1String(engine::plugin::keyValuePreferences));
     services.setPreferences(std::make_shared<SettingsPreferences>());
-
-    (void)registry.registrarForPlugin(QLatin1String(engine::plugin::windowManagement));
     services.setWindowManager(std::make_shared<WindowService>(window, screens));
-
-    (void)registry.registrarForPlugin(QLatin1String(engine::plugin::loginItem));
     services.setLoginItem(loginItemForThisProgram());
-
-    (void)registry.registrarForPlugin(QLatin1String(engine::plugin::fileDialogs));
     services.setFileDialogs(std::make_shared<DesktopFileDialogs>());
-
+    services.setStatusItem(std::make_shared<HostStatusItem>());
     services.setSurface(std::make_shared<ViewSurface>(window));
 }
 

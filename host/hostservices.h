@@ -1,16 +1,14 @@
 #pragma once
 
-#include "engine/pluginregistry.h"
 #include "engine/services.h"
 #include "host/mainhostwindow.h"
 
 #include <QPointer>
-#include <QSettings>
 
 #include <vector>
 
 // Errors: a platform service that cannot do what it is asked answers false (Qt's own complaints are
-// printed as warnings); a status-item call answers with an error code. Nothing here throws.
+// printed as warnings); a status item that cannot be seen says why. Nothing here throws.
 
 namespace baylo::host {
 
@@ -50,13 +48,6 @@ private:
     bool m_onScreen = false;
 };
 
-// Key-value preferences in the platform's settings store (QSettings, organisation and program name).
-class SettingsPreferences : public engine::KeyValuePreferences {
-public:
-    [[nodiscard]] bool setString(const QString& key, const QString& value) override;
-    [[nodiscard]] QString string(const QString& key) const override;
-};
-
 class StandardFileLocations : public engine::FileLocations {
 public:
     [[nodiscard]] QString applicationCacheDirectory() const override;
@@ -74,7 +65,13 @@ public:
     [[nodiscard]] std::optional<engine::ScreenDescription> primaryScreen() const override;
 };
 
-// The engine's drawing surface: the window's Qt Quick view.
+// The application delegate's status item.
+class HostStatusItem : public engine::StatusItem {
+public:
+    Answer ensureVisible() override;
+};
+
+// The app library's drawing surface: the window's Qt Quick view.
 class ViewSurface : public engine::AppSurface {
 public:
     explicit ViewSurface(MainHostWindow* window)
@@ -88,9 +85,8 @@ private:
     QPointer<MainHostWindow> m_window;
 };
 
-// Registers the native halves of the four platform plug-ins, in this order: file locations, screen
-// information, key-value preferences, window management; then the engine's surface.
-void registerPlatformServices(engine::PluginRegistry& registry, MainHostWindow* window);
+// Hands the app library every platform service, the window's among them.
+void registerPlatformServices(MainHostWindow* window);
 // Drops whatever of them belongs to `window`.
 void unregisterPlatformServices(MainHostWindow* window);
 

@@ -1,15 +1,17 @@
 # `cmake --install` and `cpack`.
 #   macOS: a self-contained Baylo.app (Qt, its plug-ins and the QML modules the screens import inside
 #          the bundle, ad-hoc signed); `cpack` wraps it in a disk image to drag to Applications.
-#   Linux: bin/baylo with its two libraries in lib/baylo, a desktop entry, the icon, the command line's
+#   Linux: bin/baylo with its three libraries in lib/baylo (the window's is loaded only when a window is
+#          wanted), a desktop entry, the icon, the command line's
 #          bash, zsh and fish completions and manual page; Qt is the system's. The autostart entry is written per user by the "Start at login" switch.
 include(GNUInstallDirs)
 
 if(APPLE)
     set_target_properties(baylo PROPERTIES INSTALL_RPATH "@executable_path/../Frameworks")
-    set_target_properties(App baylo_engine PROPERTIES INSTALL_RPATH "@loader_path")
+    set_target_properties(App baylo_engine baylo_window PROPERTIES INSTALL_RPATH "@loader_path")
     install(TARGETS baylo BUNDLE DESTINATION .)
-    install(TARGETS App baylo_engine LIBRARY DESTINATION Baylo.app/Contents/Frameworks)
+    # The program looks for the window library in ../Frameworks beside itself.
+    install(TARGETS App baylo_engine baylo_window LIBRARY DESTINATION Baylo.app/Contents/Frameworks)
 
     set(qt_bin_hints "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/bin")
     if(TARGET Qt6::qmake)
@@ -29,13 +31,15 @@ if(APPLE)
         set(deploy "${BAYLO_MACDEPLOYQT}")
     endif()
     # macdeployqt copies the frameworks, plug-ins and QML modules that the screens' imports name; the
-    # Baylo module itself is compiled into libApp. The bundle is signed after everything is in it, so
-    # this is the project's last install rule, whatever other folders install after this one.
+    # Baylo module itself is compiled into libApp. The program links Qt Core and Network alone, so the
+    # window library and libApp are named to it as well: the frameworks they need (Qt Quick, Widgets, Gui)
+    # and the platform plug-ins come with them. The bundle is signed after everything is in it, so this is
+    # the project's last install rule, whatever other folders install after this one.
     set(finish "
         set(BAYLO_APP \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/Baylo.app\")
         set(BAYLO_RESOURCES \"${BAYLO_BUNDLE_RESOURCES}\")
         set(BAYLO_MACDEPLOYQT \"${deploy}\")
-        set(BAYLO_DEPLOY_ARGS \"-qmldir=${PROJECT_SOURCE_DIR}/app/screens;-qmlimport=${CMAKE_BINARY_DIR}/qml;-libpath=${QT6_INSTALL_PREFIX}/lib;-always-overwrite\")
+        set(BAYLO_DEPLOY_ARGS \"-executable=\${BAYLO_APP}/Contents/Frameworks/$<TARGET_FILE_NAME:baylo_window>;-executable=\${BAYLO_APP}/Contents/Frameworks/$<TARGET_FILE_NAME:App>;-qmldir=${PROJECT_SOURCE_DIR}/app/screens;-qmlimport=${CMAKE_BINARY_DIR}/qml;-libpath=${QT6_INSTALL_PREFIX}/lib;-always-overwrite\")
         include(\"${CMAKE_CURRENT_SOURCE_DIR}/finishbundle.cmake\")
     ")
     cmake_language(EVAL CODE
@@ -45,9 +49,10 @@ if(APPLE)
     set(CPACK_DMG_VOLUME_NAME Baylo)
 else()
     set_target_properties(baylo PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/baylo")
-    set_target_properties(App baylo_engine PROPERTIES INSTALL_RPATH "$ORIGIN")
+    set_target_properties(App baylo_engine baylo_window PROPERTIES INSTALL_RPATH "$ORIGIN")
     install(TARGETS baylo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(TARGETS App baylo_engine LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/baylo)
+    # The program looks for the window library in ../lib/baylo beside itself.
+    install(TARGETS App baylo_engine baylo_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/baylo)
     install(FILES icon/baylo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
     # The entry names the program where it is installed, which `--prefix` may change after configuring.
     set(entry ${CMAKE_CURRENT_BINARY_DIR}/installed/baylo.desktop)

@@ -5,7 +5,6 @@
 #include "host/application.h"
 #include "host/hostservices.h"
 
-#include <QCborMap>
 #include <QFont>
 #include <QKeyEvent>
 #include <QPixmapCache>
@@ -47,9 +46,7 @@ MainHostWindow::MainHostWindow()
 
 MainHostWindow::~MainHostWindow()
 {
-    // The engine's services point at this window; the app library must not reach it afterwards.
-    if (m_statusChannel)
-        m_statusChannel->setMethodCallHandler({});
+    // The services point at this window; the app library must not reach it afterwards.
     unregisterPlatformServices(this);
 }
 
@@ -76,52 +73,15 @@ void MainHostWindow::fitInto(const QRect& visibleFrame)
         resize(size);
 }
 
-void MainHostWindow::startEngine()
+void MainHostWindow::startServices()
 {
-    if (m_engine)
+    if (m_started)
         return;
-    const QRect frame = geometry();
-    m_engine = std::make_unique<engine::Engine>();
-    setGeometry(frame);
-    registerPlatformServices(m_engine->registry(), this);
-    registerStatusItemChannel(*m_engine);
+    m_started = true;
+    registerPlatformServices(this);
     hide();
     // Hidden from the start (a tray takes the program), start-up's text is laid out all the same.
     m_fontRelease.start();
-}
-
-void MainHostWindow::registerStatusItemChannel(engine::Engine& engine)
-{
-    m_statusChannel.emplace(engine::kStatusItemChannel, engine.messenger());
-    m_statusChannel->setMethodCallHandler(&MainHostWindow::handleStatusItemCall);
-}
-
-void MainHostWindow::handleStatusItemCall(const engine::MethodCall& call, const engine::MethodReply& reply)
-{
-    auto* delegate = qobject_cast<AppDelegate*>(applicationDelegate());
-    if (!delegate) {
-        reply.error(QStringLiteral("NO_APP_DELEGATE"), QStringLiteral("Baylo app delegate is unavailable"));
-        return;
-    }
-    if (call.method == QLatin1String("ensureVisible")) {
-        QCborMap state = delegate->ensureStatusItemVisible();
-        // Without a tray the item can never be seen; the caller must keep the window on screen.
-        if (!statusItemsAvailable()) {
-            reply.error(QStringLiteral("NO_STATUS_ITEM"), QStringLiteral("The desktop has no system tray"),
-                        QCborValue(state));
-            return;
-        }
-        reply.success(QCborValue(state));
-        return;
-    }
-    if (call.method == QLatin1String("showAnchoredWindow")) {
-        (void)delegate->ensureStatusItemVisible();
-        if (QWindow* window = delegate->mainWindow())
-            delegate->showAnchored(window);
-        reply.success();
-        return;
-    }
-    reply.notImplemented();
 }
 
 bool MainHostWindow::event(QEvent* e)

@@ -1,19 +1,14 @@
 #pragma once
 
-#include "engine/engine.h"
-#include "engine/methodchannel.h"
-
 #include <QQuickView>
 #include <QTimer>
 
 #include <chrono>
-
-#include <memory>
 #include <optional>
 
 namespace baylo::host {
 
-// The program's one window: a Qt Quick view the engine draws the app library into. Closing it
+// The program's one window: a Qt Quick view the app library draws into. Closing it
 // never destroys it; while closing is prevented a close request only reaches the listeners.
 class MainHostWindow : public QQuickView {
     Q_OBJECT
@@ -21,11 +16,8 @@ public:
     MainHostWindow();
     ~MainHostWindow() override;
 
-    // Set-up, once: the engine, the plug-ins, the status-item channel; ends hidden.
-    void startEngine();
-
-    [[nodiscard]] engine::Engine* engine() const { return m_engine.get(); }
-    [[nodiscard]] const std::optional<engine::MethodChannel>& statusChannel() const { return m_statusChannel; }
+    // Set-up, once: hands the platform services to the app library; ends hidden.
+    void startServices();
 
     // The size and least size the app library asked for; fitInto shrinks the window below them on a
     // screen too small for them, and a later fit on a larger screen brings them back.
@@ -41,9 +33,6 @@ public:
     [[nodiscard]] bool fontReleasePending() const { return m_fontRelease.isActive(); }
     [[nodiscard]] int fontReleases() const { return m_fontReleases; }
 
-    // The host's side of engine::kStatusItemChannel.
-    static void handleStatusItemCall(const engine::MethodCall& call, const engine::MethodReply& reply);
-
 signals:
     // A close request arrived while closing is prevented.
     void closeRequested();
@@ -52,11 +41,9 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    void registerStatusItemChannel(engine::Engine& engine);
     void releaseFontsWhenHidden();
 
-    std::unique_ptr<engine::Engine> m_engine;
-    std::optional<engine::MethodChannel> m_statusChannel;
+    bool m_started = false;
     bool m_preventClose = false;
     QSize m_wantedSize;
     QSize m_wantedMinimum{0, 0};

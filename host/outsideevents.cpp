@@ -1,9 +1,6 @@
 #include "host/outsideevents.h"
 
-#include "engine/methodchannel.h"
 #include "engine/services.h"
-
-#include <QCborMap>
 
 #include <utility>
 
@@ -12,17 +9,18 @@ namespace baylo::host {
 std::function<void(SingleInstance::OutsideEvent)> outsideEventsToApp()
 {
     return [changed = false](SingleInstance::OutsideEvent event) mutable {
-        using Event = SingleInstance::OutsideEvent;
-        if (event == Event::changed) {
+        engine::HostEvents* events = engine::Services::instance().events();
+        switch (event) {
+        case SingleInstance::OutsideEvent::started:
+            emit events->outsideOperationStarted();
+            return;
+        case SingleInstance::OutsideEvent::changed:
             changed = true;
             return;
+        case SingleInstance::OutsideEvent::ended:
+            emit events->outsideOperationEnded(std::exchange(changed, false));
+            return;
         }
-        QCborMap arguments;
-        if (event == Event::ended)
-            arguments.insert(QStringLiteral("changed"), std::exchange(changed, false));
-        const engine::MethodChannel channel(engine::kOutsideChangesChannel, engine::Services::instance().messenger());
-        (void)channel.invokeMethod(
-            event == Event::started ? QStringLiteral("operationStarted") : QStringLiteral("operationEnded"), arguments);
     };
 }
 

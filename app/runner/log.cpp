@@ -27,22 +27,11 @@ struct LogData {
     bool memoryOnly = false;
 };
 
-QString defaultLogPath()
-{
-#ifdef BAYLO_TEST_HOOKS
-    // Test and benchmark runs keep their log away from the user's.
-    const QByteArray env = qgetenv("BAYLO_LOG_FILE");
-    if (!env.isEmpty())
-        return QFile::decodeName(env);
-#endif
-    return QStringLiteral("/tmp/baylo.log");
-}
-
 LogData& data()
 {
     static LogData d;
     static const bool started = [] {
-        d.path = defaultLogPath();
+        d.path = QStringLiteral("/tmp/baylo.log");
         // Past a file-size limit the kernel's default answer is to kill the writer; a write that fails with
         // EFBIG is enough. Process-wide, so the preset index's writes are covered too.
         std::signal(SIGXFSZ, SIG_IGN);

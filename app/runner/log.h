@@ -36,7 +36,8 @@ public:
 
     [[nodiscard]] static LogSignals* notifier();
 
-    // The log file: /tmp/baylo.log (in test builds BAYLO_LOG_FILE when set); tests point it elsewhere.
+    // The log file: /tmp/baylo.log; tests point it elsewhere (the program's test build where BAYLO_LOG_FILE
+    // says).
     [[nodiscard]] static QString filePath();
     static void setFilePath(const QString& path);
     // Drops the in-memory lines without touching the file (tests start from a clean slate).

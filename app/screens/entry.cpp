@@ -28,16 +28,20 @@ engine::WindowOptions windowOptions()
     return o;
 }
 
-// The app library's own halves of the two services it needs before anything else: a missing one is
-// reported to the developer and start-up goes on without it.
+void reportMissing(const char* service)
+{
+    qCWarning(lcScreens).noquote() << QStringLiteral("Baylo plug-in %1 is not registered").arg(QLatin1String(service));
+}
+
+// The two services the app library needs before anything else: a missing one is reported to the developer
+// and start-up goes on without it.
 void checkEarlyServices()
 {
     const auto& services = engine::Services::instance();
-    for (const char* name : {engine::plugin::fileLocations, engine::plugin::keyValuePreferences}) {
-        if (!services.has(QLatin1String(name)))
-            qCWarning(lcScreens).noquote()
-                << QStringLiteral("Baylo plug-in %1 is not registered").arg(QLatin1String(name));
-    }
+    if (!services.fileLocations())
+        reportMissing("file_locations");
+    if (!services.preferences())
+        reportMissing("key_value_preferences");
 }
 
 QCoro::Task<> guardClose(std::shared_ptr<engine::WindowManager> window)
@@ -74,8 +78,7 @@ QCoro::Task<> appMain()
         auto ready = window->waitUntilReadyToShow(windowOptions(), [window] { guardClose(window); });
         co_await ready;
     } else {
-        qCWarning(lcScreens).noquote() << QStringLiteral("Baylo plug-in %1 is not registered")
-                                              .arg(QLatin1String(engine::plugin::windowManagement));
+        reportMissing("window_management");
     }
 
     const auto surface = engine::Services::instance().surface();

@@ -6,7 +6,7 @@
 
 namespace baylo {
 
-// The app library's entry, run by the host once its window, plug-ins and channel are set up:
+// The app library's entry, run by the host once its window and platform services are set up:
 // prepares the window through the window-management service and starts the UI with the root App.
 // Returns when the UI has been started.
 QCoro::Task<> appMain();

@@ -1,6 +1,6 @@
 // The yardstick for start-up and memory: the least a Qt Quick program needs to put one rectangle in a
 // 400 × 860 window, built with the same compiler, flags and Qt as baylo.
-#include "host/benchprobe.h"
+#include "host/testable/benchprobe.h"
 
 #include <QGuiApplication>
 #include <QQuickView>

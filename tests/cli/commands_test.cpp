@@ -4,7 +4,6 @@
 #include "app/runner/log.h"
 #include "app/screens/models/homescreen.h"
 #include "app/storage/filelock.h"
-#include "engine/messenger.h"
 #include "engine/services.h"
 #include "host/outsideevents.h"
 #include "host/singleinstance.h"
@@ -441,8 +440,6 @@ TEST_F(Commands, HelpAndVersion)
 // A running window hears of each command: it holds still meanwhile and reads everything again after.
 TEST_F(Commands, TheWindowFollowsACommand)
 {
-    engine::BinaryMessenger messenger;
-    engine::Services::instance().setMessenger(&messenger);
     host::SingleInstance window(runtime.path());
     ASSERT_FALSE(window.notifyRunningInstance());
     std::vector<host::SingleInstance::OutsideEvent> events;
@@ -481,7 +478,6 @@ TEST_F(Commands, TheWindowFollowsACommand)
     EXPECT_EQ(core.presets().presets().value(0).name(), "Renamed");
     core.gate().leave();
     EXPECT_TRUE(eventually([&] { return core.presets().presets().value(0).name() == "Later"; }));
-    engine::Services::instance().setMessenger(nullptr);
 }
 
 // One Dock operation at a time: a command waits while the window runs one, and then goes ahead.

@@ -7,10 +7,12 @@
 // Usage: fault_driver SEED
 #include "app/core/appcore.h"
 #include "app/presets/editpresetmodel.h"
+#include "app/runner/log.h"
 #include "tests/support/async.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <random>
@@ -32,6 +34,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: fault_driver SEED\n");
         return 2;
     }
+    // The log where the test keeps it, away from the user's.
+    if (const QByteArray log = qgetenv("BAYLO_LOG_FILE"); !log.isEmpty())
+        baylo::ActivityLog::setFilePath(QFile::decodeName(log));
     std::mt19937 random(unsigned(QByteArray(argv[1]).toULong()));
     baylo::test::ScriptedDialogs dialogs;
     baylo::AppCore core;

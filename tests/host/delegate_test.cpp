@@ -1,7 +1,7 @@
 #include "tests/host/hostfixture.h"
 
 #include "app/history/journal.h"
-#include "engine/methodchannel.h"
+#include "engine/services.h"
 #include "tests/support/temphome.h"
 
 #include <QAccessible>
@@ -362,14 +362,11 @@ TEST_F(Delegate, UndoAndRedoNameTheirChangeAndAskTheAppLibrary)
     EXPECT_TRUE(redo->isEnabled());
 
     QStringList asked;
-    const baylo::engine::MethodChannel channel(baylo::engine::kHistoryChannel,
-                                               baylo::engine::Services::instance().messenger());
-    channel.setMethodCallHandler([&](const baylo::engine::MethodCall& call, const baylo::engine::MethodReply& reply) {
-        asked << call.method;
-        reply.success();
-    });
+    const baylo::engine::HostEvents* events = baylo::engine::Services::instance().events();
+    QObject listener;
+    QObject::connect(events, &baylo::engine::HostEvents::undoRequested, &listener, [&] { asked << "undo"; });
+    QObject::connect(events, &baylo::engine::HostEvents::redoRequested, &listener, [&] { asked << "redo"; });
     undo->trigger();
     redo->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }));
     EXPECT_EQ(asked, QStringList({"undo", "redo"}));
 }

@@ -12,8 +12,8 @@
 
 namespace baylo::test {
 
-// The program as its entry sets it up: one delegate, one window with its engine, plug-ins and
-// channel. The desktop has a tray unless a test says otherwise.
+// The program as its entry sets it up: one delegate, one window that has handed over the platform
+// services. The desktop has a tray unless a test says otherwise.
 class HostFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -23,7 +23,7 @@ protected:
         host::setApplicationDelegate(delegate.get());
         window = std::make_unique<host::MainHostWindow>();
         window->resize(400, 860);
-        window->startEngine();
+        window->startServices();
     }
 
     void TearDown() override

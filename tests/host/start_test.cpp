@@ -40,7 +40,7 @@ TEST(Program, StartsBehindItsStatusItemAndOnlyHidesOnClose)
     {
         host::MainHostWindow window;
         window.setFontReleaseDelay(std::chrono::milliseconds(200));
-        window.startEngine();
+        window.startServices();
         delegate.applicationDidFinishLaunching();
         QTimer::singleShot(0, &window, [] { appMain(); });
 

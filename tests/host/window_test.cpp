@@ -24,22 +24,24 @@ struct Recorder : WindowListener {
 
 class Window : public HostFixture {};
 
-TEST_F(Window, PlugInsAreRegisteredInOrderAndReachableByName)
+TEST_F(Window, HandsOverEveryServiceAndTakesItsOwnAlongWhenItGoes)
 {
-    const QStringList expected{
-        QStringLiteral("file_locations"),    QStringLiteral("screen_info"), QStringLiteral("key_value_preferences"),
-        QStringLiteral("window_management"), QStringLiteral("login_item"),  QStringLiteral("file_dialogs")};
-    EXPECT_EQ(window->engine()->registry().registeredPlugins(), expected);
-    for (const QString& name : expected)
-        EXPECT_TRUE(Services::instance().has(name)) << name.toStdString();
-    EXPECT_NE(Services::instance().surface(), nullptr);
+    const Services& services = Services::instance();
+    EXPECT_NE(services.fileLocations(), nullptr);
+    EXPECT_NE(services.screenInfo(), nullptr);
+    EXPECT_NE(services.preferences(), nullptr);
+    EXPECT_NE(services.windowManager(), nullptr);
+    EXPECT_NE(services.loginItem(), nullptr);
+    EXPECT_NE(services.fileDialogs(), nullptr);
+    EXPECT_NE(services.statusItem(), nullptr);
+    EXPECT_NE(services.surface(), nullptr);
     EXPECT_FALSE(window->isVisible()); // set-up ends hidden
 
-    // The window takes its services with it.
+    // The window takes the services that reach it with it.
     window.reset();
-    EXPECT_EQ(Services::instance().windowManager(), nullptr);
-    EXPECT_EQ(Services::instance().surface(), nullptr);
-    EXPECT_EQ(Services::instance().messenger(), nullptr);
+    EXPECT_EQ(services.windowManager(), nullptr);
+    EXPECT_EQ(services.surface(), nullptr);
+    EXPECT_NE(services.preferences(), nullptr);
 }
 
 TEST_F(Window, ReadyToShowAppliesTheOptionsThenRunsTheCallbackOnce)
@@ -92,11 +94,11 @@ TEST_F(Window, PreventedCloseReachesTheListenersAndLeavesTheWindowOpen)
     EXPECT_EQ(recorder.closes, 1);
     EXPECT_TRUE(window->isVisible());
 
-    // What the app library does with the event: hide. The window object and its channel live on.
+    // What the app library does with the event: hide. The window object and its services live on.
     EXPECT_TRUE(await(wm->hide()));
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(recorder.hides, 1);
-    EXPECT_TRUE(window->statusChannel());
+    EXPECT_EQ(Services::instance().windowManager(), wm);
 
     wm->removeListener(&recorder);
     showActive();

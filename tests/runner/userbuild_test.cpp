@@ -1,4 +1,4 @@
-// The log as a user's build has it: compiled without the test hooks, so the environment cannot move it.
+// The log as the user's program has it: the environment cannot move it.
 #include "app/runner/log.h"
 
 #include <gtest/gtest.h>

@@ -108,6 +108,20 @@ TEST(HomeScreen, WindowDotsAndDragsGoThroughWindowManagement)
     EXPECT_EQ(window->closes, 1);
 }
 
+// A command line's operation, as the host hears it, holds the screen's controls still while it runs; the news
+// arrives on a later turn.
+TEST(HomeScreen, HoldsStillWhileTheHostSaysACommandRuns)
+{
+    test::TempHome home;
+    ScreenFixture f;
+    engine::HostEvents* events = engine::Services::instance().events();
+    emit events->outsideOperationStarted();
+    EXPECT_FALSE(f.screen()->gate()->busy());
+    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return f.screen()->gate()->busy(); }));
+    emit events->outsideOperationEnded(false);
+    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return !f.screen()->gate()->busy(); }));
+}
+
 TEST(LogPane, CopiesFourHundredEntriesAndKeepsTheNewestInView)
 {
     test::TempHome home;

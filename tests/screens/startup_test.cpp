@@ -3,17 +3,13 @@
 
 #include "app/runner/log.h"
 #include "app/screens/models/homescreen.h"
-#include "engine/engine.h"
-#include "engine/methodchannel.h"
 #include "engine/services.h"
 #include "tests/support/async.h"
 #include "tests/support/fakewindow.h"
 #include "tests/support/helpers.h"
 #include "tests/support/messages.h"
-#include "tests/support/statusreply.h"
 #include "tests/support/temphome.h"
 
-#include <QCborMap>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -22,8 +18,7 @@
 
 using namespace baylo;
 using namespace std::chrono_literals;
-using baylo::engine::MethodCall;
-using baylo::engine::MethodReply;
+using baylo::engine::StatusItem;
 using baylo::test::await;
 using baylo::test::FakeWindow;
 using baylo::test::spin;
@@ -36,7 +31,21 @@ struct Line {
     qint64 at;
 };
 
-// The engine, the window and the developer output, as the host leaves them before the app starts.
+// The host's status item as a test scripts it: every call takes the next answer.
+struct ScriptedStatusItem : StatusItem {
+    std::function<Answer()> answer;
+    int calls = 0;
+    Answer ensureVisible() override
+    {
+        ++calls;
+        return answer();
+    }
+};
+
+// What the host shows when its status item is up: visible, square, with its icon.
+const StatusItem::Answer kShown{{true, -2.0, true}, {}};
+
+// The services, the window and the developer output, as the host leaves them before the app starts.
 class Startup : public ::testing::Test {
 protected:
     void SetUp() override
@@ -44,14 +53,16 @@ protected:
         clock.start();
         engine::Services::instance().setWindowManager(window);
     }
-    void TearDown() override { engine::Services::instance().setWindowManager(nullptr); }
-
-    void answerWith(std::function<void(const MethodReply&)> answer)
+    void TearDown() override
     {
-        channel.setMethodCallHandler([this, answer](const MethodCall& call, const MethodReply& reply) {
-            calls.push_back(call.method);
-            answer(reply);
-        });
+        engine::Services::instance().setWindowManager(nullptr);
+        engine::Services::instance().setStatusItem(nullptr);
+    }
+
+    void answerWith(std::function<StatusItem::Answer()> answer)
+    {
+        statusItem->answer = std::move(answer);
+        engine::Services::instance().setStatusItem(statusItem);
     }
 
     [[nodiscard]] QStringList texts() const
@@ -81,29 +92,27 @@ protected:
                                              lines.push_back({line, clock.elapsed()});
                                          }};
     std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
-    engine::Engine engine;
-    engine::MethodChannel channel{engine::kStatusItemChannel, engine.messenger()};
-    QStringList calls;
+    std::shared_ptr<ScriptedStatusItem> statusItem = std::make_shared<ScriptedStatusItem>();
 };
 
 } // namespace
 
 TEST_F(Startup, AGoodReplyIsPrintedOnceAndHidesTheWindow)
 {
-    answerWith([](const MethodReply& r) { r.success(QCborValue(test::statusItemReply())); });
+    answerWith([] { return kShown; });
     await(ensureStatusItemVisible());
     spin(400ms); // no retry follows
     EXPECT_EQ(texts(), QStringList{QStringLiteral(
                            "Baylo status item result: {\"visible\": true, \"length\": -2.0, \"hasImage\": true}")});
-    EXPECT_EQ(calls, QStringList{QStringLiteral("ensureVisible")});
+    EXPECT_EQ(statusItem->calls, 1);
     EXPECT_EQ(window->hides, 1);
     EXPECT_FALSE(window->visible);
 }
 
-TEST_F(Startup, WithoutAHandlerSixAttemptsThenTheWindowStays)
+TEST_F(Startup, WithoutAStatusItemSixAttemptsThenTheWindowStays)
 {
     await(ensureStatusItemVisible());
-    expectSixFailures(QStringLiteral("ensureVisible"));
+    expectSixFailures(QStringLiteral("the host has no status item"));
     EXPECT_GE(clock.elapsed(), 6 * 349);
     spin(400ms);
     EXPECT_EQ(lines.size(), 6u);
@@ -111,46 +120,41 @@ TEST_F(Startup, WithoutAHandlerSixAttemptsThenTheWindowStays)
     EXPECT_TRUE(window->visible);
 }
 
-TEST_F(Startup, NoAppDelegateCountsAsAFailedAttempt)
+TEST_F(Startup, AnItemThatCannotBeSeenCountsAsAFailedAttempt)
 {
-    answerWith([](const MethodReply& r) {
-        r.error(QStringLiteral("NO_APP_DELEGATE"), QStringLiteral("Baylo app delegate is unavailable"));
-    });
+    answerWith([] { return StatusItem::Answer{{}, QStringLiteral("The desktop has no system tray")}; });
     await(ensureStatusItemVisible());
-    expectSixFailures(QStringLiteral("NO_APP_DELEGATE, Baylo app delegate is unavailable"));
-    EXPECT_EQ(calls.size(), 6);
+    expectSixFailures(QStringLiteral("The desktop has no system tray"));
+    EXPECT_EQ(statusItem->calls, 6);
     EXPECT_EQ(window->hides, 0);
 }
 
-TEST_F(Startup, WrongRepliesAndAFailedHideAreRetriedUntilOneWorks)
+TEST_F(Startup, AFailedItemAndAFailedHideAreRetriedUntilOneWorks)
 {
-    int n = 0;
-    answerWith([&](const MethodReply& r) {
-        ++n;
-        if (n == 1)
-            r.success(QCborValue(QStringLiteral("yes"))); // not a map
-        else if (n == 2)
-            r.notImplemented();
-        else
-            r.success(); // no value is fine
+    answerWith([this] {
+        // The first attempt finds no tray; the second shows an item without its icon but cannot hide the window.
+        window->hideWorks = statusItem->calls >= 3;
+        if (statusItem->calls == 1)
+            return StatusItem::Answer{{}, QStringLiteral("The desktop has no system tray")};
+        return statusItem->calls == 2 ? StatusItem::Answer{{true, -2.0, false}, {}} : kShown;
     });
-    window->hideWorks = false;
-    QTimer::singleShot(1000, [this] { window->hideWorks = true; }); // fails on attempt 3, works on 4
     await(ensureStatusItemVisible());
-    const QStringList t = texts();
-    ASSERT_EQ(t.size(), 5) << t.join('\n').toStdString();
-    EXPECT_TRUE(t[0].startsWith(QStringLiteral("Baylo status item attempt 1 failed: unexpected reply")));
-    EXPECT_TRUE(t[1].startsWith(QStringLiteral("Baylo status item attempt 2 failed: MissingPluginException")));
-    EXPECT_EQ(t[2], QStringLiteral("Baylo status item result: null"));
-    EXPECT_EQ(t[3], QStringLiteral("Baylo status item attempt 3 failed: the window could not be hidden"));
-    EXPECT_EQ(t[4], QStringLiteral("Baylo status item result: null"));
+    EXPECT_EQ(
+        texts(),
+        (QStringList{
+            QStringLiteral("Baylo status item attempt 1 failed: The desktop has no system tray"),
+            QStringLiteral("Baylo status item result: {\"visible\": true, \"length\": -2.0, \"hasImage\": false}"),
+            QStringLiteral("Baylo status item attempt 2 failed: the window could not be hidden"),
+            QStringLiteral("Baylo status item result: {\"visible\": true, \"length\": -2.0, \"hasImage\": true}"),
+        }));
+    EXPECT_EQ(statusItem->calls, 3);
     EXPECT_EQ(window->hides, 2);
     EXPECT_FALSE(window->visible);
 }
 
 TEST_F(Startup, StartListensHidesOnCloseAndPausesThePulseOffScreen)
 {
-    answerWith([](const MethodReply& r) { r.success(QCborValue(test::statusItemReply())); });
+    answerWith([] { return kShown; });
     {
         test::TempHome home;
         HomeScreen screen;
@@ -203,7 +207,7 @@ TEST_F(Startup, OnScreenTheSyncWaitsForTheFirstFrameOrOneSecond)
 {
     {
         test::TempHome home;
-        HomeScreen screen; // no status-item handler: the window stays on screen
+        HomeScreen screen; // no status item: the window stays on screen
         screen.start();
         spin(300ms);
         EXPECT_EQ(window->frameRequests, 1);

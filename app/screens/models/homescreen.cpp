@@ -3,10 +3,8 @@
 #include "app/runner/runner.h"
 #include "app/runner/waiting.h"
 #include "app/screens/logging.h"
-#include "engine/methodchannel.h"
 #include "engine/services.h"
 
-#include <QCborMap>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,18 +14,26 @@ namespace baylo {
 
 namespace {
 
+QString describe(const engine::StatusItemState& state)
+{
+    const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+    // A square item's length is a fraction; no item at all has none.
+    const QString length = state.length == 0.0 ? QStringLiteral("0") : QString::number(state.length, 'f', 1);
+    return QStringLiteral("{\"visible\": %1, \"length\": %2, \"hasImage\": %3}")
+        .arg(flag(state.visible), length, flag(state.hasImage));
+}
+
 // One attempt: empty when it worked, else what went wrong.
 QCoro::Task<QString> ensureVisibleOnce()
 {
-    const engine::MethodChannel channel(engine::kStatusItemChannel, engine::Services::instance().messenger());
-    auto call = channel.invokeMethod(QStringLiteral("ensureVisible"));
-    const engine::MethodResult reply = co_await call;
-    if (!reply.isSuccess())
-        co_return reply.toString();
-    if (!reply.value.isMap() && !reply.value.isNull() && !reply.value.isUndefined())
-        co_return QStringLiteral("unexpected reply ") + reply.toString();
+    const auto item = engine::Services::instance().statusItem();
+    if (!item)
+        co_return QStringLiteral("the host has no status item");
+    const engine::StatusItem::Answer answer = item->ensureVisible();
+    if (!answer.failure.isEmpty())
+        co_return answer.failure;
 
-    qCDebug(lcScreens).noquote() << QStringLiteral("Baylo status item result: ") + reply.toString();
+    qCDebug(lcScreens).noquote() << QStringLiteral("Baylo status item result: ") + describe(answer.state);
     const auto window = engine::Services::instance().windowManager();
     if (!window)
         co_return QStringLiteral("no window manager to hide the window");
@@ -123,35 +129,21 @@ void HomeScreen::start()
 
 void HomeScreen::listenToHost()
 {
-    QPointer<HomeScreen> self(this);
-    const engine::MethodChannel outside(engine::kOutsideChangesChannel, engine::Services::instance().messenger());
-    outside.setMethodCallHandler([self](const engine::MethodCall& call, const engine::MethodReply& reply) {
-        if (!self) {
-            reply.notImplemented();
-            return;
-        }
-        if (call.method == QLatin1String("operationStarted")) {
-            self->gate()->setOutsideOperation(true);
-        } else if (call.method == QLatin1String("operationEnded")) {
-            self->gate()->setOutsideOperation(false);
-            if (call.arguments.toMap().value(QStringLiteral("changed")).toBool())
-                self->core().refreshWhenIdle();
-        } else {
-            reply.notImplemented();
-            return;
-        }
-        reply.success();
-    });
-    const engine::MethodChannel history(engine::kHistoryChannel, engine::Services::instance().messenger());
-    history.setMethodCallHandler([self](const engine::MethodCall& call, const engine::MethodReply& reply) {
-        if (self && call.method == QLatin1String("undo"))
-            self->actions()->undo();
-        else if (self && call.method == QLatin1String("redo"))
-            self->actions()->redo();
-        else
-            return reply.notImplemented();
-        reply.success();
-    });
+    // Queued, as the host's news waits for whatever the window is doing on this turn.
+    engine::HostEvents* events = engine::Services::instance().events();
+    connect(
+        events, &engine::HostEvents::outsideOperationStarted, this, [this] { gate()->setOutsideOperation(true); },
+        Qt::QueuedConnection);
+    connect(
+        events, &engine::HostEvents::outsideOperationEnded, this,
+        [this](bool changed) {
+            gate()->setOutsideOperation(false);
+            if (changed)
+                core().refreshWhenIdle();
+        },
+        Qt::QueuedConnection);
+    connect(events, &engine::HostEvents::undoRequested, m_actions, &HomeActions::undo, Qt::QueuedConnection);
+    connect(events, &engine::HostEvents::redoRequested, m_actions, &HomeActions::redo, Qt::QueuedConnection);
 }
 
 void HomeScreen::dispose()
@@ -231,6 +223,10 @@ QCoro::Task<> openMakerLink(QPointer<ToastModel> toasts)
 
 QCoro::Task<> ensureStatusItemVisible()
 {
+    // On a later turn of the event loop: the screens that start this are still being built, and the window
+    // must not go from under them.
+    auto turn = pause(std::chrono::milliseconds(0));
+    co_await turn;
     for (int attempt = 1; attempt <= kStatusItemAttempts; ++attempt) {
         auto once = ensureVisibleOnce();
         const QString failure = co_await once;

@@ -60,7 +60,8 @@ public:
     Q_INVOKABLE void start();
     // Tear-down: stops listening to the window and stops the animations. Runs once.
     Q_INVOKABLE void dispose();
-    // Answers the host's outside-changes and status-menu channels (start() does this first).
+    // Follows what the host hears: a command line's operations, the status menu's Undo and Redo (start() does
+    // this first).
     void listenToHost();
 
     // The header's window dots and a drag on the window's background, through window management.
@@ -105,9 +106,9 @@ private:
 // not looked at. When it cannot start, the error toast "Could not open website".
 QCoro::Task<> openMakerLink(QPointer<ToastModel> toasts);
 
-// Asks the host to show the status item ("ensureVisible"), then hides the window, since the user now has a way
-// to open it. Each failure is printed and retried after 350 ms, six attempts in all; after the last the window
-// is left as it is. Never fails outwards.
+// On the next turn of the event loop, asks the host to show the status item, then hides the window, since the
+// user now has a way to open it. Each failure is printed and retried after 350 ms, six attempts in all; after the last
+// the window is left as it is. Never fails outwards.
 QCoro::Task<> ensureStatusItemVisible();
 inline constexpr int kStatusItemAttempts = 6;
 inline constexpr std::chrono::milliseconds kStatusItemRetryDelay{350};

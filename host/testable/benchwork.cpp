@@ -1,4 +1,4 @@
-#include "host/benchwork.h"
+#include "host/testable/benchwork.h"
 
 #include "app/dock/dockkeys.h"
 #include "app/runner/runner.h"

@@ -1,4 +1,4 @@
-#include "host/benchprobe.h"
+#include "host/testable/benchprobe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

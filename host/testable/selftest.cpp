@@ -1,4 +1,4 @@
-#include "host/selftest.h"
+#include "host/testable/selftest.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,0 +1,10 @@
+#include "host/launcher.h"
+#include "host/testable/testhooks.h"
+
+// The program as the tests and benchmarks run it: the user's program, with its log where BAYLO_LOG_FILE
+// says and a window library that adds `--self-test` and the bench probe.
+int main(int argc, char** argv)
+{
+    baylo::host::useLogFileFromEnvironment();
+    return baylo::host::launch(argc, argv, QStringLiteral(BAYLO_WINDOW_LIBRARY));
+}
