@@ -112,4 +112,8 @@ TEST(LoadCommands, PathsAndTextsStayOneArgument)
     EXPECT_EQ(commands.at(1), "defaults import com.apple.dock '/home/a b/$(touch pwned)/.baylo_presets/1.plist'");
     EXPECT_EQ(commands.at(10), "defaults write com.apple.dock mineffect -string 'genie; touch pwned'");
     EXPECT_EQ(commands.at(11), "defaults write com.apple.dock orientation -string 'it'\\''s'");
+
+    // A leading "~/" is part of the value, not a home folder for the shell to expand.
+    const QStringList tilde = loadCommands(kPlist, readTweaks(Tweaks::parse(R"({"effect":"~/x"})"), WrongKind::Fail));
+    EXPECT_EQ(tilde.at(10), "defaults write com.apple.dock mineffect -string '~/x'");
 }
