@@ -42,10 +42,10 @@ TEST(History, PruningDropsTheOldestUndoEntriesPastEitherLimit)
         qint64 maxBytes;
         QStringList dropped;
     } cases[] = {
-        {"within both", {entries({"a1", "a2"}), entries({"a3"})}, 3, 100, {}},
-        {"one too many, redo counts", {entries({"a1", "a2", "a3"}), entries({"a4"})}, 3, 100, {"a1"}},
-        {"too many bytes", {entries({"b1", "b2", "a1"}), {}}, 50, 10, {"b1", "b2"}},
-        {"the newest undo always stays", {entries({"b1", "b2"}), entries({"b3"})}, 1, 5, {"b1"}},
+        {"within both", {entries({"a1", "a2"}), entries({"a3"}), std::nullopt}, 3, 100, {}},
+        {"one too many, redo counts", {entries({"a1", "a2", "a3"}), entries({"a4"}), std::nullopt}, 3, 100, {"a1"}},
+        {"too many bytes", {entries({"b1", "b2", "a1"}), {}, std::nullopt}, 50, 10, {"b1", "b2"}},
+        {"the newest undo always stays", {entries({"b1", "b2"}), entries({"b3"}), std::nullopt}, 1, 5, {"b1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -162,11 +162,11 @@ TEST(PresetProfile, ControlCharactersInAnOlderNameOrDateAreWrittenAsText)
 {
     const Preset older("1", QString("Work\tday\x1b[2J") + QChar(0x9b), "2026-12-01T10:20:30.123\n", 9,
                        studio().tweaks());
-    for (const QByteArray& bytes : {presetProfile(older, "0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3"), presetScript(older)}) {
+    for (const QByteArray& bytes :
+         {presetProfile(older, "0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3"), presetScript(older)}) {
         const QString text = QString::fromUtf8(bytes);
         EXPECT_TRUE(text.contains(R"(Work\tday\x1b[2J\x9b)")) << text.toStdString();
-        EXPECT_TRUE(std::none_of(text.begin(), text.end(),
-                                 [](QChar c) { return c != u'\n' && isControlCharacter(c); }))
+        EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](QChar c) { return c != u'\n' && isControlCharacter(c); }))
             << text.toStdString();
     }
     EXPECT_EQ(QString::fromUtf8(presetScript(older)).count('\n'),
