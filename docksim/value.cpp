@@ -1,6 +1,9 @@
 #include "docksim/value.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -21,13 +24,9 @@ std::unique_ptr<PList::Node> toNode(const Value& value)
                 return std::make_unique<PList::Real>(x);
             else if constexpr (std::is_same_v<T, std::string>)
                 return std::make_unique<PList::String>(x);
-            else if constexpr (std::is_same_v<T, Date>) {
-                timeval tv{};
-                tv.tv_sec = static_cast<time_t>(x.sinceReference);
-                tv.tv_usec =
-                    static_cast<suseconds_t>((x.sinceReference - static_cast<double>(tv.tv_sec)) * 1e6);
-                return std::make_unique<PList::Date>(tv);
-            } else if constexpr (std::is_same_v<T, Data>)
+            else if constexpr (std::is_same_v<T, Date>)
+                throw std::logic_error("dates go in as plain nodes (dateNode)");
+            else if constexpr (std::is_same_v<T, Data>)
                 return std::make_unique<PList::Data>(std::vector<char>(x.bytes.begin(), x.bytes.end()));
             else if constexpr (std::is_same_v<T, Uid>)
                 return std::make_unique<PList::Uid>(x.id);
@@ -35,6 +34,15 @@ std::unique_ptr<PList::Node> toNode(const Value& value)
                 return toStructure(Value(x));
         },
         value.v);
+}
+
+// A date node made with the C library alone: libplist++ copies every node it is given, and its copy of a
+// date reads the value back through a call that aborts on the nodes this library makes itself.
+plist_t dateNode(const Date& date)
+{
+    const double whole = std::floor(date.sinceReference);
+    return plist_new_date(static_cast<std::int32_t>(whole),
+                          static_cast<std::int32_t>((date.sinceReference - whole) * 1e6));
 }
 
 } // namespace
@@ -148,6 +156,10 @@ Value fromPlist(plist_t node, int depth)
         std::int32_t sec = 0;
         std::int32_t usec = 0;
         plist_get_date_val(node, &sec, &usec);
+        // The library hands a date back as whole seconds and microseconds; one that is not a number, or past
+        // what the seconds can hold, comes back as their lowest value: a damaged file, refused as such.
+        if (sec == INT32_MIN || usec <= -1000000 || usec >= 1000000)
+            throw std::runtime_error("the property list holds a date out of range");
         return Date{static_cast<double>(sec) + static_cast<double>(usec) / 1e6};
     }
     case PLIST_DATA: {
@@ -201,6 +213,10 @@ std::unique_ptr<PList::Structure> toStructure(const Value& value)
     if (value.is<Array>()) {
         auto array = std::make_unique<PList::Array>();
         for (const Value& item : value.as<Array>()) {
+            if (item.is<Date>()) {
+                plist_array_append_item(array->GetPlist(), dateNode(item.as<Date>()));
+                continue;
+            }
             const std::unique_ptr<PList::Node> node = toNode(item);
             array->Append(node.get());
         }
@@ -209,6 +225,10 @@ std::unique_ptr<PList::Structure> toStructure(const Value& value)
     auto dict = std::make_unique<PList::Dictionary>();
     if (value.is<Dict>()) {
         for (const auto& [key, item] : value.as<Dict>()) {
+            if (item.is<Date>()) {
+                plist_dict_set_item(dict->GetPlist(), key.c_str(), dateNode(item.as<Date>()));
+                continue;
+            }
             const std::unique_ptr<PList::Node> node = toNode(item);
             dict->Set(key, node.get());
         }

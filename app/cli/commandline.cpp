@@ -8,6 +8,7 @@
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
 #include "app/runner/waiting.h"
+#include "app/storage/text.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -140,8 +141,17 @@ private:
     {
         auto acquired = m_core.gate().lock().acquire(
             kLockPatience, [] { err(QStringLiteral("Waiting for another Baylo to finish changing the Dock…")); });
-        if (co_await acquired == FileLock::Status::Busy) {
+        const FileLock::Status status = co_await acquired;
+        if (status == FileLock::Status::Busy) {
             err(QStringLiteral("Another Baylo is still changing the Dock; try again when it is done."));
+            co_return false;
+        }
+        // Without the lock another Baylo could change the Dock at the same time as this one.
+        if (status == FileLock::Status::Failed) {
+            err(QStringLiteral("Cannot keep other Baylo programs from changing the Dock meanwhile (%1); "
+                               "nothing was changed.")
+                    .arg(m_core.gate().lock().path().isEmpty() ? QStringLiteral("no private runtime folder")
+                                                               : m_core.gate().lock().errorString()));
             co_return false;
         }
         m_locked = true;
@@ -315,8 +325,10 @@ QCoro::Task<int> Session::presetList(bool json)
         out(QString::fromUtf8(encodeJson(array)));
     } else {
         for (const Preset& p : m_core.presets().presets())
-            out(p.id() + QLatin1Char('\t') + p.date().left(16).replace(QLatin1Char('T'), QLatin1Char(' ')) +
-                QLatin1Char('\t') + QString::number(p.appCount()) + QStringLiteral(" apps\t") + p.name());
+            // One line per preset, whatever an older index holds: a tab or newline would break the columns.
+            out(escapeControls(p.id()) + QLatin1Char('\t') +
+                escapeControls(p.date().left(16).replace(QLatin1Char('T'), QLatin1Char(' '))) + QLatin1Char('\t') +
+                QString::number(p.appCount()) + QStringLiteral(" apps\t") + escapeControls(p.name()));
     }
     co_return kSucceeded;
 }
@@ -400,8 +412,9 @@ QCoro::Task<int> Session::log(bool follow, bool clear)
     QObject::disconnect(ActivityLog::notifier(), nullptr, &m_core, nullptr);
     auto load = ActivityLog::load();
     co_await load;
+    // Lines another program put in the file reach the terminal as text, never as its controls.
     for (const QString& line : ActivityLog::lines())
-        out(line);
+        out(escapeControls(line));
     if (!follow)
         co_return kSucceeded;
 
@@ -416,7 +429,9 @@ QCoro::Task<int> Session::log(bool follow, bool clear)
             offset = 0; // cleared or replaced
             partial.clear();
         }
-        if (size == offset || !file.open(QIODevice::ReadOnly))
+        // Only a file of this user's: another may plant one at the shared path at any time.
+        if (size == offset || QFileInfo(file).isSymLink() || QFileInfo(file).ownerId() != ::geteuid() ||
+            !file.open(QIODevice::ReadOnly))
             continue;
         file.seek(offset);
         partial += file.read(size - offset);
@@ -425,7 +440,9 @@ QCoro::Task<int> Session::log(bool follow, bool clear)
         const qsizetype end = partial.lastIndexOf('\n');
         if (end < 0)
             continue;
-        print(stdout, QString::fromUtf8(partial.left(end + 1)));
+        const QStringList lines = QString::fromUtf8(partial.left(end)).split(QLatin1Char('\n'));
+        for (const QString& line : lines)
+            out(escapeControls(line));
         partial.remove(0, end + 1);
     }
 }
@@ -447,7 +464,8 @@ QCoro::Task<int> Session::history(bool json)
         co_return kSucceeded;
     }
     const auto line = [](const HistoryEntry& e) {
-        return QString(e.time).replace(QLatin1Char('T'), QLatin1Char(' ')) + QLatin1Char('\t') + e.label;
+        return escapeControls(QString(e.time).replace(QLatin1Char('T'), QLatin1Char(' '))) + QLatin1Char('\t') +
+               escapeControls(e.label);
     };
     for (qsizetype i = journal.undo.size() - 1; i >= 0; --i)
         out(line(journal.undo[i]));

@@ -67,7 +67,7 @@ ParsedValue parseSettingValue(const DockKey& k, const QString& text)
     }
     bool ok = false;
     const double number = t.toDouble(&ok);
-    if (!ok || !std::isfinite(number) || number < k.min || number > k.max)
+    if (!ok || !settingValueProblem(k, number).isEmpty())
         return refused();
     return {number, {}};
 }

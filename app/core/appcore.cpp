@@ -60,8 +60,10 @@ QCoro::Task<> AppCore::startUp(std::function<QCoro::Task<>()> beforeSync)
     self->m_dock.setFirstSyncRunning(false);
     auto presets = self->m_presets.loadList(true);
     co_await presets;
-    if (self)
-        self->m_history.reload();
+    if (!self)
+        co_return;
+    auto history = self->m_history.tidy();
+    co_await history;
 }
 
 QCoro::Task<> AppCore::wakeDock(QPointer<AppCore> self)

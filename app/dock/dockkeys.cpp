@@ -2,6 +2,8 @@
 
 #include "app/storage/text.h"
 
+#include <QStringList>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -227,7 +229,7 @@ QString writeArgs(const DockKey& k, const QVariant& value)
     else if (isFlag(k, "-float"))
         text = numText(v.toDouble());
     else
-        text = shellQuote(v.toString()); // the known choices stay as they are; anything else stays one word
+        text = shellWord(v.toString()); // the known choices stay as they are; anything else one literal word
     return QLatin1String(k.key) + QLatin1Char(' ') + QLatin1String(k.flag) + QLatin1Char(' ') + text;
 }
 
@@ -271,6 +273,34 @@ QString changeLabel(const DockKey& k, const QVariant& before, const QVariant& af
 {
     return QString::fromUtf8(k.label) + QLatin1Char(' ') + historyValueText(k, before) + QStringLiteral(" → ") +
            historyValueText(k, after);
+}
+
+QString settingValueProblem(const DockKey& k, const QVariant& value)
+{
+    if (k.rule == ReadRule::mode || isFlag(k, "-bool"))
+        return {};
+    if (isFlag(k, "-string")) {
+        const QString text = value.toString();
+        if (k.choices.empty())
+            return {};
+        for (const SettingChoice& c : k.choices)
+            if (text == QLatin1String(c.value))
+                return {};
+        QStringList known;
+        for (const SettingChoice& c : k.choices)
+            known.append(QLatin1String(c.value));
+        return QStringLiteral("%1 must be one of %2, not \"%3\"")
+            .arg(QLatin1String(k.tweakKey), known.join(QStringLiteral(", ")), text);
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number) || number < k.min || number > k.max)
+        return QStringLiteral("%1 must be a number from %2 to %3, not %4")
+            .arg(QLatin1String(k.tweakKey))
+            .arg(k.min)
+            .arg(k.max)
+            .arg(value.toString());
+    return {};
 }
 
 QString modeText(Mode mode) { return mode == Mode::minimal ? QStringLiteral("minimal") : QStringLiteral("normal"); }

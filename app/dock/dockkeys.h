@@ -128,6 +128,9 @@ bool setSettingValue(DockSettings& settings, const DockKey& k, const QVariant& v
 // that is not a plain word is quoted for the shell.
 [[nodiscard]] QString writeArgs(const DockKey& k, const QVariant& value);
 
+// Why `value` cannot be `k`'s (empty when it can): a number outside the row's min and max, a text that is none
+// of its choices. The one check for a value typed on the command line, set in the window or read from a file.
+[[nodiscard]] QString settingValueProblem(const DockKey& k, const QVariant& value);
 // The tweaks-map value of a field (a Mode becomes "normal" or "minimal").
 [[nodiscard]] Tweaks tweakValue(const DockKey& k, const QVariant& field);
 

@@ -77,7 +77,7 @@ QString loadText(const DockKey& k, const QVariant& value)
     case QMetaType::Double:
         return std::strcmp(k.flag, "-int") == 0 ? wholeText(k.tweakKey, value.toDouble()) : numText(value.toDouble());
     default:
-        return shellQuote(value.toString());
+        return shellWord(value.toString());
     }
 }
 

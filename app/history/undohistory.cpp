@@ -7,7 +7,11 @@
 #include "app/storage/files.h"
 #include "app/storage/folderlock.h"
 
+#include "app/storage/text.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -82,6 +86,57 @@ Journal lockedJournal(const QString& folder, QString& asideLine)
 
 qint64 snapshotSize(const QString& folder, const QString& file) { return QFileInfo(pathIn(folder, file)).size(); }
 
+// How long a reader waits for the import of a step whose program was killed to end by itself.
+constexpr std::chrono::seconds kStepPatience{60};
+constexpr std::chrono::milliseconds kStepPoll{100};
+
+// The journal, with a step that a killed program left pending settled: finished when its import worked,
+// taken back when it did not. Called under the folder's lock. A step whose program still runs is its own.
+QCoro::Task<Journal> settledJournal(QString folder, QString* asideLine)
+{
+    Journal journal = lockedJournal(folder, *asideLine);
+    if (!journal.pending || stepOwnerRuns(*journal.pending))
+        co_return journal;
+    QElapsedTimer waited;
+    waited.start();
+    StepState state = stepState(folder, *journal.pending);
+    while (state == StepState::running && waited.elapsed() < std::chrono::milliseconds(kStepPatience).count()) {
+        auto wait = pause(kStepPoll);
+        co_await wait;
+        state = stepState(folder, *journal.pending);
+    }
+    if (state == StepState::running)
+        co_return journal;
+    const QStringList files = settleStep(journal, state);
+    writeJournal(folder, journal);
+    removeSnapshots(folder, files);
+    co_return journal;
+}
+
+// Settles this program's own pending step (unless another reader already did), under the folder's lock.
+QCoro::Task<Journal> settleOwnStep(QString folder, QString marker, StepState state)
+{
+    auto locking = lockIndexFolder(folder);
+    const FileLock lock = co_await locking;
+    Journal journal = readJournal(folder);
+    if (journal.pending && journal.pending->marker == marker) {
+        const QStringList files = settleStep(journal, state);
+        writeJournal(folder, journal);
+        removeSnapshots(folder, files);
+    }
+    co_return journal;
+}
+
+// The import line of a step, marked so that a reader can tell after a kill whether it ran and worked: the
+// shell claims the step first (a link to its pid, which fails if a reader settled the step already) and
+// writes a done mark only once the import succeeded.
+QString importWithMarkers(const QString& folder, const PendingStep& step)
+{
+    return QStringLiteral("ln -s $$ ") + shellQuote(pathIn(folder, step.marker + QStringLiteral(".run"))) +
+           QStringLiteral(" || exit 3; (") + restoreSnapshotCommand(pathIn(folder, step.file)) +
+           QStringLiteral(") && : >") + shellQuote(pathIn(folder, step.marker + QStringLiteral(".done")));
+}
+
 } // namespace
 
 UndoHistory::UndoHistory(DockController& dock, QObject* parent)
@@ -101,31 +156,39 @@ QCoro::Task<bool> UndoHistory::snapshotInto(QPointer<UndoHistory> self, QString 
     if (!undoHistoryEnabled())
         co_return false;
     const QString folder = historyFolder();
-    auto exporting = exportSnapshot(folder);
-    const Exported exported = co_await exporting;
-    QString failure = exported.failure;
+    QString failure;
     QString asideLine;
     Journal journal;
-    if (failure.isEmpty()) {
-        try {
-            auto locking = lockIndexFolder(folder);
-            const FileLock lock = co_await locking;
-            journal = lockedJournal(folder, asideLine);
-            const HistoryEntry entry{QDateTime::currentDateTime().toString(Qt::ISODate), label, exported.file};
-            journal.undo.append(entry);
-            // A new change: what was undone cannot come back on top of it.
-            QStringList dropped;
-            for (const HistoryEntry& e : journal.redo)
-                dropped.append(e.file);
-            journal.redo.clear();
-            dropped += pruneJournal(journal, kHistoryMaxSnapshots, kHistoryMaxBytes,
-                                    [&folder](const QString& f) { return snapshotSize(folder, f); });
-            writeJournal(folder, journal);
-            removeSnapshots(folder, dropped);
-        } catch (const std::exception& e) {
-            failure = failureText(e);
-            QFile::remove(pathIn(folder, exported.file));
+    try {
+        makePrivateFolder(folder);
+        // The export happens under the lock too: a file no journal names yet is never one being written.
+        auto locking = lockIndexFolder(folder);
+        const FileLock lock = co_await locking;
+        auto exporting = exportSnapshot(folder);
+        const Exported exported = co_await exporting;
+        failure = exported.failure;
+        if (failure.isEmpty()) {
+            try {
+                auto settling = settledJournal(folder, &asideLine);
+                journal = co_await settling;
+                const HistoryEntry entry{QDateTime::currentDateTime().toString(Qt::ISODate), label, exported.file};
+                journal.undo.append(entry);
+                // A new change: what was undone cannot come back on top of it.
+                QStringList dropped;
+                for (const HistoryEntry& e : journal.redo)
+                    dropped.append(e.file);
+                journal.redo.clear();
+                dropped += pruneJournal(journal, kHistoryMaxSnapshots, kHistoryMaxBytes,
+                                        [&folder](const QString& f) { return snapshotSize(folder, f); });
+                writeJournal(folder, journal);
+                removeSnapshots(folder, dropped);
+            } catch (const std::exception&) {
+                QFile::remove(pathIn(folder, exported.file));
+                throw;
+            }
         }
+    } catch (const std::exception& e) {
+        failure = failureText(e);
     }
     if (!asideLine.isEmpty())
         co_await ActivityLog::write(asideLine);
@@ -193,65 +256,96 @@ QCoro::Task<Outcome> UndoHistory::step(Step step, QString file)
     QString failure;
     std::exception_ptr caught;
     QString label;
+    QString asideLine;
     bool ran = false;
+    bool nothing = false;
     Outcome outcome;
     try {
         Journal journal;
+        PendingStep pending;
         {
+            makePrivateFolder(folder);
             auto locking = lockIndexFolder(folder);
             const FileLock lock = co_await locking;
-            journal = readJournal(folder);
+            auto settling = settledJournal(folder, &asideLine);
+            journal = co_await settling;
+            const QList<HistoryEntry>& from = forward ? journal.redo : journal.undo;
+            qsizetype at = from.size() - 1;
+            if (step == Step::restore) {
+                at = -1;
+                for (qsizetype i = 0; i < from.size(); ++i)
+                    if (from[i].file == file)
+                        at = i;
+            }
+            if (at < 0) {
+                nothing = true;
+            } else {
+                const HistoryEntry target = from[at];
+                // Going back to an entry takes back the change it was taken before: that change names the step.
+                label = target.label;
+                const QString header =
+                    QStringLiteral("════ ") + name + QStringLiteral(": ") + label + QStringLiteral(" ════");
+                co_await ActivityLog::write(header);
+
+                // Checked before anything else happens: an import of a damaged file fails with the Dock stopped.
+                const QString checkTag = QStringLiteral("u-chk");
+                const QString checkCmd = checkPropertyListCommand(pathIn(folder, target.file));
+                const CommandResult checked = co_await runCommand(checkTag, checkCmd);
+                if (!checked.ok)
+                    throw std::runtime_error("the snapshot " + target.file.toStdString() + " is not a property list");
+
+                // The way back, taken whatever the switch says. Without one (a Dock that has no domain yet, just
+                // after a factory reset) the step still runs: being stuck with the change is worse than losing
+                // its redo.
+                auto exporting = exportSnapshot(folder);
+                const Exported back = co_await exporting;
+                if (!back.failure.isEmpty()) {
+                    const QString warn = QStringLiteral("  ⚠️  ") + name.toLower() +
+                                         QStringLiteral(": no way back: ") + back.failure;
+                    co_await ActivityLog::write(warn);
+                }
+                // Journalled before the import: a kill from here on leaves a step the next reader can settle.
+                pending = PendingStep{forward                 ? QStringLiteral("redo")
+                                      : step == Step::restore ? QStringLiteral("restore")
+                                                              : QStringLiteral("undo"),
+                                      target.file,
+                                      back.file,
+                                      label,
+                                      newStepMarker(folder),
+                                      QCoreApplication::applicationPid()};
+                journal.pending = pending;
+                try {
+                    writeJournal(folder, journal);
+                } catch (const std::exception&) {
+                    if (!back.file.isEmpty())
+                        QFile::remove(pathIn(folder, back.file));
+                    throw;
+                }
+            }
         }
-        const QList<HistoryEntry>& from = forward ? journal.redo : journal.undo;
-        qsizetype at = from.size() - 1;
-        if (step == Step::restore) {
-            at = -1;
-            for (qsizetype i = 0; i < from.size(); ++i)
-                if (from[i].file == file)
-                    at = i;
-        }
-        if (at < 0) {
+        if (nothing) {
             if (self)
                 self->setJournal(journal);
+            if (!asideLine.isEmpty())
+                co_await ActivityLog::write(asideLine);
             if (gate)
                 gate->leave();
             co_return Outcome::failure(forward ? QStringLiteral("Nothing to redo") : QStringLiteral("Nothing to undo"));
         }
-        const HistoryEntry target = from[at];
-        label = from.last().label;
-        const QString header = QStringLiteral("════ ") + name + QStringLiteral(": ") + label + QStringLiteral(" ════");
-        co_await ActivityLog::write(header);
-
-        // Checked before anything else happens: an import of a damaged file fails with the Dock stopped.
-        const QString path = pathIn(folder, target.file);
-        const QString checkTag = QStringLiteral("u-chk");
-        const QString checkCmd = checkPropertyListCommand(path);
-        const CommandResult checked = co_await runCommand(checkTag, checkCmd);
-        if (!checked.ok)
-            throw std::runtime_error("the snapshot " + target.file.toStdString() + " is not a property list");
-
-        // The way back, taken whatever the switch says. Without one (a Dock that has no domain yet, just after
-        // a factory reset) the step still runs: being stuck with the change is worse than losing its redo.
-        auto exporting = exportSnapshot(folder);
-        const Exported back = co_await exporting;
-        if (!back.failure.isEmpty()) {
-            const QString warn =
-                QStringLiteral("  ⚠️  ") + name.toLower() + QStringLiteral(": no way back: ") + back.failure;
-            co_await ActivityLog::write(warn);
-        }
 
         const QString importTag = QStringLiteral("u-imp");
-        const QString importCmd = restoreSnapshotCommand(path);
+        const QString importCmd = importWithMarkers(folder, pending);
         auto importing = changeWithDockStopped(importTag, importCmd, DockRestart::snapshotRestore);
         const StoppedDockChange imported = co_await importing;
         if (!imported.dockBack) {
-            if (!back.file.isEmpty())
-                QFile::remove(pathIn(folder, back.file));
+            auto settling =
+                settleOwnStep(folder, pending.marker, imported.result.ok ? StepState::worked : StepState::notWorked);
+            co_await settling;
             throw DockDownError();
         }
         if (!imported.result.ok) {
-            if (!back.file.isEmpty())
-                QFile::remove(pathIn(folder, back.file));
+            auto settling = settleOwnStep(folder, pending.marker, StepState::notWorked);
+            co_await settling;
             throw std::runtime_error("the Dock did not take the snapshot");
         }
         auto settle = pause(kRestoreSettle);
@@ -259,25 +353,8 @@ QCoro::Task<Outcome> UndoHistory::step(Step step, QString file)
         ran = true;
 
         // The Dock has it: the journal follows. Entries another Baylo added meanwhile stay.
-        QStringList consumed;
-        {
-            auto locking = lockIndexFolder(folder);
-            const FileLock lock = co_await locking;
-            journal = readJournal(folder);
-            QList<HistoryEntry>& taken = forward ? journal.redo : journal.undo;
-            QList<HistoryEntry>& other = forward ? journal.undo : journal.redo;
-            const auto it =
-                std::find_if(taken.begin(), taken.end(), [&](const HistoryEntry& e) { return e.file == target.file; });
-            const qsizetype index = it - taken.begin();
-            for (qsizetype i = index; i < taken.size(); ++i)
-                consumed.append(taken[i].file);
-            if (index < taken.size())
-                taken.remove(index, taken.size() - index);
-            if (!back.file.isEmpty())
-                other.append(HistoryEntry{QDateTime::currentDateTime().toString(Qt::ISODate), label, back.file});
-            writeJournal(folder, journal);
-        }
-        removeSnapshots(folder, consumed);
+        auto settling = settleOwnStep(folder, pending.marker, StepState::worked);
+        journal = co_await settling;
 
         const QString done = QStringLiteral("  ✅ ") + name + QStringLiteral(": ") + label;
         co_await ActivityLog::write(done);
@@ -298,6 +375,8 @@ QCoro::Task<Outcome> UndoHistory::step(Step step, QString file)
         caught = std::current_exception();
         failure = failureText(caught);
     }
+    if (!asideLine.isEmpty())
+        co_await ActivityLog::write(asideLine);
     if (!failure.isEmpty()) {
         const QString line = QStringLiteral("  ❌ ") + name.toLower() + QStringLiteral(": ") + failure;
         co_await ActivityLog::write(line);
@@ -309,6 +388,35 @@ QCoro::Task<Outcome> UndoHistory::step(Step step, QString file)
     if (gate)
         gate->leave();
     co_return outcome;
+}
+
+QCoro::Task<> UndoHistory::tidy()
+{
+    QPointer<UndoHistory> self(this);
+    const QString folder = historyFolder();
+    QString asideLine;
+    QString tidied;
+    if (QFileInfo(folder).isDir()) {
+        try {
+            auto locking = lockIndexFolder(folder);
+            const FileLock lock = co_await locking;
+            auto settling = settledJournal(folder, &asideLine);
+            const Journal journal = co_await settling;
+            const QStringList leftovers = historyLeftovers(folder, journal);
+            if (!leftovers.isEmpty())
+                tidied = QStringLiteral("  ⚠️  snap: %1 left-over files moved to ").arg(leftovers.size()) +
+                         moveFilesAside(folder, leftovers,
+                                        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        } catch (const std::exception& e) {
+            tidied = QStringLiteral("  ⚠️  snap: left-over files stay: ") + failureText(e);
+        }
+    }
+    if (!asideLine.isEmpty())
+        co_await ActivityLog::write(asideLine);
+    if (!tidied.isEmpty())
+        co_await ActivityLog::write(tidied);
+    if (self)
+        self->reload();
 }
 
 void UndoHistory::setJournal(const Journal& journal)

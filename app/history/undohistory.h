@@ -47,6 +47,9 @@ public:
     [[nodiscard]] QVariantList items() const;
     // Reads the journal again (another Baylo may have changed it).
     void reload();
+    // At start-up: settles a step a killed Baylo left pending, moves aside the files the journal does not
+    // name (into a leftovers-<stamp> folder, never deleted), then reads the journal.
+    QCoro::Task<> tidy();
 
 signals:
     void changed();

@@ -38,6 +38,44 @@ QList<Preset> decodeIndex(const QByteArray& bytes)
     return presets;
 }
 
+IndexRecords decodeIndexRecords(const QByteArray& bytes)
+{
+    const auto document = parseJsonDocument(bytes, "the index");
+    if (!document.is_array())
+        throw PresetFormatError(std::string("the index must hold an array, not ") + document.type_name());
+    IndexRecords records;
+    for (const auto& element : document) {
+        try {
+            records.presets.append(Preset::fromJson(element));
+        } catch (const PresetFormatError& e) {
+            records.rejected.push_back(element);
+            records.reasons.append(QString::fromUtf8(e.what()));
+            if (const auto id = element.is_object() ? element.find("id") : element.end();
+                element.is_object() && id != element.end() && id->is_string())
+                records.rejectedIds.append(QString::fromStdString(id->get<std::string>()));
+        }
+    }
+    return records;
+}
+
+QString keepRejectedRecords(const QString& indexPath, const nlohmann::ordered_json& rejected, const QString& stamp)
+{
+    QString path = indexPath + QStringLiteral(".rejected-") + stamp;
+    for (int n = 2; QFileInfo::exists(path) && n < 1000; ++n)
+        path = indexPath + QStringLiteral(".rejected-") + stamp + QStringLiteral("-%1").arg(n);
+    replaceFileAtomically(path, encodeJson(rejected));
+    return path;
+}
+
+QByteArray encodeIndexWithinLimit(const QList<Preset>& presets)
+{
+    QByteArray bytes = encodeIndex(presets);
+    if (bytes.size() > kMaxIndexBytes)
+        throw PresetFormatError("the preset list would be larger than " +
+                                std::to_string(kMaxIndexBytes / (1024 * 1024)) + " MiB");
+    return bytes;
+}
+
 QByteArray readIndexFile(const QString& path) { return readLimitedFile(path, kMaxIndexBytes, "the index"); }
 
 QString reservePresetFile(const QString& folder, qint64 firstId)
@@ -80,18 +118,7 @@ QStringList presetLeftovers(const QString& folder, const QList<Preset>& presets,
 
 QString moveLeftoversAside(const QString& folder, const QStringList& files, const QString& stamp)
 {
-    QString target = folder + QStringLiteral("/leftovers-") + stamp;
-    for (int n = 2; QFileInfo::exists(target) && n < 1000; ++n)
-        target = folder + QStringLiteral("/leftovers-") + stamp + QStringLiteral("-%1").arg(n);
-    if (!QDir().mkpath(target))
-        throw FileError("cannot create the folder " + QFile::encodeName(target).toStdString());
-    for (const QString& name : files) {
-        const QByteArray from = QFile::encodeName(folder + QLatin1Char('/') + name);
-        const QByteArray to = QFile::encodeName(target + QLatin1Char('/') + name);
-        if (::rename(from.constData(), to.constData()) != 0 && errno != ENOENT)
-            throw FileError(errnoText("cannot move", folder + QLatin1Char('/') + name));
-    }
-    return target;
+    return moveFilesAside(folder, files, stamp);
 }
 
 void sortNewestFirst(QList<Preset>& presets)

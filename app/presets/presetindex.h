@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -26,6 +27,24 @@ inline constexpr int kMaxIndexDepth = kMaxJsonDepth;
 // that is not an array, nesting deeper than kMaxIndexDepth, or any element that Preset::fromJson rejects; one
 // bad element fails the whole index.
 [[nodiscard]] QList<Preset> decodeIndex(const QByteArray& bytes);
+
+// An index read record by record: the presets it describes, and the elements that describe none, each with why.
+struct IndexRecords {
+    QList<Preset> presets;
+    nlohmann::ordered_json rejected = nlohmann::ordered_json::array();
+    QStringList reasons;
+    // The ids the rejected elements still name (their files are not left-overs).
+    QStringList rejectedIds;
+};
+// Throws as decodeIndex for bytes that are no array at all; a bad element costs only itself.
+[[nodiscard]] IndexRecords decodeIndexRecords(const QByteArray& bytes);
+// Keeps rejected elements in a file of their own beside the index ("index.json.rejected-<stamp>", "-2"…), so
+// that a write of the good ones loses nothing; returns its path. Throws FileError.
+[[nodiscard]] QString keepRejectedRecords(const QString& indexPath, const nlohmann::ordered_json& rejected,
+                                          const QString& stamp);
+// The bytes of an index that may be written: larger than kMaxIndexBytes would make the next read refuse
+// it, so that throws PresetFormatError instead.
+[[nodiscard]] QByteArray encodeIndexWithinLimit(const QList<Preset>& presets);
 
 // The index file's bytes. Throws FileError when it cannot be read and PresetFormatError when it is larger than
 // kMaxIndexBytes (nothing past the limit is read).

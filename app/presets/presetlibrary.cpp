@@ -4,6 +4,7 @@
 #include "app/dock/dockreturn.h"
 #include "app/dock/tweaks.h"
 #include "app/presets/presetindex.h"
+#include "app/presets/presetname.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
 #include "app/runner/waiting.h"
@@ -34,6 +35,16 @@ void makeFolder(const QString& dir)
 QString nowStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")); }
 
 } // namespace
+
+QCoro::Task<std::optional<Outcome>> refusedName(QString operation, QString name)
+{
+    const QString problem = presetNameProblem(name);
+    if (problem.isEmpty())
+        co_return std::nullopt;
+    const QString line = QStringLiteral("  ❌ ") + operation + QStringLiteral(": ") + problem;
+    co_await ActivityLog::write(line);
+    co_return Outcome::failure(problem);
+}
 
 QString inQuotes(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
@@ -88,11 +99,21 @@ QCoro::Task<> PresetLibrary::loadList(bool tidy)
     }
     QString failure;
     QList<Preset> presets;
+    QStringList rejected;
     try {
-        presets = decodeIndex(readIndexFile(path));
+        IndexRecords records = decodeIndexRecords(readIndexFile(path));
+        presets = std::move(records.presets);
+        rejected = std::move(records.reasons);
         sortNewestFirst(presets);
     } catch (const std::exception& e) {
         failure = failureText(e);
+    }
+    if (!rejected.isEmpty()) {
+        const QString line =
+            QStringLiteral("  ⚠️  load: %1 unreadable preset records (kept aside at the next change): ")
+                .arg(rejected.size()) +
+            rejected.first();
+        co_await ActivityLog::write(line);
     }
     if (!failure.isEmpty()) {
         // The file stays as it is; the first write of the index moves it aside instead of overwriting it.
@@ -111,7 +132,11 @@ QCoro::Task<> PresetLibrary::loadList(bool tidy)
         const QString folder = presetFolder();
         auto locking = lockIndexFolder(folder);
         const FileLock lock = co_await locking;
-        const QStringList leftovers = presetLeftovers(folder, decodeIndex(readIndexFile(path)));
+        const IndexRecords records = decodeIndexRecords(readIndexFile(path));
+        QList<Preset> named = records.presets;
+        for (const QString& id : records.rejectedIds)
+            named.append(Preset(id, {}, {}, 0, Tweaks::object()));
+        const QStringList leftovers = presetLeftovers(folder, named);
         if (!leftovers.isEmpty())
             tidied = QStringLiteral("  ⚠️  load: %1 left-over files moved to ").arg(leftovers.size()) +
                      moveLeftoversAside(folder, leftovers, nowStamp());
@@ -140,7 +165,12 @@ QCoro::Task<bool> PresetLibrary::updateIndex(std::function<void(QList<Preset>&)>
         presets = m_presets;
         if (QFileInfo::exists(path)) {
             try {
-                presets = decodeIndex(readIndexFile(path));
+                IndexRecords records = decodeIndexRecords(readIndexFile(path));
+                presets = std::move(records.presets);
+                if (!records.rejected.empty())
+                    asideLine = QStringLiteral("  ⚠️  idx: %1 unreadable preset records were kept in ")
+                                    .arg(records.rejected.size()) +
+                                keepRejectedRecords(path, records.rejected, nowStamp());
             } catch (const FileError&) {
                 throw; // not read at all: nothing to set aside, and nothing may be written over it
             } catch (const std::exception&) {
@@ -151,7 +181,7 @@ QCoro::Task<bool> PresetLibrary::updateIndex(std::function<void(QList<Preset>&)>
         }
         change(presets);
         sortNewestFirst(presets);
-        replaceFileAtomically(path, encodeIndex(presets));
+        replaceFileAtomically(path, encodeIndexWithinLimit(presets));
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
@@ -187,6 +217,9 @@ QCoro::Task<Outcome> PresetLibrary::save()
         co_return Outcome::nothing();
     const QString name = *typed;
     const QString trimmed = name.trimmed();
+    auto named = refusedName(QStringLiteral("save"), trimmed);
+    if (auto refused = co_await named)
+        co_return *refused;
 
     if (!gate)
         co_return Outcome::nothing();
@@ -404,6 +437,9 @@ QCoro::Task<Outcome> PresetLibrary::rename(Preset preset, QString name)
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         co_return Outcome::nothing();
+    auto named = refusedName(QStringLiteral("rename"), trimmed);
+    if (auto refused = co_await named)
+        co_return *refused;
     const QString header = QStringLiteral("════ RENAME: ") + preset.name() + QStringLiteral(" ════");
     co_await ActivityLog::write(header);
     bool found = false;
@@ -445,6 +481,12 @@ QCoro::Task<Outcome> PresetLibrary::edit(Preset preset)
     }
     if (!edited || !self)
         co_return Outcome::nothing();
+    // A name kept as it was enters nothing new, even one an older index holds.
+    if (edited->name.trimmed() != preset.name().trimmed()) {
+        auto named = refusedName(QStringLiteral("edit"), edited->name);
+        if (auto refused = co_await named)
+            co_return *refused;
+    }
 
     const Preset updated(preset.id(), edited->name.trimmed(), preset.date(), preset.appCount(), edited->tweaks);
     auto written = self->updateIndex([&updated](QList<Preset>& presets) {

@@ -70,6 +70,10 @@ private:
 // does.
 QCoro::Task<std::optional<Outcome>> refusedForItsId(const Preset& preset, QString operation);
 
+// The log line and outcome of an operation refused because `name` breaks the rule for names; nothing when it
+// keeps it.
+QCoro::Task<std::optional<Outcome>> refusedName(QString operation, QString name);
+
 // "text" in straight double quotes, as the log and the toasts show names.
 [[nodiscard]] QString inQuotes(const QString& text);
 

@@ -4,8 +4,10 @@
 #include "app/dock/dockkeys.h"
 #include "app/dock/tweaks.h"
 #include "app/presets/presetindex.h"
+#include "app/presets/presetname.h"
 #include "app/storage/text.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -38,19 +40,12 @@ QString textMember(const nlohmann::ordered_json& object, const char* key)
     return QString::fromStdString(value.get<std::string>());
 }
 
-bool hasControlCharacter(const QString& text)
-{
-    for (const QChar c : text)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            return true;
-    return false;
-}
-
+// A date as a save writes it, and a real one: the whole text, a final line break included, must fit.
 bool isPresetDate(const QString& date)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?$"));
-    return pattern.match(date).hasMatch();
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?")));
+    return pattern.match(date).hasMatch() && QDateTime::fromString(date.left(23), Qt::ISODateWithMs).isValid();
 }
 
 bool looksLikePropertyList(const QByteArray& bytes)
@@ -139,10 +134,8 @@ PresetFile decodePresetFile(const QByteArray& bytes)
     file.name = textMember(document, "name").trimmed();
     if (file.name.isEmpty())
         refuse("the name is empty");
-    if (file.name.size() > kMaxPresetNameLength)
-        refuse("the name is longer than " + std::to_string(kMaxPresetNameLength) + " characters");
-    if (hasControlCharacter(file.name))
-        refuse("the name holds control characters");
+    if (const QString problem = presetNameProblem(file.name); !problem.isEmpty())
+        refuse(problem.toStdString());
     file.date = textMember(document, "date");
     if (!isPresetDate(file.date))
         refuse("\"date\" is not a date of the form 2026-01-31T12:00:00.000");
@@ -157,6 +150,14 @@ PresetFile decodePresetFile(const QByteArray& bytes)
         const TweakValues values = readTweaks(file.tweaks, WrongKind::Fail);
         if (values.mode != QLatin1String("normal") && values.mode != QLatin1String("minimal"))
             refuse("the mode must be \"normal\" or \"minimal\"");
+        // Each setting the file holds, as strictly as a value set in the window.
+        for (const DockKey& k : dockKeys()) {
+            const auto it = file.tweaks.find(k.tweakKey);
+            if (it == file.tweaks.end() || it->is_null())
+                continue;
+            if (const QString problem = settingValueProblem(k, tweakSetting(values, k)); !problem.isEmpty())
+                refuse(problem.toStdString());
+        }
         (void)settingWriteCommands(values);
     } catch (const TweakTypeError& e) {
         refuse(e.what());
@@ -192,10 +193,9 @@ QByteArray presetScript(const Preset& preset)
     const TweakValues values = readTweaks(preset.tweaks(), WrongKind::Fail);
     QString script = QStringLiteral("#!/bin/sh\n");
     // The name is the user's text: it goes into a comment, one line, never into a command.
-    QString name = preset.name();
-    name.replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f\\x{2028}\\x{2029}]")), QStringLiteral(" "));
-    script += QStringLiteral("# Applies the Dock preset \"") + name + QStringLiteral("\" (saved ") + preset.date() +
-              QStringLiteral(") with the system's own tools.\n");
+    const QString name = escapeControls(preset.name());
+    script += QStringLiteral("# Applies the Dock preset \"") + name + QStringLiteral("\" (saved ") +
+              escapeControls(preset.date()) + QStringLiteral(") with the system's own tools.\n");
     script += QStringLiteral("# Written by Baylo. The Dock restarts at the end.\nset -e\n");
     script += deleteMinimalFlagLine() + QStringLiteral(" || true\n");
     for (const QString& line : settingWriteCommands(values))
@@ -233,9 +233,11 @@ QByteArray presetProfile(const Preset& preset, const QString& uuid)
     xml += top + QStringLiteral("<key>PayloadContent</key>\n") + top + QStringLiteral("<array>\n") + top +
            QStringLiteral("    <dict>\n") + payload + top + QStringLiteral("    </dict>\n") + top +
            QStringLiteral("</array>\n");
-    xml += keyed(top, QStringLiteral("PayloadDisplayName"), stringValue(QStringLiteral("Dock: ") + preset.name()));
-    xml += keyed(top, QStringLiteral("PayloadDescription"),
-                 stringValue(QStringLiteral("Dock settings of the Baylo preset saved ") + preset.date()));
+    xml += keyed(top, QStringLiteral("PayloadDisplayName"),
+                 stringValue(QStringLiteral("Dock: ") + escapeControls(preset.name())));
+    xml +=
+        keyed(top, QStringLiteral("PayloadDescription"),
+              stringValue(QStringLiteral("Dock settings of the Baylo preset saved ") + escapeControls(preset.date())));
     xml += keyed(top, QStringLiteral("PayloadIdentifier"), stringValue(id));
     xml += keyed(top, QStringLiteral("PayloadType"), stringValue(QStringLiteral("Configuration")));
     xml += keyed(top, QStringLiteral("PayloadUUID"), stringValue(uuid));

@@ -16,7 +16,6 @@ namespace baylo {
 inline constexpr int kPresetFileVersion = 1;
 inline constexpr qint64 kMaxPresetFileBytes = 8 * 1024 * 1024;
 inline constexpr qint64 kMaxLayoutBytes = 4 * 1024 * 1024;
-inline constexpr int kMaxPresetNameLength = 200;
 
 // The three forms an export writes.
 enum class PresetExport { file, script, profile };

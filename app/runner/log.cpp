@@ -1,5 +1,7 @@
 #include "app/runner/log.h"
 
+#include "app/storage/text.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -25,6 +27,8 @@ struct LogData {
     LogSignals notifier;
     // Set once the file has failed us: from then on the log lives in memory alone.
     bool memoryOnly = false;
+    // Set once the shared path turned out to be another user's: the log moved to one of this user's own.
+    bool movedToOwn = false;
 };
 
 LogData& data()
@@ -39,30 +43,6 @@ LogData& data()
     }();
     Q_UNUSED(started);
     return d;
-}
-
-// Newlines would let a message (a preset name, a command's output) pose as lines of its own when the file
-// is read back, and other controls can rewrite a terminal showing the file.
-QString escapeControls(const QString& message)
-{
-    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; };
-    if (std::none_of(message.begin(), message.end(), isControl))
-        return message;
-    QString out;
-    out.reserve(message.size() + 8);
-    for (const QChar c : message) {
-        if (!isControl(c))
-            out += c;
-        else if (c == u'\n')
-            out += QStringLiteral("\\n");
-        else if (c == u'\r')
-            out += QStringLiteral("\\r");
-        else if (c == u'\t')
-            out += QStringLiteral("\\t");
-        else
-            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-    }
-    return out;
 }
 
 void remember(const QString& line)
@@ -87,18 +67,66 @@ void keepInMemoryOnly(const QString& reason)
     remember(ActivityLog::stamp(QStringLiteral("  ⚠️  log: ") + text));
 }
 
+// A log path no other user can take first: macOS gives each user a $TMPDIR of their own, Linux a private
+// $XDG_RUNTIME_DIR; failing both, the user's own cache folder.
+QString ownLogPath()
+{
+    const auto privateFolder = [](const QByteArray& path) {
+        struct stat st {};
+        return !path.isEmpty() && ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+               st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+    };
+    for (const char* name : {"TMPDIR", "XDG_RUNTIME_DIR"}) {
+        QByteArray folder = qgetenv(name);
+        while (folder.size() > 1 && folder.endsWith('/'))
+            folder.chop(1);
+        if (privateFolder(folder))
+            return QFile::decodeName(folder) + QStringLiteral("/baylo.log");
+    }
+    const QByteArray home = qgetenv("HOME");
+    if (home.isEmpty())
+        return {};
+    const QByteArray folder = home + "/.cache/Baylo";
+    ::mkdir((home + "/.cache").constData(), 0700);
+    ::mkdir(folder.constData(), 0700);
+    return privateFolder(folder) ? QFile::decodeName(folder) + QStringLiteral("/baylo.log") : QString();
+}
+
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 struct LogFile {
     int fd = -1;
     qint64 size = 0;
-    int error = 0;   // errno of a failed open
-    QString problem; // why it cannot be used; empty when fd is ours
+    int error = 0;        // errno of a failed open
+    QString problem;      // why it cannot be used; empty when fd is ours
+    bool foreign = false; // another user's file
 };
 
 // /tmp is shared: never follow a planted link, never use a file someone else owns or one that is also
 // another file of the user's (a hard link), and create ours readable by us alone.
+LogFile openLogFile(int flags);
+
+// Another user's file at the shared path says nothing about ours: the log moves to a path of this user's
+// own, once, and says where.
 LogFile openOwnLogFile(int flags)
+{
+    LogFile file = openLogFile(flags);
+    auto& d = data();
+    if (file.fd >= 0 || !file.foreign || d.movedToOwn)
+        return file;
+    const QString own = ownLogPath();
+    if (own.isEmpty() || own == d.path)
+        return file;
+    const QString was = d.path;
+    d.path = own;
+    d.movedToOwn = true;
+    const QString text = escapeControls(was + QStringLiteral(" belongs to another user; the log is kept in ") + own);
+    std::fprintf(stderr, "baylo: %s\n", text.toLocal8Bit().constData());
+    remember(ActivityLog::stamp(QStringLiteral("  ⚠️  log: ") + text));
+    return openLogFile(flags);
+}
+
+LogFile openLogFile(int flags)
 {
     const QByteArray path = QFile::encodeName(data().path);
     // Without O_NONBLOCK a FIFO at the name would hold the open, and Baylo, until someone opened its other end.
@@ -113,17 +141,20 @@ LogFile openOwnLogFile(int flags)
     }
     struct stat st {};
     QString problem;
+    bool foreign = false;
     if (::fstat(fd, &st) != 0)
         problem = errnoText(errno);
     else if (!S_ISREG(st.st_mode))
         problem = QStringLiteral("it is not a regular file");
     else if (st.st_nlink != 1)
         problem = QStringLiteral("it has more than one name");
-    else if (st.st_uid != ::geteuid())
+    else if (st.st_uid != ::geteuid()) {
         problem = QStringLiteral("it belongs to another user");
+        foreign = true;
+    }
     if (!problem.isEmpty()) {
         ::close(fd);
-        return {.problem = problem};
+        return {.problem = problem, .foreign = foreign};
     }
     return {.fd = fd, .size = qint64(st.st_size), .error = 0, .problem = {}};
 }
@@ -212,6 +243,7 @@ void ActivityLog::setFilePath(const QString& path)
     auto& d = data();
     d.path = path;
     d.memoryOnly = false;
+    d.movedToOwn = false;
 }
 
 void ActivityLog::resetMemory()

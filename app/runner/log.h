@@ -15,7 +15,9 @@ signals:
 };
 
 // The activity log: the last 400 lines in memory, every line appended to /tmp/baylo.log.
-// Process-wide, static members only. When the file cannot be used (not a private regular file of ours,
+// Process-wide, static members only. A file at that path that another user owns says nothing of ours: the log
+// then moves to a path of this user's own ($TMPDIR, $XDG_RUNTIME_DIR when private, else ~/.cache/Baylo) and
+// says so once. When the file cannot be used (not a private regular file of ours,
 // a failed write) it says so once, in the log and on standard error, and goes on in memory alone.
 class ActivityLog {
 public:

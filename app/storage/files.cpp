@@ -1,10 +1,12 @@
 #include "app/storage/files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,6 +82,22 @@ QString setAside(const QString& path, const QString& stamp)
         return target;
     }
     throw FileError("cannot move aside " + QFile::encodeName(path).toStdString() + ": no free name");
+}
+
+QString moveFilesAside(const QString& folder, const QStringList& files, const QString& stamp)
+{
+    QString target = folder + QStringLiteral("/leftovers-") + stamp;
+    for (int n = 2; QFileInfo::exists(target) && n < 1000; ++n)
+        target = folder + QStringLiteral("/leftovers-") + stamp + QStringLiteral("-%1").arg(n);
+    if (!QDir().mkpath(target))
+        throw FileError("cannot create the folder " + QFile::encodeName(target).toStdString());
+    for (const QString& name : files) {
+        const QByteArray from = QFile::encodeName(folder + QLatin1Char('/') + name);
+        const QByteArray to = QFile::encodeName(target + QLatin1Char('/') + name);
+        if (::rename(from.constData(), to.constData()) != 0 && errno != ENOENT)
+            throw FileError(errnoText("cannot move", folder + QLatin1Char('/') + name));
+    }
+    return target;
 }
 
 } // namespace baylo

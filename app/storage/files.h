@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <stdexcept>
@@ -35,5 +36,9 @@ void replaceFileAtomically(const QString& path, const QByteArray& bytes,
 // ("index.json.unreadable-<stamp>", with "-2", "-3"… when taken) and returns the new path.
 // Throws FileError when the file cannot be moved.
 [[nodiscard]] QString setAside(const QString& path, const QString& stamp);
+
+// Moves `files` (names in `folder`) into a new folder `folder/leftovers-<stamp>/` ("-2", "-3"… when taken);
+// a file already gone is passed over. Returns that folder. Throws FileError.
+[[nodiscard]] QString moveFilesAside(const QString& folder, const QStringList& files, const QString& stamp);
 
 } // namespace baylo

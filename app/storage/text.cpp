@@ -47,6 +47,43 @@ QString shellQuote(const QString& path)
     return prefix + QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+QString shellWord(const QString& value)
+{
+    if (value.startsWith(QLatin1Char('~')))
+        return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QLatin1String("'\\''")) +
+               QLatin1Char('\'');
+    return shellQuote(value);
+}
+
+bool isControlCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+}
+
+QString escapeControls(const QString& text)
+{
+    if (std::none_of(text.begin(), text.end(), isControlCharacter))
+        return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (!isControlCharacter(c))
+            out += c;
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else if (c.unicode() < 0x100)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
 QString echoOf(const QString& commandLine)
 {
     constexpr int kMax = 100;

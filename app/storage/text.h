@@ -16,6 +16,16 @@ namespace baylo {
 // still expands it.
 [[nodiscard]] QString shellQuote(const QString& path);
 
+// Quotes a value (a setting's text, a name) as one literal shell word: nothing in it is expanded, a leading
+// "~" included.
+[[nodiscard]] QString shellWord(const QString& value);
+
+// Whether `c` would act on a terminal or break a line rather than show: C0 and C1 controls, DEL, and the
+// line and paragraph separators.
+[[nodiscard]] bool isControlCharacter(QChar c);
+// `text` with every such character written out (\n, \t, \x1b, \u2028…), so that it is one harmless line.
+[[nodiscard]] QString escapeControls(const QString& text);
+
 // The command line as shown in a CMD log line: at most 100 UTF-16 units, then "…".
 [[nodiscard]] QString echoOf(const QString& commandLine);
 

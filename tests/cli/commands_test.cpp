@@ -1,6 +1,7 @@
 // `baylo <command>` end to end: the real program, no display, in a temporary HOME with its own Dock.
 
 #include "app/core/appcore.h"
+#include "app/presets/presetindex.h"
 #include "app/runner/log.h"
 #include "app/screens/models/homescreen.h"
 #include "app/storage/filelock.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <unistd.h>
 
 using namespace baylo;
 using namespace std::chrono_literals;
@@ -420,6 +422,51 @@ TEST_F(Commands, TheLogIsPrintedFollowedAndCleared)
     EXPECT_EQ(baylo({"log", "--clear"}).code, 0);
     EXPECT_EQ(readAll(home.logFile()), "");
     EXPECT_EQ(baylo({"log"}).out, "");
+}
+
+// What an older index or another program put in a name or the log reaches the terminal as text: one line
+// per preset, no control character for the terminal to act on.
+TEST_F(Commands, ListAndLogPrintControlsAsText)
+{
+    const QString name = QString("a\tb\nc\x1b[31m") + QChar(0x9b) + "2J";
+    QDir().mkpath(home.file(".baylo_presets"));
+    writeAll(home.file(".baylo_presets/index.json"),
+             encodeIndex({Preset("1700000000000", name, "2024-01-01T00:00:00.000", 3, Tweaks::object())}));
+    const ProgramRun list = baylo({"preset", "list"});
+    EXPECT_EQ(list.code, 0) << list.err.toStdString();
+    EXPECT_EQ(list.out, "1700000000000\t2024-01-01 00:00\t3 apps\ta\\tb\\nc\\x1b[31m\\x9b2J\n");
+
+    writeAll(home.logFile(), "[10:00:00.000] planted \x1b]0;title\x07 line\n");
+    const ProgramRun log = baylo({"log"});
+    EXPECT_EQ(log.code, 0);
+    EXPECT_EQ(log.out, "[10:00:00.000] planted \\x1b]0;title\\x07 line\n");
+}
+
+// With no private runtime folder (another user made /tmp/baylo-<uid> first) there is no lock to keep two
+// Baylos apart: a change to the Dock is refused rather than run unguarded.
+TEST_F(Commands, NoPrivateRuntimeFolderRefusesToChangeTheDock)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder away takes root";
+    QTemporaryDir tmp;
+    const QString taken = tmp.path() + "/baylo-" + QString::number(::geteuid());
+    ASSERT_TRUE(QDir().mkdir(taken));
+    ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
+    ASSERT_TRUE(home.write("tilesize", "-int", "48"));
+
+    QProcess process;
+    QProcessEnvironment env = environmentFor(home.path(), home.logFile(), runtime.path());
+    env.remove("XDG_RUNTIME_DIR");
+    env.insert("TMPDIR", tmp.path());
+    process.setProcessEnvironment(env);
+    process.start(BAYLO_PROGRAM, {"set", "size", "64"});
+    process.closeWriteChannel();
+    ASSERT_TRUE(eventually([&] { return process.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains("Cannot keep other Baylo programs from changing the Dock meanwhile")) << err.toStdString();
+    EXPECT_TRUE(err.contains("nothing was changed")) << err.toStdString();
+    EXPECT_EQ(home.read("tilesize"), "48");
 }
 
 TEST_F(Commands, HelpAndVersion)

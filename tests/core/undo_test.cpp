@@ -267,11 +267,57 @@ TEST_F(Undo, AHistoryChoiceGoesBackPastEveryLaterChangeAfterAsking)
     EXPECT_EQ(home.read("tilesize"), "70");
 
     dialogs.confirmAnswers = {true};
-    ASSERT_TRUE(await(history.chooseEntry(first)).ok());
+    const Outcome back = await(history.chooseEntry(first));
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.message, "Undone: Icon size 48 → 60") << "the change gone back before names the step";
+    EXPECT_EQ(journal().redo.last().label, "Icon size 48 → 60");
     EXPECT_EQ(home.read("tilesize"), std::nullopt);
     EXPECT_EQ(home.read("magnification"), std::nullopt);
     EXPECT_TRUE(journal().undo.isEmpty());
     ASSERT_TRUE(await(history.redo()).ok());
     EXPECT_EQ(home.read("tilesize"), "70");
     EXPECT_EQ(home.read("magnification"), "1");
+}
+
+// A journal whose entries name the journal itself: the next change sets it aside whole (kept, not obeyed)
+// and the history starts again, instead of removing the journal as a dropped redo snapshot.
+TEST_F(Undo, AJournalNamingItselfIsKeptAsideNotDeleted)
+{
+    ASSERT_TRUE(QDir().mkpath(historyFolder()));
+    const QByteArray hostile = R"({"undo":[{"time":"2026-01-01T10:00:00","label":"a","file":"journal.json"}],)"
+                               R"("redo":[{"time":"2026-01-01T10:00:00","label":"b","file":"journal.json"}]})";
+    QFile file(journalFile(historyFolder()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(hostile);
+    file.close();
+
+    ASSERT_TRUE(written(dock.writeSetting(dockKey(DockSetting::size), 60)));
+    const Journal now = journal();
+    ASSERT_EQ(now.undo.size(), 1);
+    EXPECT_EQ(now.undo.front().label, "Icon size 48 → 60");
+    const QStringList aside = QDir(historyFolder()).entryList({"journal.json.unreadable-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(historyFolder() + "/" + aside.front());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), hostile);
+}
+
+// Start-up moves aside what the journal does not name (a kill between an export and its journal entry),
+// never deleting it, and leaves every named snapshot in place.
+TEST_F(Undo, StartUpMovesOrphanedSnapshotsAside)
+{
+    ASSERT_TRUE(written(dock.writeSetting(dockKey(DockSetting::size), 60)));
+    const QString orphan = historyFolder() + "/" + newSnapshotName(historyFolder());
+    ASSERT_TRUE(test::bash("defaults export com.apple.dock " + orphan).ok());
+    const Journal kept = journal();
+
+    AppCore later;
+    await(later.history().tidy());
+    EXPECT_EQ(journal(), kept);
+    EXPECT_FALSE(QFileInfo::exists(orphan));
+    const QStringList aside = QDir(historyFolder()).entryList({"leftovers-*"}, QDir::Dirs);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(historyFolder() + "/" + aside.front() + "/" + QFileInfo(orphan).fileName()));
+    EXPECT_TRUE(QFileInfo::exists(historyFolder() + "/" + kept.undo.front().file));
+    EXPECT_EQ(later.history().undoLabel(), "Icon size 48 → 60");
 }

@@ -132,6 +132,8 @@ TEST(DockKeys, WriterArgumentTexts)
         // Only the three choices are offered; anything else must not reach the shell as code.
         {"pos", QStringLiteral("left; touch pwned"), "orientation -string 'left; touch pwned'"},
         {"eff", QStringLiteral("$(reboot)"), "mineffect -string '$(reboot)'"},
+        {"pos", QStringLiteral("~/left"), "orientation -string '~/left'"},
+        {"eff", QStringLiteral("~root"), "mineffect -string '~root'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(writeArgs(writtenUnder(c.tag), c.value), QString::fromLatin1(c.args)) << c.tag;

@@ -317,6 +317,42 @@ TEST(Defaults, ImportOfBadInputFailsAndKeepsTheDomain)
     }
 }
 
+// Dates come in through an import only; they read back, travel through an export, and one that is not a
+// number is refused by both tools alike instead of ending the tool.
+TEST(Defaults, DatesImportAndTravelAndADamagedOneIsRefused)
+{
+    TempHome home;
+    writeBytes(home.file("dated.plist"), "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>when</key>"
+                                         "<date>2020-01-01T00:00:00Z</date><key>tilesize</key><integer>40</integer>"
+                                         "</dict></plist>");
+    const BashRun imported = bash("defaults import com.apple.dock ~/dated.plist");
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_EQ(bash("defaults read com.apple.dock when").out, "2020-01-01 00:00:00 +0000\n");
+    ASSERT_EQ(bash("defaults export com.apple.dock ~/again.plist && defaults delete com.apple.dock && "
+                   "defaults import com.apple.dock ~/again.plist")
+                  .exitCode,
+              0);
+    EXPECT_EQ(bash("defaults read com.apple.dock when").out, "2020-01-01 00:00:00 +0000\n");
+    EXPECT_EQ(bash("defaults read com.apple.dock tilesize").out, "40\n");
+
+    // {"when": <date NaN>} in the binary form, written out by hand.
+    QByteArray nan("bplist00", 8);
+    nan += QByteArray::fromHex("d10102"
+                               "5177"
+                               "337ff8000000000000"
+                               "080b0d");
+    nan += QByteArray(6, '\0') + QByteArray::fromHex("0101") + QByteArray::fromHex("0000000000000003") +
+           QByteArray::fromHex("0000000000000000") + QByteArray::fromHex("0000000000000016");
+    writeBytes(home.file("nan.plist"), nan);
+    const QByteArray before = bytesOf(home.file(dockFile));
+    const BashRun lint = bash("plutil -lint ~/nan.plist");
+    EXPECT_EQ(lint.exitCode, 1) << lint.out.toStdString();
+    const BashRun refused = bash("defaults import com.apple.dock ~/nan.plist");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.startsWith("defaults: could not import")) << refused.err.toStdString();
+    EXPECT_EQ(bytesOf(home.file(dockFile)), before);
+}
+
 TEST(Defaults, ConcurrentWritersLoseNoChange)
 {
     TempHome home;

@@ -4,11 +4,14 @@
 //   saved ID        the save's record is in the index
 //   deleting ID     a delete of ID starts (ID may or may not survive it)
 //   deleted ID      the delete is done
-// Usage: fault_driver SEED
+// With "history" after the seed it takes changes back and brings them again instead, and says
+//   stepped         an undo or redo finished
+// Usage: fault_driver SEED [history]
 #include "app/core/appcore.h"
 #include "app/presets/editpresetmodel.h"
 #include "app/runner/log.h"
 #include "tests/support/async.h"
+#include "tests/support/fakepreferences.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QCoreApplication>
@@ -30,8 +33,8 @@ void say(const char* what, const QString& id)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: fault_driver SEED\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: fault_driver SEED [history]\n");
         return 2;
     }
     // The log where the test keeps it, away from the user's.
@@ -41,6 +44,16 @@ int main(int argc, char** argv)
     baylo::test::ScriptedDialogs dialogs;
     baylo::AppCore core;
     core.setDialogs(&dialogs);
+    if (argc == 3) {
+        // An undo stores the mode it brings back, as the window does.
+        const baylo::test::ScopedPreferences prefs;
+        for (;;) {
+            const bool back = random() % 2 == 0;
+            auto stepped = back ? core.history().undo() : core.history().redo();
+            if (baylo::test::await(std::move(stepped), std::chrono::seconds(30)).ok())
+                say("stepped", back ? QStringLiteral("undo") : QStringLiteral("redo"));
+        }
+    }
     baylo::PresetLibrary& library = core.presets();
     baylo::test::await(library.loadList());
 

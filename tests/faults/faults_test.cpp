@@ -2,6 +2,7 @@
 // that was saved stays listed and every listed preset keeps a whole file. Each test prints its figures.
 
 #include "app/core/appcore.h"
+#include "app/history/journal.h"
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
@@ -151,6 +152,121 @@ TEST(Faults, KilledAtAnyMomentNoSavedPresetIsLost)
     RecordProperty("saves", saves);
     RecordProperty("lost", lost);
     EXPECT_GT(saves, 20) << "too few saves finished to say much";
+}
+
+// Undo and redo killed at any moment: the Dock, the journal and the snapshot files agree after the next
+// start-up, no entry is lost, nothing is orphaned, and no Dock is left stopped.
+TEST(Faults, KilledDuringUndoTheHistoryAndTheDockStayTogether)
+{
+    constexpr int kKills = 30;
+    constexpr int kChanges = 6;
+    const unsigned seed = test::faultSeed();
+    std::mt19937 random(seed);
+    DockSimHome home;
+    test::ScopedPreferences prefs;
+    // The icon size after each change: the undo list's length says which one the Dock must have.
+    const QStringList sizes{"30", "40", "50", "60", "70", "80", "90"};
+    ASSERT_TRUE(home.write("tilesize", "-int", sizes[0]));
+    Preset kept;
+    {
+        test::ScriptedDialogs dialogs;
+        AppCore core;
+        core.setDialogs(&dialogs);
+        await(core.dock().sync());
+        dialogs.names = {QString("Kept")};
+        ASSERT_TRUE(await(core.presets().save()).ok());
+        kept = core.presets().presets().front();
+        for (int i = 1; i <= kChanges; ++i) {
+            const qint64 before = home.dockPid();
+            ASSERT_TRUE(await(core.dock().writeSetting(dockKey(DockSetting::size), sizes[i].toInt())).ok());
+            home.waitForNewDock(before);
+        }
+        ASSERT_EQ(readJournal(historyFolder()).undo.size(), kChanges);
+    }
+
+    int steps = 0;
+    int lostEntries = 0;
+    int disagreements = 0;
+    int orphans = 0;
+    int frozen = 0;
+    int presetsLost = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        QProcess driver;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BAYLO_LOG_FILE"), home.file("baylo.log"));
+        driver.setProcessEnvironment(env);
+        driver.setChildProcessModifier([] { ::setpgid(0, 0); });
+        driver.start(QStringLiteral(BAYLO_FAULT_DRIVER), {QString::number(random()), QStringLiteral("history")});
+        ASSERT_TRUE(driver.waitForStarted());
+        QElapsedTimer running;
+        running.start();
+        const int lifetime = 200 + int(random() % 6000);
+        while (running.elapsed() < lifetime && driver.state() == QProcess::Running)
+            driver.waitForReadyRead(int(std::max<qint64>(1, lifetime - running.elapsed())));
+        ASSERT_EQ(driver.state(), QProcess::Running)
+            << "the driver ended by itself: " << driver.readAllStandardError().toStdString();
+        ::kill(-pid_t(driver.processId()), SIGKILL);
+        driver.waitForFinished();
+        steps += int(driver.readAllStandardOutput().count("stepped"));
+
+        // An export it started runs on in a group of its own and finishes its file; the next start-up comes
+        // after it. An import left running is the start-up's own to wait for.
+        QElapsedTimer strays;
+        strays.start();
+        while (QProcess::execute(QStringLiteral("pgrep"),
+                                 {QStringLiteral("-f"), historyFolder() + "/.*\\.export\\.tmp"}) == 0 &&
+               strays.elapsed() < 30000)
+            QThread::msleep(50);
+        // The next start-up settles whatever the kill left, waiting for an import that runs on by itself.
+        {
+            AppCore next;
+            await(next.history().tidy(), std::chrono::seconds(90));
+        }
+        const qint64 dock = home.waitForDock();
+        if (dock == 0 || DockSimHome::processState(dock) == 'T') {
+            ADD_FAILURE() << "the Dock was left stopped (kill " << kill << ")";
+            ++frozen;
+            (void)bash("pkill -CONT -x Dock; true");
+        }
+        Journal journal;
+        try {
+            journal = readJournal(historyFolder());
+        } catch (const std::exception& e) {
+            FAIL() << "the journal cannot be read after kill " << kill << ": " << e.what();
+        }
+        EXPECT_FALSE(journal.pending.has_value()) << "kill " << kill;
+        const int entries = int(journal.undo.size() + journal.redo.size());
+        if (entries != kChanges) {
+            ADD_FAILURE() << entries << " history entries after kill " << kill;
+            lostEntries += std::max(0, kChanges - entries);
+        }
+        for (const QList<HistoryEntry>* list : {&journal.undo, &journal.redo})
+            for (const HistoryEntry& e : *list)
+                if (!bash("plutil -lint " + shellQuote(historyFolder() + "/" + e.file) + " >/dev/null").ok()) {
+                    ADD_FAILURE() << e.file.toStdString() << " is named but not whole (kill " << kill << ")";
+                    ++lostEntries;
+                }
+        const QStringList left = historyLeftovers(historyFolder(), journal);
+        orphans += int(left.size());
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString() << " (kill " << kill << ")";
+        const QString expected = sizes.value(int(journal.undo.size()));
+        if (home.read("tilesize") != expected) {
+            ADD_FAILURE() << "the Dock has size " << home.read("tilesize").value_or("none").toStdString()
+                          << " where the journal says " << expected.toStdString() << " (kill " << kill << ")";
+            ++disagreements;
+        }
+        const QList<Preset> presets = indexNow();
+        if (std::none_of(presets.begin(), presets.end(), [&](const Preset& p) { return p.id() == kept.id(); }) ||
+            presetsWithoutAWholeFile(presets) > 0)
+            ++presetsLost;
+    }
+    std::printf("killed %d times during undo and redo; %d steps finished; presets lost: %d; history entries lost: "
+                "%d; Dock and journal apart: %d; files orphaned: %d; Docks left stopped: %d\n",
+                kKills, steps, presetsLost, lostEntries, disagreements, orphans, frozen);
+    RecordProperty("kills", kKills);
+    RecordProperty("steps", steps);
+    EXPECT_EQ(presetsLost, 0);
+    EXPECT_GT(steps, 0) << "no step finished: the kills say nothing";
 }
 
 namespace {

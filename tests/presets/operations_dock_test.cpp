@@ -147,22 +147,28 @@ TEST(SavePresetOnDock, MinimalModeStoresMinimalAndAFileWithoutTheFlag)
 
 // The name is the user's and stays as typed; only its line in the log shows the newline escaped, so it
 // cannot pass for an entry of its own when the log is read back.
-TEST(SavePresetOnDock, ANameWithANewlineIsKeptAsTypedAndLoggedOnOneLine)
+// A name with a newline is refused before anything runs; one an older index still holds is logged on one line.
+TEST(SavePresetOnDock, ANameWithANewlineIsRefusedAndAnOlderOneLoggedOnOneLine)
 {
     Rig rig;
     const QString name = "Work\n[09:00:00.000]   ✅ forged";
     rig.dialogs.names = {name};
 
-    await(rig.presets.save());
+    const Outcome refused = await(rig.presets.save());
+    EXPECT_TRUE(refused.failed());
+    EXPECT_TRUE(rig.presets.presets().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(presetIndexFile()));
+    EXPECT_FALSE(logMessages().join('\n').contains("p-exp")) << "nothing was exported";
 
-    ASSERT_EQ(rig.presets.presets().size(), 1);
-    EXPECT_EQ(rig.presets.presets().front().name(), name);
-    ASSERT_EQ(decodeIndex(readAll(presetIndexFile())).size(), 1);
-    EXPECT_EQ(decodeIndex(readAll(presetIndexFile())).front().name(), name);
+    const Preset older("1", name, "2024-01-01T00:00:00.000", 3, Tweaks::object());
+    rig.presets.setPresets({older});
+    ActivityLog::resetMemory();
+    rig.dialogs.confirmAnswers = {true};
+    await(rig.presets.remove(older));
     const QStringList log = logMessages();
     ASSERT_FALSE(log.isEmpty());
-    EXPECT_EQ(log.front(), "════ SAVE: Work\\n[09:00:00.000]   ✅ forged ════");
-    EXPECT_EQ(readAll(rig.home.logFile()).count('\n'), ActivityLog::lines().size());
+    EXPECT_EQ(log.front(), "════ DELETE: Work\\n[09:00:00.000]   ✅ forged ════");
+    EXPECT_FALSE(readAll(rig.home.logFile()).contains("\n[09:00:00.000]   ✅ forged")) << "no forged line in the file";
 }
 
 TEST(SavePresetOnDock, AFailedExportLeavesNoFileAndNoRecord)

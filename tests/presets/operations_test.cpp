@@ -81,12 +81,7 @@ TEST(LoadPresets, NewestFirstWhateverTheFileOrder)
 
 TEST(LoadPresets, AnUnreadableIndexEmptiesTheListAndIsKeptAside)
 {
-    const QByteArray bad[] = {
-        "not json",
-        "{\"id\":\"1\"}",
-        "[{\"id\":\"1\",\"name\":\"a\",\"date\":\"d\",\"appCount\":1}]",
-        "[{\"id\":\"1\",\"name\":\"a\",\"date\":\"d\",\"appCount\":\"1\",\"tweaks\":{}}]",
-    };
+    const QByteArray bad[] = {"not json", "{\"id\":\"1\"}", "[{\"id\":\"1\"},"};
     for (const QByteArray& bytes : bad) {
         test::TempHome home;
         writeAll(presetIndexFile(), bytes);
@@ -111,6 +106,114 @@ TEST(LoadPresets, AnUnreadableIndexEmptiesTheListAndIsKeptAside)
         EXPECT_EQ(QDir(presetFolder()).entryList({"index.json.unreadable-*"}, QDir::Files).size(), 1);
         EXPECT_EQ(ActivityLog::lines().size(), 2);
     }
+}
+
+// A record that describes no preset costs itself only: the others stay listed, and the first write keeps it
+// in a file of its own rather than drop it.
+TEST(LoadPresets, OneBadRecordAmongAThousandIsKeptAsideAlone)
+{
+    test::TempHome home;
+    QList<Preset> good;
+    for (int i = 0; i < 1000; ++i)
+        good.append(preset(QString::number(1000 + i), QStringLiteral("p%1").arg(i),
+                           QStringLiteral("2024-01-01T00:00:%1.000").arg(i % 60, 2, 10, QLatin1Char('0'))));
+    sortNewestFirst(good);
+    const QByteArray bad = R"({"id":"7","name":"bad","date":"d","appCount":"1","tweaks":{}})";
+    QByteArray bytes = encodeIndex(good);
+    bytes.insert(bytes.indexOf("},{") + 2, bad + ',');
+    writeAll(presetIndexFile(), bytes);
+
+    Library lib;
+    await(lib.presets.loadList());
+    EXPECT_EQ(lib.presets.presets().size(), 1000);
+    ASSERT_EQ(logMessages().size(), 1);
+    EXPECT_TRUE(logMessages().front().startsWith("  ⚠️  load: 1 unreadable preset records"))
+        << logMessages().front().toStdString();
+    EXPECT_EQ(readAll(presetIndexFile()), bytes);
+
+    lib.presets.setPresets(lib.presets.presets().mid(1));
+    ASSERT_TRUE(await(lib.presets.writeIndex()));
+    const QStringList aside = QDir(presetFolder()).entryList({"index.json.rejected-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(decodeIndexRecords(readAll(presetFolder() + "/" + aside.front())).rejected,
+              nlohmann::ordered_json::array({nlohmann::ordered_json::parse(bad.toStdString())}));
+    EXPECT_EQ(logMessages().last(),
+              "  ⚠️  idx: 1 unreadable preset records were kept in " + presetFolder() + "/" + aside.front());
+    EXPECT_EQ(decodeIndex(readAll(presetIndexFile())).size(), 999);
+}
+
+// An index the next read would refuse as too large is never written: the change fails instead.
+TEST(SaveIdx, AChangePastTheIndexLimitIsRefusedAndTheIndexStays)
+{
+    test::TempHome home;
+    Library lib;
+    lib.presets.setPresets({preset("1", "a", "2024-01-01T00:00:00.000")});
+    ASSERT_TRUE(await(lib.presets.writeIndex()));
+    const QByteArray before = readAll(presetIndexFile());
+    const std::string big(std::size_t(kMaxIndexBytes), 'x');
+    const Preset huge("2", "huge", "2024-01-02T00:00:00.000", 1, nlohmann::ordered_json{{"note", big}});
+    auto grow = lib.presets.updateIndex([&](QList<Preset>& presets) { presets.prepend(huge); });
+    EXPECT_FALSE(await(std::move(grow)));
+    EXPECT_EQ(readAll(presetIndexFile()), before);
+    EXPECT_EQ(lib.presets.presets().size(), 1);
+    EXPECT_EQ(logMessages().last(), "  ❌ idx: the preset list would be larger than 2 MiB");
+}
+
+// Every way a name comes in keeps one rule; what it refuses leaves the index, the files and the Dock alone.
+TEST(PresetNames, SaveRenameAndEditRefuseWhatIsNoOneLineName)
+{
+    const struct {
+        const char* what;
+        QString name;
+        const char* message;
+    } cases[] = {
+        {"tab", "Work\tday", "A preset name must be one line without tabs or other control characters"},
+        {"newline", "Work\n[09:00:00.000]   ✅ forged",
+         "A preset name must be one line without tabs or other control characters"},
+        {"escape", "\x1b[31mred", "A preset name must be one line without tabs or other control characters"},
+        {"C1 control", QString("a") + QChar(0x9b) + "2J",
+         "A preset name must be one line without tabs or other control characters"},
+        {"line separator", QString("a") + QChar(0x2028) + "b",
+         "A preset name must be one line without tabs or other control characters"},
+        {"10,000 characters", QString(10000, QLatin1Char('n')), "A preset name can have at most 200 characters"},
+        {"201 characters", QString(201, QLatin1Char('n')), "A preset name can have at most 200 characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempHome home;
+        test::ScriptedDialogs dialogs;
+        Library lib;
+        lib.presets.setDialogs(&dialogs);
+        const Preset p = preset("1", "Work", "2024-01-01T00:00:00.000");
+        lib.presets.setPresets({p});
+        ASSERT_TRUE(await(lib.presets.writeIndex()));
+        const QByteArray index = readAll(presetIndexFile());
+        ActivityLog::resetMemory();
+
+        dialogs.names = {c.name};
+        const Outcome saved = await(lib.presets.save());
+        const Outcome renamed = await(lib.presets.rename(p, c.name));
+        dialogs.edits = {[&](EditPresetModel& m) {
+            m.setName(c.name);
+            return true;
+        }};
+        const Outcome edited = await(lib.presets.edit(p));
+        for (const Outcome& o : {saved, renamed, edited}) {
+            EXPECT_TRUE(o.failed());
+            EXPECT_EQ(o.message, c.message);
+        }
+        EXPECT_EQ(readAll(presetIndexFile()), index);
+        EXPECT_EQ(QDir(presetFolder()).entryList(QDir::Files), QStringList{"index.json"});
+        EXPECT_EQ(logMessages(),
+                  (QStringList{QStringLiteral("  ❌ save: ") + c.message, QStringLiteral("  ❌ rename: ") + c.message,
+                               QStringLiteral("  ❌ edit: ") + c.message}));
+    }
+    // The longest name allowed goes through.
+    test::TempHome home;
+    Library lib;
+    const Preset p = preset("1", "Work", "2024-01-01T00:00:00.000");
+    lib.presets.setPresets({p});
+    EXPECT_TRUE(await(lib.presets.rename(p, QString(200, QLatin1Char('n')))).ok());
 }
 
 TEST(SaveIdx, CreatesTheFolderAndWritesTheList)

@@ -3,8 +3,11 @@
 #include "app/dock/tweaks.h"
 #include "app/presets/presetindex.h"
 #include "app/presets/transfer.h"
+#include "app/storage/text.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace baylo;
 
@@ -63,8 +66,18 @@ TEST(PresetFile, DamagedOrHostileFilesAreRefusedWithTheReason)
         {"no name", fileWith("name", nullptr), "\"name\" is missing"},
         {"a blank name", fileWith("name", "   "), "empty"},
         {"a name of two lines", fileWith("name", "a\nb"), "control"},
-        {"a path for a name", fileWith("name", std::string(300, '/')), "longer"},
+        {"a path for a name", fileWith("name", std::string(300, '/')), "at most 200"},
+        {"a name with an escape", fileWith("name", "a\x1b[2Jb"), "control"},
         {"a date that is not one", fileWith("date", "../../etc"), "date"},
+        {"a date ending in a line break", fileWith("date", "2026-12-01T10:20:30.123\n"), "date"},
+        {"a date in month 13", fileWith("date", "2026-13-01T10:20:30.123"), "date"},
+        // The values a setting takes in the window, from the settings table's ranges and choices.
+        {"a negative size", fileWith("tweaks", Tweaks::parse(R"({"size":-5})")),
+         "size must be a number from 16 to 128"},
+        {"a size past the slider", fileWith("tweaks", Tweaks::parse(R"({"size":500})")), "size"},
+        {"a delay past the slider", fileWith("tweaks", Tweaks::parse(R"({"ahDelay":2.5})")), "ahDelay"},
+        {"a position the Dock lacks", fileWith("tweaks", Tweaks::parse(R"({"pos":"top"})")), "pos must be one of"},
+        {"an effect that is a path", fileWith("tweaks", Tweaks::parse(R"({"effect":"~/x"})")), "effect"},
         {"a negative app count", fileWith("appCount", -1), "appCount"},
         {"tweaks of the wrong kind", fileWith("tweaks", Tweaks::parse(R"({"size":"big"})")), "size"},
         {"an unknown mode", fileWith("tweaks", Tweaks::parse(R"({"mode":"tiny"})")), "mode"},
@@ -141,4 +154,21 @@ TEST(PresetProfile, OnePayloadForTheDocksDomainWithTypedValues)
     EXPECT_EQ(xml.count("<key>PayloadUUID</key>"), 2);
     EXPECT_FALSE(xml.contains("0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3</string>\n            <key>PayloadDisplayName"))
         << "the payload has a UUID of its own";
+}
+
+// A name or date an older index holds may carry control characters, which XML 1.0 cannot hold and a script
+// comment must not break on: both forms write them out as text, so the profile stays a valid property list.
+TEST(PresetProfile, ControlCharactersInAnOlderNameOrDateAreWrittenAsText)
+{
+    const Preset older("1", QString("Work\tday\x1b[2J") + QChar(0x9b), "2026-12-01T10:20:30.123\n", 9,
+                       studio().tweaks());
+    for (const QByteArray& bytes :
+         {presetProfile(older, "0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3"), presetScript(older)}) {
+        const QString text = QString::fromUtf8(bytes);
+        EXPECT_TRUE(text.contains(R"(Work\tday\x1b[2J\x9b)")) << text.toStdString();
+        EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](QChar c) { return c != u'\n' && isControlCharacter(c); }))
+            << text.toStdString();
+    }
+    EXPECT_EQ(QString::fromUtf8(presetScript(older)).count('\n'),
+              QString::fromUtf8(presetScript(studio())).count('\n'));
 }

@@ -111,4 +111,8 @@ TEST(LoadCommands, PathsAndTextsStayOneArgument)
     const QStringList commands = writesOf(t);
     EXPECT_EQ(commands.at(7), "defaults write com.apple.dock mineffect -string 'genie; touch pwned'");
     EXPECT_EQ(commands.at(8), "defaults write com.apple.dock orientation -string 'it'\\''s'");
+
+    // A leading "~/" is part of the value, not a home folder for the shell to expand.
+    const QStringList tilde = writesOf(Tweaks::parse(R"({"effect":"~/x"})"));
+    EXPECT_EQ(tilde.at(7), "defaults write com.apple.dock mineffect -string '~/x'");
 }

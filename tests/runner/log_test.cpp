@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
 
@@ -133,6 +134,8 @@ TEST(Log, ControlCharactersAreWrittenEscapedSoOneWriteIsOneLine)
         {"a\n[12:00:00.000]   ✅ forged", R"(a\n[12:00:00.000]   ✅ forged)"},
         {"out | \"a\r\nb\tc\" |", R"(out | "a\r\nb\tc" |)"},
         {"\x1b[2Jbell\x07 del\x7f nul\x01", R"(\x1b[2Jbell\x07 del\x7f nul\x01)"},
+        // C1 controls (a terminal takes U+009B as CSI) and the Unicode line breaks.
+        {"csi\u009b2J nel\u0085 ls\u2028 ps\u2029", R"(csi\x9b2J nel\x85 ls\u2028 ps\u2029)"},
         {"  📊 [bk]=0 — ∅ ⚠️  back\\slash", "  📊 [bk]=0 — ∅ ⚠️  back\\slash"},
     };
     test::TempHome home;
@@ -238,12 +241,9 @@ TEST(Log, OnlyAPrivateRegularFileOfOursIsUsed)
         {"fifo", "it is not a regular file"},
         {"hard link", "it has more than one name"},
         {"symbolic link", "it is a symbolic link"},
-        {"another user's", "it belongs to another user"},
     };
     for (const auto& c : cases) {
         const std::string_view kind = c.name;
-        if (kind == "another user's" && ::geteuid() != 0)
-            continue; // giving a file away takes root
         test::TempHome home;
         const QByteArray log = QFile::encodeName(home.logFile());
         const QString victim = home.file("notes.txt");
@@ -252,11 +252,8 @@ TEST(Log, OnlyAPrivateRegularFileOfOursIsUsed)
             ASSERT_EQ(::mkfifo(log.constData(), 0600), 0);
         } else if (kind == "hard link") {
             ASSERT_EQ(::link(QFile::encodeName(victim).constData(), log.constData()), 0);
-        } else if (kind == "symbolic link") {
-            ASSERT_TRUE(QFile::link(victim, home.logFile()));
         } else {
-            test::writeAll(home.logFile(), "precious\n");
-            ASSERT_EQ(::chown(log.constData(), 65534, 65534), 0);
+            ASSERT_TRUE(QFile::link(victim, home.logFile()));
         }
 
         CapturedStderr err;
@@ -277,10 +274,67 @@ TEST(Log, OnlyAPrivateRegularFileOfOursIsUsed)
         await(ActivityLog::write("three"));
         EXPECT_EQ(messages(), QStringList{"three"}) << c.name;
         EXPECT_EQ(test::readAll(victim), "precious\n") << c.name;
-        if (kind == "another user's") {
-            EXPECT_EQ(test::readAll(home.logFile()), "precious\n");
-        }
     }
+}
+
+namespace {
+
+// Sets (or with an empty value, removes) an environment variable while it lives.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        value.isEmpty() ? qunsetenv(name) : qputenv(name, value);
+    }
+    ~ScopedEnv() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
+
+// Another user who creates the shared log file first must not take everyone else's log: it moves to a path
+// of this user's own, once, and the other user's file is neither written nor read.
+TEST(Log, AnotherUsersFileMovesTheLogToOneOfOurOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file away takes root";
+    test::TempHome home;
+    QTemporaryDir own;
+    ASSERT_TRUE(QFile::setPermissions(own.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const ScopedEnv tmp("TMPDIR", QFile::encodeName(own.path()));
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", QByteArray());
+    const QByteArray planted = "[10:00:00.000] \x1b]0;owned\x07 theirs\n";
+    test::writeAll(home.logFile(), planted);
+    ASSERT_EQ(::chown(QFile::encodeName(home.logFile()).constData(), 65534, 65534), 0);
+
+    CapturedStderr err;
+    await(ActivityLog::load());
+    await(ActivityLog::write("one"));
+    await(ActivityLog::write("two"));
+    const QString moved = own.path() + "/baylo.log";
+    const QString notice = home.logFile() + " belongs to another user; the log is kept in " + moved;
+    EXPECT_EQ(messages(), (QStringList{"  ⚠️  log: " + notice, "one", "two"}));
+    EXPECT_EQ(err.text(), "baylo: " + notice + "\n") << "said once";
+    EXPECT_EQ(ActivityLog::filePath(), moved);
+    EXPECT_EQ(test::readAll(home.logFile()), planted);
+    const QStringList written = QString::fromUtf8(test::readAll(moved)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_TRUE(written[1].endsWith("] two"));
+
+    // The next program of this user finds its lines there again.
+    ActivityLog::resetMemory();
+    ActivityLog::setFilePath(home.logFile());
+    await(ActivityLog::load());
+    EXPECT_EQ(messages().mid(1), (QStringList{"one", "two"}));
 }
 
 // A file-size limit must not end Baylo (SIGXFSZ); the write fails and the log goes on in memory.

@@ -473,6 +473,36 @@ TEST_F(Accessibility, TheRestOfTheWindowAnswersItsActions)
     EXPECT_TRUE(ScreenFixture::waitUntil([&] { return home.state().value("staticOnly").toBool(); }));
 }
 
+// While a modal dialog is open only its own controls act: the page behind it answers a screen reader's
+// actions with nothing, as it answers the pointer, and works again once the dialog is gone.
+TEST_F(Accessibility, AnOpenDialogHoldsThePageBehindIt)
+{
+    perform(item("resetButton"), kPress);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.screen()->dialogs()->confirmOpen(); }));
+    ScreenFixture::settle();
+    const bool dark = f.screen()->dark();
+    perform(item("recentsSwitch"), kToggle);
+    perform(item("magnificationSwitch"), kPress);
+    perform(item("position_left"), kPress);
+    perform(item("minimalTab"), kPress);
+    perform(item("spacerRow"), kPress);
+    perform(item("schemeToggle"), kPress);
+    perform(item("savePresetButton"), kPress);
+    perform(item("iconSizeSlider"), kIncrease);
+    accessible(item("iconSizeSlider"))->valueInterface()->setCurrentValue(100.0);
+    ScreenFixture::settle(std::chrono::milliseconds(SliderInput::kQuietTime + 200));
+    EXPECT_EQ(commandCount(), 0) << ActivityLog::lines().join('\n').toStdString();
+    EXPECT_EQ(f.screen()->dark(), dark);
+    EXPECT_FALSE(shown("presetNameField"));
+    EXPECT_TRUE(f.screen()->dialogs()->confirmOpen());
+    EXPECT_EQ(item("iconSizeSlider")->property("value").toDouble(), dock()->settings().size);
+
+    perform(f.find("confirmCancel"), kPress);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !f.screen()->dialogs()->confirmOpen(); }));
+    perform(item("schemeToggle"), kPress);
+    EXPECT_EQ(f.screen()->dark(), !dark) << "the page acts again once the dialog is gone";
+}
+
 // A preset saved by name, edited and deleted through the actions of the page and both dialogs, the
 // name through the field's editable text. Tab reaches every control of each dialog; typing goes to
 // the field that has the focus, and Escape answers the name dialog with nothing.

@@ -1,4 +1,5 @@
 #include "app/screens/models/sliderinput.h"
+#include "app/screens/models/modalscope.h"
 
 #include <QKeyEvent>
 #include <QQuickItem>
@@ -57,7 +58,7 @@ bool SliderInput::pressed() const { return m_slider && m_slider->property("press
 
 void SliderInput::step(int steps)
 {
-    if (!m_slider || !m_slider->isEnabled() || steps == 0)
+    if (!m_slider || !m_slider->isEnabled() || !ModalScope::permits(m_slider) || steps == 0)
         return;
     const double from = m_slider->property("from").toDouble();
     const double to = m_slider->property("to").toDouble();
@@ -72,7 +73,7 @@ void SliderInput::step(int steps)
 
 void SliderInput::stepToEnd(bool upper)
 {
-    if (!m_slider || !m_slider->isEnabled())
+    if (!m_slider || !m_slider->isEnabled() || !ModalScope::permits(m_slider))
         return;
     moveTo(m_slider->property(upper ? "to" : "from").toDouble());
 }
@@ -146,6 +147,11 @@ void SliderInput::checkValue()
         return;
     if (afterCommit) {
         // The row refused the write and the state kept its value: show that, not the refused one.
+        show(m_source);
+        return;
+    }
+    // Behind an open dialog it takes no change: it shows the state's value again.
+    if (!ModalScope::permits(m_slider)) {
         show(m_source);
         return;
     }

@@ -8,7 +8,13 @@ namespace baylo {
 
 ToastModel::ToastModel(QObject* parent)
     : QObject(parent)
+    , m_clear(new QTimer(this))
 {
+    m_clear->setSingleShot(true);
+    // Never early: a coarse timer may fire up to 5 % before its time.
+    m_clear->setTimerType(Qt::PreciseTimer);
+    m_clear->setInterval(kDuration);
+    connect(m_clear, &QTimer::timeout, this, [this] { assign(QString(), m_error, QString()); });
 }
 
 void ToastModel::show(const QString& message, bool error) { present(message, error, QString()); }
@@ -16,9 +22,7 @@ void ToastModel::show(const QString& message, bool error) { present(message, err
 void ToastModel::present(const QString& message, bool error, const QString& action)
 {
     assign(message, error, action);
-    // Each toast schedules its own clear, which empties whatever is shown by then. The timer is bound
-    // to this object, so it dies with it.
-    QTimer::singleShot(kDuration, this, [this] { assign(QString(), m_error, QString()); });
+    m_clear->start();
 }
 
 void ToastModel::show(const Outcome& outcome)
@@ -30,7 +34,11 @@ void ToastModel::show(const Outcome& outcome)
     present(outcome.message, outcome.failed(), undoable ? QStringLiteral("Undo") : QString());
 }
 
-void ToastModel::clear() { assign(QString(), m_error, QString()); }
+void ToastModel::clear()
+{
+    m_clear->stop();
+    assign(QString(), m_error, QString());
+}
 
 // Both fields change before either signal, so a listener never sees a message with the last one's colour.
 void ToastModel::assign(const QString& message, bool error, const QString& action)

@@ -4,14 +4,15 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 
 namespace baylo {
 
-// The toast under the window's header: what the last operation said. Each toast clears itself 4 s later
-// (whatever is shown by then); an error toast is drawn red; a change that left an undo snapshot offers "Undo".
+// The toast under the window's header: what the last operation said. Each toast is shown its full 4 s: a
+// new one starts the time again; an error toast is drawn red; a change that left an undo snapshot offers "Undo".
 class ToastModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -30,7 +31,7 @@ public:
     [[nodiscard]] bool error() const { return m_error; }
     [[nodiscard]] QString action() const { return m_action; }
 
-    // Shows `message` until a timer 4 s from now clears it (whatever is shown then).
+    // Shows `message` for 4 s from now, replacing whatever was shown.
     void show(const QString& message, bool error = false);
     // What an operation said: nothing when it has no message; an error toast when it failed; "Undo" when it left
     // a snapshot.
@@ -47,6 +48,8 @@ private:
     void present(const QString& message, bool error, const QString& action);
     void assign(const QString& message, bool error, const QString& action);
 
+    // One clear for whatever is shown: an earlier toast's time never cuts a later one short.
+    QTimer* m_clear;
     QString m_message;
     bool m_error = false;
     QString m_action;

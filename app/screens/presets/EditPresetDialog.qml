@@ -50,6 +50,10 @@ Popup {
     }
     onClosed: finish(false)
 
+    // Only its own controls take accessibility actions while it is open; the page behind holds still.
+    onVisibleChanged: visible ? ModalScope.opened(contentItem) : ModalScope.closed(contentItem)
+    Component.onDestruction: ModalScope.closed(contentItem)
+
     T.Overlay.modal: Rectangle { color: "#66000000" }
 
     background: Rectangle {
@@ -75,7 +79,7 @@ Popup {
         border.width: look.borderWidth
         Accessible.role: Accessible.Button
         Accessible.name: label
-        Accessible.onPressAction: boxButton.activated()
+        Accessible.onPressAction: if (ModalScope.allows(boxButton)) boxButton.activated()
         activeFocusOnTab: true
         Keys.onPressed: (event) => {
             if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {

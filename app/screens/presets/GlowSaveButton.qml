@@ -13,7 +13,7 @@ Item {
     implicitHeight: 48
     Accessible.role: Accessible.Button
     Accessible.name: label.text
-    Accessible.onPressAction: button.activate()
+    Accessible.onPressAction: if (ModalScope.allows(button)) button.activate()
     activeFocusOnTab: true
     Keys.onPressed: (event) => {
         if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {

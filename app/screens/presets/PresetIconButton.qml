@@ -12,7 +12,7 @@ Item {
     width: 30
     height: 30
     Accessible.role: Accessible.Button
-    Accessible.onPressAction: button.activate()
+    Accessible.onPressAction: if (ModalScope.allows(button)) button.activate()
     activeFocusOnTab: true
     Keys.onPressed: (event) => {
         if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {

@@ -81,7 +81,7 @@ Item {
         border.width: row.pill.borderWidth
         Accessible.role: Accessible.Button
         Accessible.name: "Load " + row.preset.name
-        Accessible.onPressAction: activate()
+        Accessible.onPressAction: if (ModalScope.allows(loadPill)) activate()
         activeFocusOnTab: true
         Keys.onPressed: (event) => {
             if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {

@@ -35,7 +35,7 @@ Column {
             activeFocusOnTab: true
             Accessible.role: Accessible.Button
             Accessible.name: "Import a preset"
-            Accessible.onPressAction: importLink.activate()
+            Accessible.onPressAction: if (ModalScope.allows(importLink)) importLink.activate()
             Keys.onPressed: (event) => {
                 if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
                     event.accepted = true

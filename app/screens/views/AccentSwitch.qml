@@ -29,8 +29,8 @@ T.Switch {
     Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
     Accessible.checked: on
-    Accessible.onPressAction: control.request(!control.on)
-    Accessible.onToggleAction: control.request(!control.on)
+    Accessible.onPressAction: if (ModalScope.allows(control)) control.request(!control.on)
+    Accessible.onToggleAction: if (ModalScope.allows(control)) control.request(!control.on)
     // The pointer and Space: the button has flipped `checked` already; `on` decides what it shows.
     onClicked: {
         const wanted = !control.on

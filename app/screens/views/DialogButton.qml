@@ -14,7 +14,7 @@ Item {
     implicitHeight: 34
     Accessible.role: Accessible.Button
     Accessible.name: label
-    Accessible.onPressAction: button.activated()
+    Accessible.onPressAction: if (ModalScope.allows(button)) button.activated()
     activeFocusOnTab: true
     Keys.onPressed: (event) => {
         if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {

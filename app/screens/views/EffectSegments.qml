@@ -40,8 +40,8 @@ Item {
                 Accessible.name: modelData.text
                 Accessible.checkable: true
                 Accessible.checked: selected
-                Accessible.onPressAction: segment.activate()
-                Accessible.onToggleAction: segment.activate()
+                Accessible.onPressAction: if (ModalScope.allows(segment)) segment.activate()
+                Accessible.onToggleAction: if (ModalScope.allows(segment)) segment.activate()
                 activeFocusOnTab: true
                 Keys.onPressed: (event) => {
                     if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {

@@ -35,7 +35,7 @@ Item {
             color: Theme.ac
             Accessible.role: Accessible.Link
             Accessible.name: text
-            Accessible.onPressAction: footer.screen.openMakerSite()
+            Accessible.onPressAction: if (ModalScope.allows(link)) footer.screen.openMakerSite()
             activeFocusOnTab: true
             Keys.onPressed: (event) => {
                 if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {

@@ -23,6 +23,7 @@ Item {
             ]
 
             Rectangle {
+                id: dot
                 required property var modelData
                 required property int index
 
@@ -34,7 +35,7 @@ Item {
                 enabled: index < 2 // the zoom dot does nothing, and says so
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.label
-                Accessible.onPressAction: activate()
+                Accessible.onPressAction: if (ModalScope.allows(dot)) activate()
                 activeFocusOnTab: true
                 Keys.onPressed: (event) => {
                     if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
@@ -109,7 +110,7 @@ Item {
             border.width: 1
             Accessible.role: Accessible.Button
             Accessible.name: bar.screen.dark ? "Switch to light scheme" : "Switch to dark scheme"
-            Accessible.onPressAction: activate()
+            Accessible.onPressAction: if (ModalScope.allows(schemeToggle)) activate()
             activeFocusOnTab: true
             Keys.onPressed: (event) => {
                 if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
@@ -153,8 +154,8 @@ Item {
             Accessible.name: "Logs"
             Accessible.checkable: true
             Accessible.checked: bar.screen.showLogs
-            Accessible.onPressAction: activate()
-            Accessible.onToggleAction: activate()
+            Accessible.onPressAction: if (ModalScope.allows(logsPill)) activate()
+            Accessible.onToggleAction: if (ModalScope.allows(logsPill)) activate()
             activeFocusOnTab: true
             Keys.onPressed: (event) => {
                 if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {

@@ -16,7 +16,7 @@ Rectangle {
     border.width: 1
     Accessible.role: Accessible.Button
     Accessible.name: label
-    Accessible.onPressAction: button.activated()
+    Accessible.onPressAction: if (ModalScope.allows(button)) button.activated()
     activeFocusOnTab: true
     Keys.onPressed: (event) => {
         if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {

@@ -22,7 +22,7 @@ Rectangle {
     Accessible.name: label
     Accessible.checkable: true
     Accessible.checked: selected
-    Accessible.onPressAction: tab.activate()
+    Accessible.onPressAction: if (ModalScope.allows(tab)) tab.activate()
     activeFocusOnTab: true
     Keys.onPressed: (event) => {
         if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {

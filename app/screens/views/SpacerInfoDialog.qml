@@ -16,6 +16,10 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 20
 
+    // Only its own controls take accessibility actions while it is open; the page behind holds still.
+    onVisibleChanged: visible ? ModalScope.opened(contentItem) : ModalScope.closed(contentItem)
+    Component.onDestruction: ModalScope.closed(contentItem)
+
     T.Overlay.modal: Rectangle { color: "#66000000" }
 
     background: Rectangle {

@@ -34,7 +34,7 @@ Item {
         color: Theme.label
         Accessible.role: Accessible.Button
         Accessible.name: text
-        Accessible.onPressAction: label.activate()
+        Accessible.onPressAction: if (ModalScope.allows(label)) label.activate()
         activeFocusOnTab: true
         Keys.onPressed: (event) => {
             if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
@@ -72,7 +72,7 @@ Item {
         color: Theme.fade(Theme.ter, 0.2)
         Accessible.role: Accessible.Button
         Accessible.name: "About spacers"
-        Accessible.onPressAction: row.infoRequested()
+        Accessible.onPressAction: if (ModalScope.allows(info)) row.infoRequested()
         activeFocusOnTab: true
         Keys.onPressed: (event) => {
             if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {

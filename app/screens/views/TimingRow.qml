@@ -35,7 +35,7 @@ Item {
                 color: row.entry.rowEnabled ? Theme.ac : Theme.ter
                 Accessible.role: Accessible.Link
                 Accessible.name: row.entry.label + " reset"
-                Accessible.onPressAction: reset.activate()
+                Accessible.onPressAction: if (ModalScope.allows(reset)) reset.activate()
                 activeFocusOnTab: true
                 Keys.onPressed: (event) => {
                     if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
