@@ -18,6 +18,7 @@ void Services::clear()
     m_fileDialogs.reset();
     m_surface.reset();
     m_statusItem.reset();
+    m_operationLock.clear();
 }
 
 } // namespace baylo::engine

@@ -209,6 +209,11 @@ public:
     void setStatusItem(std::shared_ptr<StatusItem> item) { m_statusItem = std::move(item); }
     [[nodiscard]] std::shared_ptr<StatusItem> statusItem() const { return m_statusItem; }
 
+    // The per-user lock that every Baylo (window and command line) holds while it changes the Dock; empty in a
+    // program that shares the Dock with nobody (tests).
+    void setOperationLockFile(QString path) { m_operationLock = std::move(path); }
+    [[nodiscard]] const QString& operationLockFile() const { return m_operationLock; }
+
     // Always there, so that either side may connect first.
     [[nodiscard]] HostEvents* events() { return &m_events; }
 
@@ -224,6 +229,7 @@ private:
     std::shared_ptr<FileDialogs> m_fileDialogs;
     std::shared_ptr<AppSurface> m_surface;
     std::shared_ptr<StatusItem> m_statusItem;
+    QString m_operationLock;
     HostEvents m_events;
 };
 

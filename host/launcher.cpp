@@ -57,7 +57,7 @@ int runCommandLine(int argc, char** argv)
     WindowLink window(runtimeDir.isEmpty() ? QString() : runtimeDir + QStringLiteral("/baylo.sock"));
     cli::Options options;
     options.version = QCoreApplication::applicationVersion();
-    options.operationLockFile = runtimeDir.isEmpty() ? QString() : runtimeDir + QStringLiteral("/dock-operation.lock");
+    options.operationLockFile = operationLockFile(runtimeDir);
     options.window = &window;
     return cli::exec(QCoreApplication::arguments().mid(1), options);
 }

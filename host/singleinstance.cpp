@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <sys/socket.h>
@@ -24,6 +25,8 @@ const QByteArray kReopen = QByteArrayLiteral("reopen\n");
 const QByteArray kBusy = QByteArrayLiteral("busy");
 const QByteArray kChanged = QByteArrayLiteral("changed");
 const QByteArray kIdle = QByteArrayLiteral("idle");
+// A connection that says more than any command line would is cut off.
+constexpr int kMostLines = 8;
 
 // Empty when `path` is a folder (not a link to one) that only this user can enter.
 QString privacyProblem(const QString& path)
@@ -92,13 +95,31 @@ QString privateRuntimeDir(QString* problem)
     return dir;
 }
 
+QString operationLockFile(const QString& runtimeDir)
+{
+    const QString name = QStringLiteral("/dock-operation.lock");
+    if (!runtimeDir.isEmpty())
+        return runtimeDir + name;
+    // Under the home folder nobody else can make the name first.
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Baylo");
+    QDir().mkpath(folder);
+    return folder + name;
+}
+
 SingleInstance::SingleInstance(QString dir, QObject* parent)
     : QObject(parent)
     , m_dir(std::move(dir))
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // Connections closed as the program ends report nothing to a window that is going.
+    if (m_server)
+        for (QLocalSocket* socket : m_server->findChildren<QLocalSocket*>())
+            socket->disconnect();
+}
 
 QString SingleInstance::socketPath() const
 {
@@ -160,18 +181,24 @@ bool SingleInstance::listen(std::function<void()> onReopen, std::function<void(O
                 socket->deleteLater();
                 continue;
             }
-            // Per connection: whether an operation it announced is still running.
+            // Per connection: whether an operation it announced is still running, and how many lines it sent.
             auto busy = std::make_shared<bool>(false);
-            connect(socket, &QLocalSocket::disconnected, socket, [socket, busy, onOutside] {
+            auto lines = std::make_shared<int>(0);
+            connect(socket, &QLocalSocket::disconnected, socket, [this, socket, busy, onOutside] {
                 if (*busy && onOutside) {
                     onOutside(OutsideEvent::changed);
-                    onOutside(OutsideEvent::ended);
+                    endOutsideOperation(onOutside);
                 }
                 *busy = false;
                 socket->deleteLater();
             });
-            connect(socket, &QLocalSocket::readyRead, socket, [socket, busy, onReopen, onOutside] {
+            connect(socket, &QLocalSocket::readyRead, socket, [this, socket, busy, lines, onReopen, onOutside] {
                 while (socket->canReadLine()) {
+                    // One of ours says at most "busy", "changed" and "idle" before it hangs up.
+                    if (++*lines > kMostLines) {
+                        socket->abort();
+                        return;
+                    }
                     const QByteArray line = socket->readLine(256);
                     if (line == kReopen) {
                         if (onReopen)
@@ -184,15 +211,17 @@ bool SingleInstance::listen(std::function<void()> onReopen, std::function<void(O
                         continue;
                     if (word == kBusy && !*busy) {
                         *busy = true;
-                        onOutside(OutsideEvent::started);
+                        if (m_busyConnections++ == 0)
+                            onOutside(OutsideEvent::started);
                     } else if (word == kChanged) {
                         onOutside(OutsideEvent::changed);
-                        // A change outside any operation (a preset renamed, the log cleared) is whole.
-                        if (!*busy)
+                        // A change outside any operation (a preset renamed, the log cleared) is whole, unless
+                        // another command's operation still runs: its end reports this one too.
+                        if (m_busyConnections == 0)
                             onOutside(OutsideEvent::ended);
                     } else if (word == kIdle && *busy) {
                         *busy = false;
-                        onOutside(OutsideEvent::ended);
+                        endOutsideOperation(onOutside);
                     }
                 }
                 // Nothing we speak is this long: a peer that sends more is not one of ours.
@@ -202,6 +231,13 @@ bool SingleInstance::listen(std::function<void()> onReopen, std::function<void(O
         }
     });
     return true;
+}
+
+void SingleInstance::endOutsideOperation(const std::function<void(OutsideEvent)>& onOutside)
+{
+    // The window is idle only once every command that announced an operation has ended it.
+    if (--m_busyConnections == 0)
+        onOutside(OutsideEvent::ended);
 }
 
 WindowLink::WindowLink(QString socketPath)

@@ -20,6 +20,9 @@ namespace baylo::host {
 // any local user take a name first, so a folder that is not a real one of ours, closed to everyone else, is
 // refused: empty, with the reason in `problem`.
 [[nodiscard]] QString privateRuntimeDir(QString* problem = nullptr);
+// The file every Baylo of this user locks while it changes the Dock: in `runtimeDir`, or without one in the
+// user's own cache folder, so that no Baylo ever changes the Dock unguarded.
+[[nodiscard]] QString operationLockFile(const QString& runtimeDir);
 
 // One running Baylo per user: a second launch tells the first one and ends. A lock held for the whole run
 // decides between launches that start at the same instant.
@@ -37,15 +40,19 @@ public:
     enum class OutsideEvent { started, changed, ended };
 
     // Starts listening; `onReopen` runs for every later launch of this user, `onOutside` for what a command
-    // line says (an operation that ends by its program dying is reported changed and ended).
+    // line says (an operation that ends by its program dying is reported changed and ended). While several
+    // commands run, `started` comes with the first and `ended` with the last.
     bool listen(std::function<void()> onReopen, std::function<void(OutsideEvent)> onOutside = {});
 
     [[nodiscard]] QString socketPath() const;
 
 private:
+    void endOutsideOperation(const std::function<void(OutsideEvent)>& onOutside);
+
     QString m_dir;
     FileLock m_lock;
     QLocalServer* m_server = nullptr;
+    int m_busyConnections = 0;
 };
 
 // The command line's side: tells the running window (if any) over its socket that an operation starts

@@ -1,6 +1,7 @@
 #include "host/window.h"
 
 #include "app/screens/entry.h"
+#include "engine/services.h"
 #include "host/appdelegate.h"
 #include "host/application.h"
 #include "host/launcher.h"
@@ -28,6 +29,7 @@ int runWindow(int argc, char** argv, WindowExtras* extras)
     const QString runtimeDir = privateRuntimeDir(&problem);
     if (runtimeDir.isEmpty())
         qCWarning(lcHost).noquote() << problem + QStringLiteral("; other launches of Baylo are not detected");
+    engine::Services::instance().setOperationLockFile(operationLockFile(runtimeDir));
     SingleInstance instance(runtimeDir);
     if (instance.notifyRunningInstance())
         return 0;

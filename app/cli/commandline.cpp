@@ -136,9 +136,13 @@ private:
         m_logSeen = lines.size();
     }
 
-    // Waits for any other Baylo's Dock operation to end, then tells a running window that one starts here.
+    // Tells a running window that an operation starts here, then waits for any other Baylo's to end. Told first,
+    // the window holds its own writes from before this program can change anything.
     QCoro::Task<bool> holdTheDock()
     {
+        m_started = true;
+        if (m_options.window)
+            m_options.window->operationStarted();
         auto acquired = m_core.gate().lock().acquire(
             kLockPatience, [] { err(QStringLiteral("Waiting for another Baylo to finish changing the Dock…")); });
         const FileLock::Status status = co_await acquired;
@@ -155,9 +159,6 @@ private:
             co_return false;
         }
         m_locked = true;
-        m_started = true;
-        if (m_options.window)
-            m_options.window->operationStarted();
         co_return true;
     }
 

@@ -23,7 +23,7 @@ AppCore::AppCore(QObject* parent)
     // After the controller's own: held writes go out before the re-read shows the Dock.
     connect(&m_gate, &OperationGate::idle, this, [this] {
         if (std::exchange(m_refreshPending, false))
-            refreshFromOutside();
+            refreshWhenIdle();
     });
 }
 
@@ -84,12 +84,19 @@ void AppCore::refreshWhenIdle()
         m_refreshPending = true;
         return;
     }
+    // However many changes are announced, one re-read runs at a time and at most one more waits for it: it
+    // reads whatever they all did.
+    if (m_refreshing) {
+        m_refreshAgain = true;
+        return;
+    }
     refreshFromOutside();
 }
 
 QCoro::Task<> AppCore::refreshFromOutside()
 {
     QPointer<AppCore> self(this);
+    m_refreshing = true;
     auto log = ActivityLog::reload();
     co_await log;
     if (!self)
@@ -100,8 +107,12 @@ QCoro::Task<> AppCore::refreshFromOutside()
         co_return;
     auto presets = self->m_presets.loadList();
     co_await presets;
-    if (self)
-        self->m_history.reload();
+    if (!self)
+        co_return;
+    self->m_history.reload();
+    self->m_refreshing = false;
+    if (std::exchange(self->m_refreshAgain, false))
+        self->refreshWhenIdle();
 }
 
 } // namespace baylo

@@ -39,15 +39,16 @@ public:
     // and one that is not running at all is started (dockDown when that failed).
     QCoro::Task<> startUp(std::function<QCoro::Task<>()> beforeSync = {});
     // Another Baylo changed the Dock, the presets or the log: all of them are read again, once our own
-    // operation (if one runs) has ended.
+    // operation (if one runs) has ended. Announcements that come while a re-read runs are answered by one
+    // more re-read after it, however many they are.
     void refreshWhenIdle();
-    QCoro::Task<> refreshFromOutside();
 
 signals:
     // Start-up found no Dock and could not start one.
     void dockDown(const baylo::Outcome& outcome);
 
 private:
+    QCoro::Task<> refreshFromOutside();
     static QCoro::Task<> wakeDock(QPointer<AppCore> self);
 
     // Built in this order and destroyed in the reverse: the gate outlives every operation that holds it.
@@ -57,6 +58,8 @@ private:
     PresetLibrary m_presets;
     PresetTransfer m_transfer;
     bool m_refreshPending = false;
+    bool m_refreshing = false;
+    bool m_refreshAgain = false;
 };
 
 } // namespace baylo

@@ -90,6 +90,11 @@ QString factoryResetCommand()
 
 QString kickstartDockCommand() { return QStringLiteral("launchctl kickstart gui/$(id -u)/com.apple.Dock.agent"); }
 
+QString restartDockThroughLaunchdCommand()
+{
+    return QStringLiteral("launchctl kickstart -k \"gui/$(id -u)/com.apple.Dock.agent\"");
+}
+
 QString dockStateAtStartCommand()
 {
     return QStringLiteral("pgrep -x -u \"$(id -u)\" Dock > /dev/null && echo running || { launchctl print "

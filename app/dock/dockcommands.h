@@ -33,6 +33,8 @@ inline const QString kDockBackupTempFile = QStringLiteral("~/dock_settings_backu
 [[nodiscard]] QString factoryResetCommand();
 // Starts this user's Dock when none runs, whatever launchd would otherwise do.
 [[nodiscard]] QString kickstartDockCommand();
+// Ends the Dock and starts it again through launchd, on a Mac that restarts it after a quit or not.
+[[nodiscard]] QString restartDockThroughLaunchdCommand();
 // Prints "running", "down" (launchd has a Dock service for this user, but no Dock runs) or nothing (no
 // such service here).
 [[nodiscard]] QString dockStateAtStartCommand();

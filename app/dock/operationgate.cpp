@@ -17,22 +17,58 @@ void OperationGate::setBusy(bool busy)
         emit idle();
 }
 
+void OperationGate::update() { setBusy(m_own || m_outside); }
+
 std::optional<Outcome> OperationGate::enter()
 {
     if (m_busy)
         return Outcome::nothing();
-    // A lock file that cannot be opened (or none: no private runtime folder) must not stop the user's own
-    // changes; only another holder does.
-    if (m_lock.tryAcquire() == FileLock::Status::Busy)
-        return Outcome::failure(QStringLiteral("Busy — another Baylo is changing the Dock"));
-    setBusy(true);
+    // Without a lock file this program shares the Dock with nobody (a test). One that cannot be locked would
+    // let another Baylo change the Dock at the same time.
+    if (!m_lock.path().isEmpty()) {
+        switch (m_lock.tryAcquire()) {
+        case FileLock::Status::Held:
+            break;
+        case FileLock::Status::Busy:
+            return Outcome::failure(QStringLiteral("Busy — another Baylo is changing the Dock"));
+        case FileLock::Status::Failed:
+            return Outcome::failure(QStringLiteral("Cannot keep other Baylo programs from changing the Dock: ") +
+                                    m_lock.errorString());
+        }
+    }
+    m_own = true;
+    update();
     return std::nullopt;
 }
 
 void OperationGate::leave()
 {
-    setBusy(false);
     m_lock.release();
+    m_own = false;
+    // A command that announced its operation while ours ran (it waited for the lock) keeps the controls still.
+    update();
+}
+
+std::optional<Outcome> OperationGate::beginWrite()
+{
+    if (m_lock.path().isEmpty())
+        return std::nullopt;
+    switch (m_lock.tryAcquire()) {
+    case FileLock::Status::Held:
+        return std::nullopt;
+    case FileLock::Status::Busy:
+        return Outcome::nothing();
+    case FileLock::Status::Failed:
+        break;
+    }
+    return Outcome::failure(QStringLiteral("Cannot keep other Baylo programs from changing the Dock: ") +
+                            m_lock.errorString());
+}
+
+void OperationGate::endWrite()
+{
+    if (!m_lock.path().isEmpty())
+        m_lock.release();
 }
 
 void OperationGate::setOutsideOperation(bool running)
@@ -41,7 +77,7 @@ void OperationGate::setOutsideOperation(bool running)
         return;
     m_outside = running;
     // The lock keeps our own operations out meanwhile; `busy` holds the controls and the writes.
-    setBusy(running);
+    update();
 }
 
 } // namespace baylo

@@ -23,6 +23,12 @@ public:
     // with its message while another Baylo holds the lock; nothing to say while one runs here).
     [[nodiscard]] std::optional<Outcome> enter();
     void leave();
+    // A setting's write outside any operation holds the lock while it runs, beside other writes, so that a
+    // command's operation never starts in the middle of one. Nothing when it may go ahead; else the outcome to
+    // report, which is Outcome::nothing() while another Baylo holds the lock (the write then waits, as one made
+    // while busy does). Each write that went ahead calls endWrite().
+    [[nodiscard]] std::optional<Outcome> beginWrite();
+    void endWrite();
     [[nodiscard]] FileLock& lock() { return m_lock; }
 
     // Another Baylo runs an operation: the controls hold still and writes wait, as for one of our own.
@@ -35,8 +41,10 @@ signals:
 
 private:
     void setBusy(bool busy);
+    void update();
 
     bool m_busy = false;
+    bool m_own = false;
     bool m_outside = false;
     FileLock m_lock;
 };

@@ -17,6 +17,15 @@ QCoro::Task<Outcome> DockController::writeSetting(const DockKey& k, QVariant val
         m_heldWrites[k.id] = written;
         co_return Outcome::done();
     }
+    if (auto refused = m_gate.beginWrite()) {
+        if (!refused->cancelled())
+            co_return *refused;
+        // Another Baylo's operation has the Dock: the write goes out after it, as one made while busy does.
+        setSetting(k, written);
+        m_heldWrites[k.id] = written;
+        co_return Outcome::done();
+    }
+    QPointer<OperationGate> gate(&m_gate);
     const auto i = std::size_t(k.id);
     ++m_writesRunning[i];
     const QString tag = QLatin1String(k.writerTag);
@@ -27,10 +36,21 @@ QCoro::Task<Outcome> DockController::writeSetting(const DockKey& k, QVariant val
     if (self && self->m_gate.busy()) {
         --self->m_writesRunning[i];
         self->m_heldWrites[k.id] = written;
+        self->m_gate.endWrite();
         co_return Outcome::done();
     }
     const QString command = settingWriteCommand(args);
-    const CommandResult result = co_await runCommand(tag, command);
+    CommandResult result = co_await runCommand(tag, command);
+    if (!result.ok) {
+        // `killall Dock` fails when it meets no Dock (one still restarting after another change): the value may
+        // be written all the same, and a Dock that starts reads it. What the domain holds is the result.
+        const QString checkTag = QLatin1String(k.syncTag);
+        const QString checkCmd = readCommand(k);
+        const CommandResult held = co_await runCommand(checkTag, checkCmd);
+        result.ok = held.ok && writeArgs(k, fieldValue(k, held.out)) == args;
+    }
+    if (gate)
+        gate->endWrite();
     if (self) {
         --self->m_writesRunning[i];
         self->noteChange(k);
@@ -57,6 +77,13 @@ QCoro::Task<Outcome> DockController::resetSetting(const DockKey& k)
         m_heldWrites[k.id] = std::nullopt;
         co_return Outcome::done();
     }
+    if (auto refused = m_gate.beginWrite()) {
+        if (!refused->cancelled())
+            co_return *refused;
+        m_heldWrites[k.id] = std::nullopt;
+        co_return Outcome::done();
+    }
+    QPointer<OperationGate> gate(&m_gate);
     const auto i = std::size_t(k.id);
     ++m_writesRunning[i];
     const QString tagText = QLatin1String(k.resetTag);
@@ -68,9 +95,12 @@ QCoro::Task<Outcome> DockController::resetSetting(const DockKey& k)
     if (self && self->m_gate.busy()) {
         --self->m_writesRunning[i];
         self->m_heldWrites[k.id] = std::nullopt;
+        self->m_gate.endWrite();
         co_return Outcome::done();
     }
     const CommandResult result = co_await runCommand(tagText, command);
+    if (gate)
+        gate->endWrite();
     if (self) {
         --self->m_writesRunning[i];
         self->noteChange(k);
@@ -90,7 +120,10 @@ QCoro::Task<Outcome> DockController::resetSetting(const DockKey& k)
 // One at a time, in table order; an operation that starts meanwhile holds the rest again.
 QCoro::Task<> DockController::writeHeld(QPointer<DockController> self)
 {
-    while (self && !self->m_gate.busy() && !self->m_heldWrites.empty()) {
+    // A write that finds another Baylo holding the Dock is held again: it waits for the next end of an operation
+    // rather than being tried again and again now.
+    std::size_t left = self ? self->m_heldWrites.size() : 0;
+    while (self && !self->m_gate.busy() && !self->m_heldWrites.empty() && left-- > 0) {
         const auto next = self->m_heldWrites.begin();
         const DockKey& k = dockKey(next->first);
         const std::optional<QVariant> value = next->second;

@@ -200,7 +200,8 @@ QByteArray presetScript(const Preset& preset)
     script += deleteMinimalFlagLine() + QStringLiteral(" || true\n");
     for (const QString& line : settingWriteCommands(values))
         script += line + QLatin1Char('\n');
-    script += QStringLiteral("killall Dock\n");
+    // launchd does not start every Mac's Dock again after a plain quit; kickstart -k restarts it on each.
+    script += restartDockThroughLaunchdCommand() + QLatin1Char('\n');
     return script.toUtf8();
 }
 

@@ -11,6 +11,7 @@
 #include "tests/support/async.h"
 #include "tests/support/docksimhome.h"
 #include "tests/support/helpers.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -394,7 +396,7 @@ TEST_F(Commands, AScriptAndAProfileApplyThePresetWithoutBaylo)
     ASSERT_EQ(home.read("tilesize"), std::nullopt);
     const qint64 dock = home.dockPid();
     const auto run = bash("sh " + script);
-    EXPECT_TRUE(run.ok() || DockSimHome::killallMissedKilledDock(run, dock)) << run.err.toStdString();
+    EXPECT_TRUE(run.ok()) << run.err.toStdString();
     EXPECT_EQ(home.read("tilesize"), "64");
     EXPECT_EQ(home.read("orientation"), "left");
     EXPECT_EQ(home.read("static-only"), std::nullopt);
@@ -442,9 +444,10 @@ TEST_F(Commands, ListAndLogPrintControlsAsText)
     EXPECT_EQ(log.out, "[10:00:00.000] planted \\x1b]0;title\\x07 line\n");
 }
 
-// With no private runtime folder (another user made /tmp/baylo-<uid> first) there is no lock to keep two
-// Baylos apart: a change to the Dock is refused rather than run unguarded.
-TEST_F(Commands, NoPrivateRuntimeFolderRefusesToChangeTheDock)
+// With no private runtime folder (another user made /tmp/baylo-<uid> first) the lock lives in the user's own
+// cache folder: a command still waits for whoever holds it. One that cannot be had there either is refused
+// rather than run unguarded.
+TEST_F(Commands, NoPrivateRuntimeFolderStillKeepsTwoBaylosApart)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "giving a folder away takes root";
@@ -453,20 +456,42 @@ TEST_F(Commands, NoPrivateRuntimeFolderRefusesToChangeTheDock)
     ASSERT_TRUE(QDir().mkdir(taken));
     ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
     ASSERT_TRUE(home.write("tilesize", "-int", "48"));
-
-    QProcess process;
     QProcessEnvironment env = environmentFor(home.path(), home.logFile(), runtime.path());
     env.remove("XDG_RUNTIME_DIR");
     env.insert("TMPDIR", tmp.path());
-    process.setProcessEnvironment(env);
-    process.start(BAYLO_PROGRAM, {"set", "size", "64"});
-    process.closeWriteChannel();
-    ASSERT_TRUE(eventually([&] { return process.state() == QProcess::NotRunning; }));
-    EXPECT_EQ(process.exitCode(), 1);
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_TRUE(err.contains("Cannot keep other Baylo programs from changing the Dock meanwhile")) << err.toStdString();
-    EXPECT_TRUE(err.contains("nothing was changed")) << err.toStdString();
+    env.remove("XDG_CACHE_HOME");
+    const QString cache = home.file(".cache/Baylo");
+    ASSERT_TRUE(QDir().mkpath(cache));
+
+    FileLock other(cache + "/dock-operation.lock");
+    ASSERT_EQ(other.tryAcquire(), FileLock::Status::Held);
+    QProcess waiting;
+    waiting.setProcessEnvironment(env);
+    waiting.start(BAYLO_PROGRAM, {"set", "size", "64"});
+    waiting.closeWriteChannel();
+    QByteArray err;
+    ASSERT_TRUE(eventually([&] {
+        return (err += waiting.readAllStandardError()).contains("Waiting for another Baylo");
+    })) << err.constData();
     EXPECT_EQ(home.read("tilesize"), "48");
+    other.release();
+    ASSERT_TRUE(eventually([&] { return waiting.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(waiting.exitCode(), 0);
+    EXPECT_EQ(home.read("tilesize"), "64");
+
+    // A cache folder that is no folder: nowhere to lock.
+    ASSERT_TRUE(QDir(cache).removeRecursively());
+    writeAll(cache, "not a folder");
+    QProcess refused;
+    refused.setProcessEnvironment(env);
+    refused.start(BAYLO_PROGRAM, {"set", "size", "80"});
+    refused.closeWriteChannel();
+    ASSERT_TRUE(eventually([&] { return refused.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(refused.exitCode(), 1);
+    err = refused.readAllStandardError();
+    EXPECT_TRUE(err.contains("Cannot keep other Baylo programs from changing the Dock meanwhile")) << err.constData();
+    EXPECT_TRUE(err.contains("nothing was changed")) << err.constData();
+    EXPECT_EQ(home.read("tilesize"), "64");
 }
 
 TEST_F(Commands, HelpAndVersion)
@@ -525,6 +550,76 @@ TEST_F(Commands, TheWindowFollowsACommand)
     EXPECT_EQ(core.presets().presets().value(0).name(), "Renamed");
     core.gate().leave();
     EXPECT_TRUE(eventually([&] { return core.presets().presets().value(0).name() == "Later"; }));
+}
+
+// Several commands at once: the window holds still until the last one has ended, and a flood of news costs it
+// a bounded number of re-reads.
+TEST_F(Commands, TheWindowWaitsForEveryCommandAndMergesTheirNews)
+{
+    host::SingleInstance window(runtime.path());
+    ASSERT_FALSE(window.notifyRunningInstance());
+    using Event = host::SingleInstance::OutsideEvent;
+    std::vector<Event> events;
+    const auto forward = host::outsideEventsToApp();
+    ASSERT_TRUE(window.listen({}, [&](Event e) {
+        events.push_back(e);
+        forward(e);
+    }));
+    HomeScreen screen;
+    screen.listenToHost();
+    AppCore& core = screen.core();
+    ASSERT_EQ(baylo({"preset", "save", "First"}).code, 0);
+    ASSERT_TRUE(eventually([&] { return core.presets().presets().size() == 1; }));
+    events.clear();
+
+    // A command that is still running, and one that needs no lock (a rename) beginning and ending meanwhile.
+    QLocalSocket running;
+    running.connectToServer(window.socketPath());
+    ASSERT_TRUE(running.waitForConnected(2000));
+    running.write("busy\n");
+    ASSERT_TRUE(eventually([&] { return core.gate().busy(); }));
+    ASSERT_EQ(baylo({"preset", "rename", "First", "Second"}).code, 0);
+    ASSERT_TRUE(eventually([&] { return events.size() == 2; }));
+    EXPECT_EQ(events, (std::vector<Event>{Event::started, Event::changed})) << "the rename does not end the other";
+    EXPECT_TRUE(core.gate().busy());
+    running.write("idle\n");
+    ASSERT_TRUE(eventually([&] { return !core.gate().busy(); }));
+    EXPECT_EQ(events.back(), Event::ended);
+    EXPECT_TRUE(eventually([&] { return core.presets().presets().value(0).name() == "Second"; }))
+        << "the rename is read once the last command ended";
+
+    // One connection that says far more than a command would is cut off after a few lines.
+    events.clear();
+    QLocalSocket flood;
+    flood.connectToServer(window.socketPath());
+    ASSERT_TRUE(flood.waitForConnected(2000));
+    flood.write(QByteArray("changed\n").repeated(2000));
+    ASSERT_TRUE(eventually([&] { return flood.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_LE(std::count(events.begin(), events.end(), Event::changed), 8);
+
+    // Many connections that each say "changed" once: the re-reads they cause are merged. Every child process
+    // the window starts from here on is counted by a `defaults` that stands in front of the real one.
+    QTemporaryDir front;
+    const QString counted = front.filePath("calls");
+    writeAll(front.filePath("defaults"),
+             "#!/bin/sh\necho >> '" + counted.toUtf8() + "'\nPATH=${PATH#*:} exec defaults \"$@\"\n");
+    QFile::setPermissions(front.filePath("defaults"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const test::ScopedEnv path("PATH", front.path().toUtf8() + ':' + qgetenv("PATH"));
+    constexpr int kAnnouncements = 100;
+    for (int i = 0; i < kAnnouncements; ++i) {
+        QLocalSocket one;
+        one.connectToServer(window.socketPath());
+        // The window takes connections as its event loop turns: so many at once would fill its backlog.
+        ASSERT_TRUE(eventually([&] { return one.state() == QLocalSocket::ConnectedState; }));
+        one.write("changed\n");
+        ASSERT_TRUE(one.waitForBytesWritten(2000));
+        one.disconnectFromServer();
+    }
+    ASSERT_EQ(baylo({"preset", "rename", "Second", "Third"}).code, 0);
+    ASSERT_TRUE(eventually([&] { return core.presets().presets().value(0).name() == "Third"; }));
+    const int reads = readAll(counted).count('\n');
+    const int perSync = 16;
+    EXPECT_LE(reads, 4 * perSync) << "a re-read each for " << kAnnouncements << " announcements";
 }
 
 // One Dock operation at a time: a command waits while the window runs one, and then goes ahead.

@@ -286,6 +286,21 @@ TEST(DockDown, AnOperationWhoseDockStaysDownFailsAndSaysSo)
     EXPECT_EQ(dock.mode(), Mode::normal) << "a switch whose Dock stayed down did not happen";
 }
 
+// `killall Dock` that meets no Dock (one still restarting, or one launchd keeps down) fails, though the value was
+// written: the write is judged by what the Dock holds, and the Dock is waited for rather than given up on.
+TEST(TrueResults, AWriteWhoseRestartMetNoDockIsWhatTheDockHolds)
+{
+    DockRig rig("never", "500");
+    DockController& dock = rig.core.dock();
+    killDock(rig.home);
+    ActivityLog::resetMemory();
+    const Outcome written = await(dock.writeSetting(dockKey(DockSetting::size), 72.0));
+    EXPECT_TRUE(written.ok()) << written.message.toStdString();
+    EXPECT_EQ(rig.home.read("tilesize").value_or("none"), "72");
+    EXPECT_NE(rig.home.dockPid(), 0) << "started again";
+    EXPECT_TRUE(logged(kCameBack));
+}
+
 // A step whose command failed says so, and leaves what it would have replaced: the Dock's tiles and
 // settings, the backup for the way back to Normal, the mode and the undo history.
 TEST(TrueResults, AFailedCommandFailsItsOperationAndChangesNothingElse)

@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 """The real program driven through AT-SPI, the way a screen reader drives it, on a virtual desktop with a
 tray panel (Xvfb, openbox, tint2) and its own session and accessibility buses: a switch toggled, a slider
-set, a preset saved under a name set through its field's editable text, and the status menu opened from the keyboard and from the tray and used.
+set, a preset saved under a name set through its field's editable text, a switch of mode that a command in a
+terminal waits for, and the status menu opened from the keyboard and from the tray and used.
 The Dock is the stand-in, in a HOME of the test's own.
 
 usage: atspi_test.py PATH/TO/baylo
 Exits 77 (skipped) only when a package it needs is not installed."""
 
+import fcntl
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -36,6 +39,21 @@ def wait_for(what, check, limit=10.0):
         if time.monotonic() > end:
             raise Failure(f"timed out waiting for {what}")
         time.sleep(0.1)
+
+
+def lock_taken(path):
+    """Whether another process holds the flock on `path`."""
+    if not os.path.exists(path):
+        return False
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        fcntl.flock(fd, fcntl.LOCK_UN)
+        return False
+    except BlockingIOError:
+        return True
+    finally:
+        os.close(fd)
 
 
 def missing_packages():
@@ -216,6 +234,35 @@ def run(desktop, baylo, home):
     index = os.path.join(home, ".baylo_presets", "index.json")
     wait_for("the preset in the index", lambda: os.path.exists(index) and '"Desk"' in open(index).read(), 20)
     find("Desk", pyatspi.ROLE_LIST_ITEM)
+
+    # The window and a command in a terminal never change the Dock at once. The history folder is held here, so
+    # that the window's switch to Minimal stops at its first step with the Dock's lock in hand; the window is then
+    # frozen, and a command started meanwhile must wait for it, whatever time it takes to start.
+    history = os.path.join(home, ".local", "share", "Baylo", "history")
+    os.makedirs(history, exist_ok=True)
+    held = os.open(history, os.O_RDONLY | os.O_DIRECTORY)
+    fcntl.flock(held, fcntl.LOCK_EX)
+    act(find("Minimal", pyatspi.ROLE_PAGE_TAB), "Press")
+    wait_for("the window holding the Dock's lock",
+             lambda: lock_taken(os.path.join(desktop.env["XDG_RUNTIME_DIR"], "dock-operation.lock")))
+    os.kill(program.pid, signal.SIGSTOP)
+    fcntl.flock(held, fcntl.LOCK_UN)
+    os.close(held)
+    env = {k: v for k, v in desktop.env.items() if k != "DISPLAY"}
+    command = subprocess.Popen([baylo, "mode", "normal"], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               text=True)
+    first = command.stderr.readline()
+    os.kill(program.pid, signal.SIGCONT)
+    if "Waiting for another Baylo" not in first:
+        command.kill()
+        raise Failure(f"the command did not wait for the window: {first!r}")
+    out, err = command.communicate(timeout=120)
+    if command.returncode != 0:
+        raise Failure(f"baylo mode normal ended with {command.returncode}: {err}")
+    if dock("static-only") in ("1", "true"):
+        raise Failure("the window's Minimal came after the command's Normal")
+    normal = find("Normal", pyatspi.ROLE_PAGE_TAB)
+    wait_for("the window showing Normal", lambda: normal.getState().contains(pyatspi.STATE_CHECKED), 20)
 
     # The status menu. A popup is no child of the application in Qt's tree: a reader meets it through
     # the focus moving onto its entry, and finds the rest from there, as here.

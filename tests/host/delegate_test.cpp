@@ -352,9 +352,10 @@ TEST_F(Delegate, UndoAndRedoNameTheirChangeAndAskTheAppLibrary)
     EXPECT_FALSE(redo->isEnabled());
 
     baylo::makePrivateFolder(baylo::historyFolder());
-    baylo::writeJournal(baylo::historyFolder(), {{{"2026-01-01T10:00:00", "Spacer", "a.plist"},
-                                                  {"2026-01-01T10:01:00", "Icon size 48 → 64", "b.plist"}},
-                                                 {{"2026-01-01T10:02:00", "Minimal mode", "c.plist"}}});
+    baylo::writeJournal(baylo::historyFolder(),
+                        {{{"2026-01-01T10:00:00", "Spacer", "20260101-100000-000-1-1.plist"},
+                          {"2026-01-01T10:01:00", "Icon size 48 → 64", "20260101-100100-000-1-2.plist"}},
+                         {{"2026-01-01T10:02:00", "Minimal mode", "20260101-100200-000-1-3.plist"}}});
     emit menu->aboutToShow();
     EXPECT_EQ(undo->text(), "Undo Icon size 48 → 64");
     EXPECT_TRUE(undo->isEnabled());

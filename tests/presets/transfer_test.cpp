@@ -120,7 +120,7 @@ TEST(PresetScript, AppliesTheSettingsAsAPresetLoadWritesThem)
     for (const QString& line : settingWriteCommands(values))
         EXPECT_TRUE(script.contains("\n" + line + "\n")) << line.toStdString();
     EXPECT_TRUE(script.contains("defaults write com.apple.dock static-only -bool true\n"));
-    EXPECT_TRUE(script.endsWith("killall Dock\n"));
+    EXPECT_TRUE(script.endsWith("\nlaunchctl kickstart -k \"gui/$(id -u)/com.apple.Dock.agent\"\n"));
 }
 
 TEST(PresetScript, TheUsersTextNeverBecomesACommand)
