@@ -11,6 +11,8 @@
 #include "app/storage/text.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -30,6 +32,7 @@ using namespace std::chrono_literals;
 
 // Long enough for a mode switch or a preset load in the window to finish.
 constexpr std::chrono::milliseconds kLockPatience = 90s;
+constexpr std::chrono::milliseconds kLockRetry = 250ms;
 constexpr std::chrono::milliseconds kFollowInterval = 250ms;
 
 void print(std::FILE* to, const QString& text)
@@ -43,6 +46,19 @@ void err(const QString& line) { print(stderr, line + QLatin1Char('\n')); }
 
 // The questions an operation asks, answered on the terminal. A question whose answer loses something
 // (a reset, a delete) needs a yes typed there, or --yes; the rest go ahead, as the command asked.
+// A yes-or-no question, asked only at a terminal: elsewhere nobody can answer, and the answer is no.
+bool askAtTerminal(const QString& question)
+{
+    if (!::isatty(STDIN_FILENO))
+        return false;
+    print(stderr, question + QStringLiteral(" [y/N] "));
+    std::string answer;
+    if (!std::getline(std::cin, answer))
+        return false;
+    const QString a = QString::fromStdString(answer).trimmed().toLower();
+    return a == QLatin1String("y") || a == QLatin1String("yes");
+}
+
 class TerminalDialogs : public PresetDialogs {
 public:
     bool assumeYes = false;
@@ -52,14 +68,7 @@ public:
     {
         if (role != ConfirmRole::Destructive || assumeYes)
             co_return true;
-        if (!::isatty(STDIN_FILENO))
-            co_return false;
-        print(stderr, title + QLatin1Char(' ') + body + QStringLiteral(" [y/N] "));
-        std::string answer;
-        if (!std::getline(std::cin, answer))
-            co_return false;
-        const QString a = QString::fromStdString(answer).trimmed().toLower();
-        co_return a == QLatin1String("y") || a == QLatin1String("yes");
+        co_return askAtTerminal(title + QLatin1Char(' ') + body);
     }
     QCoro::Task<std::optional<QString>> askName() override { co_return name; }
     QCoro::Task<bool> editPreset(EditPresetModel*) override { co_return false; }
@@ -143,14 +152,47 @@ private:
         m_started = true;
         if (m_options.window)
             m_options.window->operationStarted();
-        auto acquired = m_core.gate().lock().acquire(
-            kLockPatience, [] { err(QStringLiteral("Waiting for another Baylo to finish changing the Dock…")); });
-        const FileLock::Status status = co_await acquired;
-        if (status == FileLock::Status::Busy) {
-            err(QStringLiteral("Another Baylo is still changing the Dock; try again when it is done."));
-            co_return false;
-        }
-        // Without the lock another Baylo could change the Dock at the same time as this one.
+        FileLock& lock = m_core.gate().lock();
+        FileLock::Status status = lock.tryAcquire();
+        QDeadlineTimer patience(kLockPatience);
+        QElapsedTimer stopped; // how long the holder has been seen suspended
+        bool toldWho = false;
+        while (status == FileLock::Status::Busy) {
+            const std::optional<FileLock::Holder> holder = FileLock::holderOf(lock.path());
+            const QString who =
+                holder ? QStringLiteral(" (%1, pid %2)").arg(escapeControls(holder->what)).arg(holder->pid) : QString();
+            if (!toldWho) {
+                err(QStringLiteral("Waiting for another Baylo to finish changing the Dock…") + who);
+                toldWho = !who.isEmpty();
+            }
+            if (holder && holder->stopped) {
+                if (!stopped.isValid())
+                    stopped.start();
+            } else {
+                stopped.invalidate();
+            }
+            // A suspended holder changes nothing until it is resumed: past the time any step of its own may take,
+            // waiting on is the user's choice.
+            QString why;
+            if (stopped.isValid() && stopped.elapsed() > commandTimeLimit().count())
+                why = QStringLiteral("The Baylo that is changing the Dock%1 is stopped; it goes on once resumed "
+                                     "(fg in its terminal, or kill -CONT %2).")
+                          .arg(who)
+                          .arg(holder->pid);
+            else if (patience.hasExpired())
+                why = QStringLiteral("Another Baylo is still changing the Dock") + who + QLatin1Char('.');
+            if (!why.isEmpty()) {
+                err(why);
+                if (!askAtTerminal(QStringLiteral("Keep waiting?"))) {
+                    err(QStringLiteral("Try again when it is done; nothing was changed."));
+                    co_return false;
+                }
+                patience.setRemainingTime(kLockPatience);
+                stopped.invalidate();
+            }
+            auto acquired = lock.acquire(kLockRetry);
+            status = co_await acquired;
+        } // Without the lock another Baylo could change the Dock at the same time as this one.
         if (status == FileLock::Status::Failed) {
             err(QStringLiteral("Cannot keep other Baylo programs from changing the Dock meanwhile (%1); "
                                "nothing was changed.")
@@ -159,6 +201,7 @@ private:
             co_return false;
         }
         m_locked = true;
+        lock.describeHolder(QStringLiteral("baylo ") + QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
         co_return true;
     }
 

@@ -1,5 +1,7 @@
 #include "app/dock/operationgate.h"
 
+#include <utility>
+
 namespace baylo {
 
 OperationGate::OperationGate(QObject* parent)
@@ -17,7 +19,16 @@ void OperationGate::setBusy(bool busy)
         emit idle();
 }
 
-void OperationGate::update() { setBusy(m_own || m_outside); }
+void OperationGate::update()
+{
+    const bool held = m_outside && !m_own;
+    const bool heldChanged = std::exchange(m_heldByAnother, held) != held;
+    const bool busy = m_own || m_outside;
+    if (busy != m_busy)
+        setBusy(busy);
+    else if (heldChanged)
+        emit busyChanged();
+}
 
 std::optional<Outcome> OperationGate::enter()
 {
@@ -37,6 +48,8 @@ std::optional<Outcome> OperationGate::enter()
         }
     }
     m_own = true;
+    if (!m_holderName.isEmpty())
+        m_lock.describeHolder(m_holderName);
     update();
     return std::nullopt;
 }

@@ -14,11 +14,16 @@ namespace baylo {
 class OperationGate : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // Busy only because another Baylo (a command in a terminal) is changing the Dock.
+    Q_PROPERTY(bool heldByAnother READ heldByAnother NOTIFY busyChanged)
 
 public:
     explicit OperationGate(QObject* parent = nullptr);
 
     [[nodiscard]] bool busy() const { return m_busy; }
+    [[nodiscard]] bool heldByAnother() const { return m_heldByAnother; }
+    // How an operation here describes itself in the lock file, to the commands that wait for it.
+    void setHolderName(const QString& name) { m_holderName = name; }
     // Starts an operation that holds `busy`: nothing when it may go ahead, else the outcome to report (a failure
     // with its message while another Baylo holds the lock; nothing to say while one runs here).
     [[nodiscard]] std::optional<Outcome> enter();
@@ -46,6 +51,8 @@ private:
     bool m_busy = false;
     bool m_own = false;
     bool m_outside = false;
+    bool m_heldByAnother = false;
+    QString m_holderName;
     FileLock m_lock;
 };
 

@@ -11,9 +11,35 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#ifdef __APPLE__
+#include <sys/sysctl.h>
+#endif
 #include <utility>
 
 namespace baylo {
+
+namespace {
+
+bool processIsStopped(qint64 pid)
+{
+#ifdef __APPLE__
+    int mib[] = {CTL_KERN, KERN_PROC, KERN_PROC_PID, int(pid)};
+    kinfo_proc info{};
+    size_t size = sizeof info;
+    return ::sysctl(mib, 4, &info, &size, nullptr, 0) == 0 && size > 0 && info.kp_proc.p_stat == SSTOP;
+#else
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) S …": the name may hold anything, the state follows its last parenthesis.
+    const QByteArray line = stat.read(512);
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.size() > close + 2 && (line[close + 2] == 'T' || line[close + 2] == 't');
+#endif
+}
+
+} // namespace
 
 FileLock::FileLock(QString path, Kind kind)
     : m_path(std::move(path))
@@ -91,6 +117,35 @@ FileLock::Status FileLock::tryAcquire()
         return Status::Held;
     }
     return errno == EWOULDBLOCK ? Status::Busy : fail("cannot lock");
+}
+
+void FileLock::describeHolder(const QString& what)
+{
+    if (m_count == 0 || m_fd < 0 || m_kind != Kind::File)
+        return;
+    QString line = what;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QByteArray note = QByteArray::number(qint64(::getpid())) + ' ' + line.left(200).toUtf8() + '\n';
+    if (::ftruncate(m_fd, 0) == 0)
+        (void)!::pwrite(m_fd, note.constData(), size_t(note.size()), 0);
+}
+
+std::optional<FileLock::Holder> FileLock::holderOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (n <= 0)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(buffer, int(n)).section(QLatin1Char('\n'), 0, 0);
+    bool ok = false;
+    const qint64 pid = text.section(QLatin1Char(' '), 0, 0).toLongLong(&ok);
+    if (!ok || pid <= 0)
+        return std::nullopt;
+    return Holder{pid, text.section(QLatin1Char(' '), 1), processIsStopped(pid)};
 }
 
 QCoro::Task<FileLock::Status> FileLock::acquire(std::chrono::milliseconds patience, std::function<void()> waiting,

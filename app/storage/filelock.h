@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace baylo {
 
@@ -47,6 +48,16 @@ public:
     // Gives back one hold; the last one unlocks.
     void release();
     [[nodiscard]] bool held() const { return m_count > 0; }
+    // While held, a lock file says who holds it: this process's id and `what` it does, for the programs that
+    // wait for it. Nothing for a folder.
+    void describeHolder(const QString& what);
+    // Who holds the lock file at `path`, as its holder described itself; nothing when it says nothing usable.
+    struct Holder {
+        qint64 pid = 0;
+        QString what;
+        bool stopped = false; // suspended (Ctrl+Z, SIGSTOP): it changes nothing until it is resumed
+    };
+    [[nodiscard]] static std::optional<Holder> holderOf(const QString& path);
     [[nodiscard]] const QString& errorString() const { return m_error; }
 
 private:

@@ -58,6 +58,14 @@ QProcessEnvironment environmentFor(const QString& home, const QString& log, cons
     return env;
 }
 
+// What a command said, without the line a Mac that keeps the Dock down after a quit adds to each restart.
+QString withoutDockRestarts(const QString& said)
+{
+    QStringList lines = said.split('\n');
+    lines.removeIf([](const QString& line) { return line.contains("Dock did not come back — started it again"); });
+    return lines.join('\n');
+}
+
 class Commands : public ::testing::Test {
 protected:
     Commands() { QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
@@ -187,7 +195,7 @@ TEST_F(Commands, ModeSwitchesWithTheWindowsBackupAndMessages)
 {
     const ProgramRun minimal = baylo({"mode", "minimal"});
     EXPECT_EQ(minimal.code, 0) << minimal.err.toStdString();
-    EXPECT_EQ(minimal.err, "Minimal mode active\n");
+    EXPECT_EQ(withoutDockRestarts(minimal.err), "Minimal mode active\n");
     EXPECT_TRUE(QFileInfo(home.file("dock_settings_backup.plist")).size() > 0);
     EXPECT_FALSE(home.waitForState([](const QJsonObject& s) { return s["staticOnly"].toBool(); }).isEmpty());
 
@@ -197,7 +205,7 @@ TEST_F(Commands, ModeSwitchesWithTheWindowsBackupAndMessages)
 
     const ProgramRun normal = baylo({"mode", "normal"});
     EXPECT_EQ(normal.code, 0) << normal.err.toStdString();
-    EXPECT_EQ(normal.err, "Normal mode restored\n");
+    EXPECT_EQ(withoutDockRestarts(normal.err), "Normal mode restored\n");
     EXPECT_EQ(home.read("static-only"), std::nullopt);
     const QByteArray log = readAll(home.logFile());
     EXPECT_TRUE(log.contains("════ → MINIMAL ════") && log.contains("════ → NORMAL ════"));
@@ -215,7 +223,7 @@ TEST_F(Commands, SpacerAndAResetThatAsksFirst)
     const int before = status()["apps"].toInt();
     const ProgramRun spacer = baylo({"spacer"});
     EXPECT_EQ(spacer.code, 0);
-    EXPECT_EQ(spacer.err, "Spacer added\n");
+    EXPECT_EQ(withoutDockRestarts(spacer.err), "Spacer added\n");
     EXPECT_EQ(status()["apps"].toInt(), before + 1);
 
     ASSERT_TRUE(home.write("tilesize", "-int", "30"));
@@ -226,7 +234,7 @@ TEST_F(Commands, SpacerAndAResetThatAsksFirst)
 
     const ProgramRun reset = baylo({"reset", "--yes"});
     EXPECT_EQ(reset.code, 0) << reset.err.toStdString();
-    EXPECT_EQ(reset.err, "Dock reset to defaults\n");
+    EXPECT_EQ(withoutDockRestarts(reset.err), "Dock reset to defaults\n");
     EXPECT_EQ(home.read("tilesize"), std::nullopt);
 }
 
@@ -550,6 +558,49 @@ TEST_F(Commands, TheWindowFollowsACommand)
     EXPECT_EQ(core.presets().presets().value(0).name(), "Renamed");
     core.gate().leave();
     EXPECT_TRUE(eventually([&] { return core.presets().presets().value(0).name() == "Later"; }));
+}
+
+// A command suspended in the middle of its operation (Ctrl+Z) keeps the Dock's lock: another command says
+// who holds it, and once the holder has been stopped for longer than any step may take, says so and ends
+// without a terminal to ask whether to wait on. The holder, resumed, finishes its work.
+TEST_F(Commands, ASuspendedHolderIsNamedAndReported)
+{
+    ASSERT_TRUE(home.write("tilesize", "-int", "48"));
+    // The holder stops at its first step, the undo snapshot, while this test holds the history folder.
+    const QString history = home.file(".local/share/Baylo/history");
+    ASSERT_TRUE(QDir().mkpath(history));
+    FileLock historyHeld(history, FileLock::Kind::Folder);
+    ASSERT_EQ(historyHeld.tryAcquire(), FileLock::Status::Held);
+    std::unique_ptr<QProcess> holder(start({"mode", "minimal"}));
+    const QString lockFile = runtime.filePath("dock-operation.lock");
+    ASSERT_TRUE(eventually([&] {
+        const auto h = FileLock::holderOf(lockFile);
+        return h && h->pid == holder->processId();
+    }));
+    EXPECT_EQ(FileLock::holderOf(lockFile)->what, "baylo mode minimal");
+    ASSERT_TRUE(bash(QStringLiteral("kill -STOP %1").arg(holder->processId())).ok());
+    ASSERT_TRUE(eventually([&] { return FileLock::holderOf(lockFile)->stopped; }));
+    historyHeld.release();
+
+    auto waiting = std::make_unique<QProcess>();
+    QProcessEnvironment env = environmentFor(home.path(), home.logFile(), runtime.path());
+    env.insert("BAYLO_COMMAND_TIME_LIMIT_MS", "1500");
+    waiting->setProcessEnvironment(env);
+    waiting->start(BAYLO_PROGRAM, {"set", "size", "64"});
+    waiting->closeWriteChannel();
+    ASSERT_TRUE(eventually([&] { return waiting->state() == QProcess::NotRunning; }, 30s));
+    EXPECT_EQ(waiting->exitCode(), 1);
+    const QString err = QString::fromUtf8(waiting->readAllStandardError());
+    const QString who = QStringLiteral("(baylo mode minimal, pid %1)").arg(holder->processId());
+    EXPECT_TRUE(err.contains("Waiting for another Baylo to finish changing the Dock… " + who)) << err.toStdString();
+    EXPECT_TRUE(err.contains("The Baylo that is changing the Dock " + who + " is stopped")) << err.toStdString();
+    EXPECT_TRUE(err.contains("nothing was changed")) << err.toStdString();
+    EXPECT_EQ(home.read("tilesize"), "48");
+
+    ASSERT_TRUE(bash(QStringLiteral("kill -CONT %1").arg(holder->processId())).ok());
+    ASSERT_TRUE(eventually([&] { return holder->state() == QProcess::NotRunning; }, 60s));
+    EXPECT_EQ(holder->exitCode(), 0) << holder->readAllStandardError().constData();
+    EXPECT_EQ(status()["mode"].toString(), "minimal");
 }
 
 // Several commands at once: the window holds still until the last one has ended, and a flood of news costs it

@@ -38,10 +38,13 @@ Commands commands()
 {
     static const QRegularExpression cmd(QStringLiteral("^  CMD\\[([^\\]]*)\\]: (.*)$"),
                                         QRegularExpression::DotMatchesEverythingOption);
+    // A Mac that keeps the Dock down after a quit adds launchd's kickstart and a second wait to a step: the
+    // steps' own commands are the same on every Mac.
+    static const QRegularExpression recovery(QStringLiteral("^(kick|.*up2)$"));
     Commands out;
     for (const QString& line : ActivityLog::lines()) {
         const auto m = cmd.match(message(line));
-        if (m.hasMatch())
+        if (m.hasMatch() && !recovery.match(m.captured(1)).hasMatch())
             out.append({m.captured(1), m.captured(2)});
     }
     return out;
@@ -332,8 +335,7 @@ TEST_F(DockOps, RoundTripKeepsThePinnedAppsAndTheBackup)
     EXPECT_EQ(prefs->values.value("mode"), "normal");
     EXPECT_TRUE(QFile::exists(backup())) << "restoring keeps the backup";
     EXPECT_EQ(shownApps(dockWith(false)), pinned);
-    spin(600ms);
-    EXPECT_EQ(dock.switchAnimation().value(), 0.0);
+    EXPECT_TRUE(eventually([&] { return dock.switchAnimation().value() == 0.0; })) << dock.switchAnimation().value();
 }
 
 // A Dock that writes its old settings back as it dies brings the flag back after the import.
@@ -623,8 +625,8 @@ TEST_F(DockOps, ASyncNeverUndoesWhatChangedWhileItRead)
         await(std::move(sync));
         EXPECT_EQ(dock.mode(), Mode::minimal);
         EXPECT_TRUE(dock.settings().showHidden);
-        spin(600ms);
-        EXPECT_EQ(dock.switchAnimation().value(), 1.0);
+        EXPECT_TRUE(eventually([&] { return dock.switchAnimation().value() == 1.0; }))
+            << dock.switchAnimation().value();
     }
     {
         SCOPED_TRACE("a write started before the sync that lands after its reads");

@@ -21,6 +21,10 @@ int main(int argc, char** argv)
             qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
         }
     }
+    // The stand-in's own rules are checked under the profile each test chooses: one given to the whole run, to
+    // try Baylo on a harder Mac, is not theirs.
+    for (const char* knob : {"DOCKSIM_RELAUNCH", "DOCKSIM_WRITEBACK_MS", "DOCKSIM_PREFS_FLUSH_MS"})
+        qunsetenv(knob);
     QApplication app(argc, argv);
     if (const auto code = baylo::test::refuseUnisolatedRun(baylo::test::TestNeeds::BAYLO_TEST_NEEDS))
         return *code;

@@ -49,7 +49,7 @@ done
 # The user's program has none of the test build's hooks: the names the bench probe and the log's move read
 # from the environment, the self-test's report (whole strings: libApp carries the README, which names them).
 for f in "$prefix/bin/baylo" "$prefix"/lib/baylo/*.so; do
-  hooks=$(strings -a "$f" | grep -x -e BAYLO_BENCH -e BAYLO_LOG_FILE -e 'self-test: %s ok' \
+  hooks=$(strings -a "$f" | grep -x -e BAYLO_BENCH -e BAYLO_LOG_FILE -e BAYLO_COMMAND_TIME_LIMIT_MS -e 'self-test: %s ok' \
     -e 'self-test: %lld documents, %d failed' || true)
   [ -z "$hooks" ] || fail "$f carries test hooks:" "$hooks"
 done

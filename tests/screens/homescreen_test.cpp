@@ -118,6 +118,20 @@ TEST(HomeScreen, HoldsStillWhileTheHostSaysACommandRuns)
     emit events->outsideOperationStarted();
     EXPECT_FALSE(f.screen()->gate()->busy());
     EXPECT_TRUE(ScreenFixture::waitUntil([&] { return f.screen()->gate()->busy(); }));
+    // Not a silent busy: the mode card says who holds the Dock.
+    EXPECT_EQ(f.item("modeSubtitle")->property("text").toString(), "Another Baylo is changing the Dock…");
+    emit events->outsideOperationEnded(false);
+    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return !f.screen()->gate()->busy(); }));
+    EXPECT_EQ(f.item("modeSubtitle")->property("text").toString(), "All pinned apps are visible");
+
+    // A command that announced itself while the window's own operation ran keeps the screen still after it.
+    ASSERT_FALSE(f.screen()->gate()->enter().has_value());
+    emit events->outsideOperationStarted();
+    QCoreApplication::sendPostedEvents(); // the queued news is delivered
+    EXPECT_FALSE(f.screen()->gate()->heldByAnother()) << "our own operation is what the screen shows";
+    f.screen()->gate()->leave();
+    EXPECT_TRUE(f.screen()->gate()->busy());
+    EXPECT_TRUE(f.screen()->gate()->heldByAnother());
     emit events->outsideOperationEnded(false);
     EXPECT_TRUE(ScreenFixture::waitUntil([&] { return !f.screen()->gate()->busy(); }));
 }

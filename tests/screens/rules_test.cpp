@@ -80,21 +80,23 @@ TEST(ModeCard, TitleSubtitleAndWhichTabReacts)
 {
     struct Case {
         bool busy;
+        bool heldByAnother;
         bool stabilizing;
         bool minimal;
         const char* title;
         const char* subtitle;
     };
     const Case cases[] = {
-        {false, false, false, "Normal Mode", "All pinned apps are visible"},
-        {false, false, true, "Minimal Mode", "Only running apps are visible"},
-        {true, false, false, "Switching…", "Please wait…"},
-        {true, true, true, "Switching…", "Please wait…"},
-        {false, true, true, "Minimal Mode", "Dock is settling — please wait…"},
+        {false, false, false, false, "Normal Mode", "All pinned apps are visible"},
+        {false, false, false, true, "Minimal Mode", "Only running apps are visible"},
+        {true, false, false, false, "Switching…", "Please wait…"},
+        {true, false, true, true, "Switching…", "Please wait…"},
+        {true, true, false, false, "Switching…", "Another Baylo is changing the Dock…"},
+        {false, false, true, true, "Minimal Mode", "Dock is settling — please wait…"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(modeCardTitle(c.busy, c.minimal), QString::fromUtf8(c.title));
-        EXPECT_EQ(modeCardSubtitle(c.busy, c.stabilizing, c.minimal), QString::fromUtf8(c.subtitle));
+        EXPECT_EQ(modeCardSubtitle(c.busy, c.heldByAnother, c.stabilizing, c.minimal), QString::fromUtf8(c.subtitle));
     }
 
     // Only the other mode's tab, and only when nothing runs and the Dock has settled.

@@ -5,6 +5,7 @@
 #include "tests/support/fakepreferences.h"
 
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace baylo;
@@ -32,11 +33,13 @@ protected:
 
     DockController* dock() { return f.screen()->dock(); }
     OperationGate* gate() { return f.screen()->gate(); }
+    // Without launchd's kickstart and its wait, which a Mac that keeps the Dock down after a quit adds.
     [[nodiscard]] int commandCount() const
     {
+        static const QRegularExpression recovery(QStringLiteral("  CMD\\[(kick|[^\\]]*up2)\\]"));
         int n = 0;
         for (const QString& line : ActivityLog::lines())
-            n += line.contains(QStringLiteral("  CMD[")) ? 1 : 0;
+            n += line.contains(QStringLiteral("  CMD[")) && !recovery.match(line).hasMatch() ? 1 : 0;
         return n;
     }
 };

@@ -90,10 +90,10 @@ inline void spin(std::chrono::milliseconds duration)
     QCoro::waitFor(qCoro(timer).waitForTimeout());
 }
 
-// Spins until `done` holds or about ten seconds have passed; whether it holds.
-inline bool eventually(const std::function<bool()>& done)
+// Spins until `done` holds or about `limit` has passed (ten seconds unless told); whether it holds.
+inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
-    for (int i = 0; i < 200 && !done(); ++i)
+    for (qint64 i = 0; i < limit.count() / 50 && !done(); ++i)
         spin(std::chrono::milliseconds(50));
     return done();
 }

@@ -79,6 +79,7 @@ HomeScreen::HomeScreen(QObject* parent)
     m_core->setDialogs(m_dialogs);
     // The same lock as the command line's: the window and a command never change the Dock at once.
     m_core->gate().lock().setPath(engine::Services::instance().operationLockFile());
+    m_core->gate().setHolderName(QStringLiteral("the Baylo window"));
     connect(&m_core->dock(), &DockController::heldWriteFinished, m_toasts,
             [toasts = m_toasts](const Outcome& outcome) { toasts->show(outcome); });
     connect(m_core.get(), &AppCore::dockDown, m_toasts,

@@ -8,9 +8,9 @@ namespace baylo {
 
 QString Rules::modeCardTitle(bool busy, bool minimal) const { return baylo::modeCardTitle(busy, minimal); }
 
-QString Rules::modeCardSubtitle(bool busy, bool stabilizing, bool minimal) const
+QString Rules::modeCardSubtitle(bool busy, bool heldByAnother, bool stabilizing, bool minimal) const
 {
-    return baylo::modeCardSubtitle(busy, stabilizing, minimal);
+    return baylo::modeCardSubtitle(busy, heldByAnother, stabilizing, minimal);
 }
 
 bool Rules::modeTabReacts(bool tabMinimal, bool minimal, bool busy, bool stabilizing) const

@@ -16,7 +16,7 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE QString modeCardTitle(bool busy, bool minimal) const;
-    Q_INVOKABLE QString modeCardSubtitle(bool busy, bool stabilizing, bool minimal) const;
+    Q_INVOKABLE QString modeCardSubtitle(bool busy, bool heldByAnother, bool stabilizing, bool minimal) const;
     Q_INVOKABLE bool modeTabReacts(bool tabMinimal, bool minimal, bool busy, bool stabilizing) const;
     // Whether a key press acts on a focused button: Space, Return or Enter without Ctrl, Alt or Meta,
     // and not a repeat of a held key (one press, one action).

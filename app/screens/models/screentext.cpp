@@ -11,8 +11,11 @@ QString modeCardTitle(bool busy, bool minimal)
     return minimal ? QStringLiteral("Minimal Mode") : QStringLiteral("Normal Mode");
 }
 
-QString modeCardSubtitle(bool busy, bool stabilizing, bool minimal)
+QString modeCardSubtitle(bool busy, bool heldByAnother, bool stabilizing, bool minimal)
 {
+    // A command in a terminal holds the Dock: the user learns why nothing here reacts.
+    if (busy && heldByAnother)
+        return QStringLiteral("Another Baylo is changing the Dock…");
     if (busy)
         return QStringLiteral("Please wait…");
     if (stabilizing)

@@ -9,6 +9,7 @@ Item {
     property HomeScreen screen
 
     readonly property bool busy: screen ? screen.gate.busy : false
+    readonly property bool heldByAnother: screen ? screen.gate.heldByAnother : false
     readonly property bool minimal: screen ? screen.dock.minimal : false
     readonly property bool stabilizing: screen ? screen.dock.stabilizing : false
     readonly property modeCardLook look: Theme.modeCard(screen ? screen.dock.easedSwitchProgress : 0, screen ? screen.pulse : 0, Theme.dark)
@@ -89,7 +90,7 @@ Item {
                 Text {
                     id: subtitle
                     objectName: "modeSubtitle"
-                    text: Rules.modeCardSubtitle(card.busy, card.stabilizing, card.minimal)
+                    text: Rules.modeCardSubtitle(card.busy, card.heldByAnother, card.stabilizing, card.minimal)
                     font.family: Theme.sans
                     font.pixelSize: 12
                     color: card.look.subtitle
