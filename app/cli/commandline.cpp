@@ -350,9 +350,13 @@ QCoro::Task<int> Session::spacer()
 
 QCoro::Task<int> Session::reset()
 {
+    // Asked before the lock is taken: the window and other commands must not wait on the user's answer.
+    auto asked = m_core.dock().confirmFactoryReset();
+    if (!co_await asked)
+        co_return report(Outcome::nothing(), QStringLiteral("Nothing was reset."));
     if (!co_await holdTheDock())
         co_return kFailed;
-    auto reset = m_core.dock().factoryReset();
+    auto reset = m_core.dock().resetToFactory();
     const Outcome outcome = co_await reset;
     m_changed = !outcome.cancelled();
     co_return report(outcome, QStringLiteral("Nothing was reset."));

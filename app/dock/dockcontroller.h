@@ -85,6 +85,10 @@ public:
     QCoro::Task<Outcome> addSpacer();
     // Asks first.
     QCoro::Task<Outcome> factoryReset();
+    // The two halves of factoryReset: the question, and the reset itself (which asks nothing). A command asks
+    // before it waits for the Dock's lock, so that no other Baylo waits on the user's answer.
+    QCoro::Task<bool> confirmFactoryReset();
+    QCoro::Task<Outcome> resetToFactory();
     // Stores "normal" or "minimal" under `mode`; throws std::runtime_error when the store fails.
     static QCoro::Task<> storeMode(Mode mode);
     // The sync's body, usable after the object is gone (it then only runs and logs).

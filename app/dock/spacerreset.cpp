@@ -12,12 +12,18 @@ namespace baylo {
 
 QCoro::Task<Outcome> DockController::addSpacer()
 {
+    // It stops and restarts the Dock: never in the middle of another operation, here or in another Baylo.
+    if (auto refused = m_gate.enter())
+        co_return *refused;
+    QPointer<OperationGate> gate(&m_gate);
     auto snapshot = this->snapshot(QStringLiteral("Spacer"));
     const bool undoable = co_await snapshot;
     const QString tag = QStringLiteral("spc");
     const QString command = addSpacerCommand();
     auto adding = changeWithDockStopped(tag, command, DockRestart::spacer);
     const StoppedDockChange added = co_await adding;
+    if (gate)
+        gate->leave();
     if (!added.dockBack)
         co_return Outcome::failure(kDockDownToast);
     // A Dock that did not take the spacer must not be told it did.
@@ -30,13 +36,27 @@ QCoro::Task<Outcome> DockController::factoryReset()
     if (m_gate.busy() || !m_dialogs)
         co_return Outcome::nothing();
     QPointer<DockController> self(this);
+    auto question = confirmFactoryReset();
+    if (!co_await question || !self)
+        co_return Outcome::nothing();
+    auto reset = self->resetToFactory();
+    co_return co_await reset;
+}
+
+QCoro::Task<bool> DockController::confirmFactoryReset()
+{
+    if (!m_dialogs)
+        co_return false;
     const QString title = QStringLiteral("Reset Dock?");
     const QString body = QStringLiteral("Restores factory macOS defaults. All customisations will be lost.");
     const QString label = QStringLiteral("Reset");
     auto question = m_dialogs->confirm(title, body, label, ConfirmRole::Destructive);
-    const bool confirmed = co_await question;
-    if (!confirmed || !self)
-        co_return Outcome::nothing();
+    co_return co_await question;
+}
+
+QCoro::Task<Outcome> DockController::resetToFactory()
+{
+    QPointer<DockController> self(this);
     if (auto refused = self->m_gate.enter())
         co_return *refused;
     QPointer<OperationGate> gate(&self->m_gate);

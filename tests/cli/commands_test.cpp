@@ -238,6 +238,26 @@ TEST_F(Commands, SpacerAndAResetThatAsksFirst)
     EXPECT_EQ(home.read("tilesize"), std::nullopt);
 }
 
+// At a terminal, `reset` asks before it takes the Dock's lock: nobody waits on the user's answer.
+TEST_F(Commands, AResetAsksBeforeItHoldsTheDock)
+{
+    ASSERT_TRUE(home.write("tilesize", "-int", "30"));
+    // script(1) gives it a terminal.
+    auto reset = std::make_unique<QProcess>();
+    reset->setProcessEnvironment(environmentFor(home.path(), home.logFile(), runtime.path()));
+    reset->start("script", {"-qfec", QStringLiteral("'%1' reset").arg(BAYLO_PROGRAM), "/dev/null"});
+    QByteArray seen;
+    ASSERT_TRUE(eventually([&] { return (seen += reset->readAllStandardOutput()).contains("Reset Dock?"); }))
+        << seen.constData();
+    FileLock lock(runtime.filePath("dock-operation.lock"));
+    EXPECT_EQ(lock.tryAcquire(), FileLock::Status::Held) << "the question holds nothing";
+    lock.release();
+    reset->write("y\n");
+    ASSERT_TRUE(eventually([&] { return reset->state() == QProcess::NotRunning; }, 30s));
+    EXPECT_EQ(reset->exitCode(), 0) << (seen + reset->readAllStandardOutput()).constData();
+    EXPECT_EQ(home.read("tilesize"), std::nullopt);
+}
+
 // A spacer the Dock did not take is a failure, on the screen and in the exit status.
 TEST_F(Commands, ASpacerThatFailsSaysSo)
 {

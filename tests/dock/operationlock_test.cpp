@@ -8,6 +8,7 @@
 #include "tests/support/temphome.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace baylo;
@@ -25,12 +26,23 @@ TEST(OperationLock, TheWindowRefusesWhileAnotherBayloHoldsTheDock)
     OperationGate gate;
     DockController dock(gate);
     gate.lock().setPath(file);
-    ActivityLog::resetMemory();
-    const Outcome refused = await(dock.switchToMinimal());
-    EXPECT_EQ(refused.message, "Busy — another Baylo is changing the Dock");
-    EXPECT_TRUE(refused.failed());
-    EXPECT_FALSE(gate.busy());
-    EXPECT_TRUE(ActivityLog::lines().isEmpty()) << ActivityLog::lines().join('\n').toStdString();
+    const struct {
+        const char* name;
+        std::function<Outcome()> run;
+    } operations[] = {
+        {"Minimal", [&] { return await(dock.switchToMinimal()); }},
+        {"spacer", [&] { return await(dock.addSpacer()); }},
+        {"reset", [&] { return await(dock.resetToFactory()); }},
+    };
+    for (const auto& op : operations) {
+        SCOPED_TRACE(op.name);
+        ActivityLog::resetMemory();
+        const Outcome refused = op.run();
+        EXPECT_EQ(refused.message, "Busy — another Baylo is changing the Dock");
+        EXPECT_TRUE(refused.failed());
+        EXPECT_FALSE(gate.busy());
+        EXPECT_TRUE(ActivityLog::lines().isEmpty()) << ActivityLog::lines().join('\n').toStdString();
+    }
 
     terminal.release();
     EXPECT_FALSE(gate.enter().has_value());
