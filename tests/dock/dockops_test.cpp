@@ -582,11 +582,16 @@ TEST_F(DockOps, DestroyingTheStateMidOperation)
     await(std::move(sync));
     EXPECT_TRUE(logged("  mode:NRM apps:12"));
 
+    // Each on its own: a write made while the spacer runs would wait for it, and go with the object.
     gone = new DockController(gate);
     auto spacer = gone->addSpacer();
-    auto writer = gone->writeSetting(dockKey(DockSetting::magnification), true);
     delete gone;
     await(std::move(spacer));
+    EXPECT_TRUE(logged("  CMD[spc-up]: " + waitForDockCommand()));
+    EXPECT_FALSE(gate.busy());
+    gone = new DockController(gate);
+    auto writer = gone->writeSetting(dockKey(DockSetting::magnification), true);
+    delete gone;
     await(std::move(writer));
     EXPECT_EQ(home.read("magnification"), "1");
 }
@@ -668,12 +673,14 @@ TEST_F(DockOps, WritesMadeWhileBusyWaitForTheOperationToEnd)
     const auto writeTags = [] { return tags().filter(QRegularExpression(QStringLiteral("^(?!.*-up$)"))); };
     QSignalSpy held(&dock, &DockController::heldWriteFinished);
     gate.setOutsideOperation(false);
-    ASSERT_TRUE(eventually([&] { return writeTags().size() == 3; })) << tags().join(' ').toStdString();
+    // One after another, each waiting for its Dock: on a Mac that keeps the Dock down after a quit, each also
+    // waits out the kickstart.
+    ASSERT_TRUE(eventually([&] { return writeTags().size() == 3; }, 60s)) << tags().join(' ').toStdString();
     EXPECT_EQ(commandOf("sz"), "defaults write com.apple.dock tilesize -int 44 && killall Dock");
     EXPECT_EQ(commandOf("mag"), "defaults write com.apple.dock magnification -bool true && killall Dock");
     EXPECT_EQ(commandOf("rAHD"), "defaults delete com.apple.dock autohide-delay && killall Dock");
     // The held reset's message reaches the window once it has run.
-    ASSERT_TRUE(eventually([&] { return held.count() == 1; }));
+    ASSERT_TRUE(eventually([&] { return held.count() == 1; }, 60s));
     EXPECT_EQ(held.at(0).at(0).value<Outcome>().message, "Delay reset");
     EXPECT_EQ(home.read("tilesize"), "44");
     EXPECT_EQ(home.read("magnification"), "1");
