@@ -89,6 +89,91 @@ const DockKey& settingNamed(const QString& name)
     return *k;
 }
 
+std::optional<ItemSection> sectionOption(const Call& c)
+{
+    if (!c.has("--section"))
+        return std::nullopt;
+    const QString word = c.options.value(QStringLiteral("--section"));
+    if (const auto section = sectionNamed(word))
+        return section;
+    usage(QStringLiteral("a section is apps or others, not \"%1\"").arg(word));
+}
+
+// Runs a step that refuses what cannot be right whatever the Dock holds: that is a usage error.
+template <typename Step>
+auto checkedInput(Step step)
+{
+    try {
+        return step();
+    } catch (const ItemInputError& e) {
+        usage(QString::fromUtf8(e.what()));
+    }
+}
+
+// Where --position, --after or --before put an item; at most one of them.
+std::optional<ItemPlace> placeOption(const Call& c)
+{
+    if (int(c.has("--position")) + int(c.has("--after")) + int(c.has("--before")) > 1)
+        usage(QStringLiteral("--position, --after and --before each say where; give one of them"));
+    if (c.has("--position"))
+        return checkedInput([&] { return placeNamed(c.options.value(QStringLiteral("--position"))); });
+    for (const auto& [option, kind] :
+         {std::pair{"--after", ItemPlace::Kind::after}, {"--before", ItemPlace::Kind::before}})
+        if (c.has(option))
+            return ItemPlace{kind, 0, c.options.value(QLatin1String(option))};
+    return std::nullopt;
+}
+
+// What an items command does, for the log's header: "add /Applications/Safari.app --position 2".
+QString itemsWhat(const char* word, const Call& c)
+{
+    QStringList words{QLatin1String(word)};
+    for (const QString& a : c.arguments)
+        words.append(a.contains(QLatin1Char(' ')) ? QLatin1Char('"') + a + QLatin1Char('"') : a);
+    for (auto it = c.options.cbegin(); it != c.options.cend(); ++it) {
+        words.append(it.key());
+        if (!it.value().isEmpty())
+            words.append(it.value().contains(QLatin1Char(' ')) ? QLatin1Char('"') + it.value() + QLatin1Char('"')
+                                                               : it.value());
+    }
+    return escapeControls(words.join(QLatin1Char(' ')));
+}
+
+NewItem newItemFrom(const Call& c)
+{
+    const bool folderOptions = c.has("--view") || c.has("--display") || c.has("--sort");
+    if (c.has("--spacer")) {
+        if (c.has("--label") || folderOptions)
+            usage(QStringLiteral("a spacer has no label and no folder options"));
+        const QString word = c.arguments.value(0, QStringLiteral("regular"));
+        const auto kind = spacerNamed(word);
+        if (!kind)
+            usage(QStringLiteral("a spacer is regular, small or flex, not \"%1\"").arg(word));
+        return newSpacer(*kind);
+    }
+    if (c.arguments.isEmpty())
+        usage(QStringLiteral("name the app, folder or file to add by its path, or give a URL (or --spacer)"));
+    if (c.has("--label"))
+        checkedInput([&] { checkLabel(c.options.value(QStringLiteral("--label"))); });
+    NewItem item = checkedInput([&] { return newItemFor(c.arguments[0], c.options.value(QStringLiteral("--label"))); });
+    if (folderOptions && item.kind != ItemKind::folder)
+        usage(QStringLiteral("--view, --display and --sort are a folder's options"));
+    const auto option = [&c](const char* name, auto named, const QStringList& words, auto& field) {
+        if (!c.has(name))
+            return;
+        const QString word = c.options.value(QLatin1String(name));
+        const auto value = named(word);
+        if (!value)
+            usage(QStringLiteral("%1 is one of %2, not \"%3\"")
+                      .arg(QLatin1String(name), words.join(QStringLiteral(", ")), word));
+        field = *value;
+    };
+    option("--view", viewNamed, viewWords(), item.folder.view);
+    option("--display", displayNamed, displayWords(), item.folder.display);
+    option("--sort", sortNamed, sortWords(), item.folder.sort);
+    return item;
+}
+
 } // namespace
 
 class Session {
@@ -123,7 +208,8 @@ private:
     // no failure.
     int report(const Outcome& outcome, const QString& nothing = {})
     {
-        if (!outcome.message.isEmpty())
+        // A refusal's reason is often the log's last ❌ line already shown: once is enough.
+        if (!outcome.message.isEmpty() && !(outcome.failed() && m_lastEchoed.endsWith(outcome.message)))
             err(outcome.message);
         if (outcome.cancelled() && !nothing.isEmpty()) {
             err(nothing);
@@ -139,8 +225,10 @@ private:
             m_logSeen = 0; // cleared
         for (qsizetype i = m_logSeen; i < lines.size(); ++i) {
             const QString& line = lines[i];
-            if (m_verbose || line.contains(QStringLiteral("❌")) || line.contains(QStringLiteral("⚠️")))
+            if (m_verbose || line.contains(QStringLiteral("❌")) || line.contains(QStringLiteral("⚠️"))) {
                 err(line);
+                m_lastEchoed = line;
+            }
         }
         m_logSeen = lines.size();
     }
@@ -252,12 +340,17 @@ private:
     QCoro::Task<int> log(bool follow, bool clear);
     QCoro::Task<int> step(bool forward);
     QCoro::Task<int> history(bool json);
+    QCoro::Task<int> itemsList(std::optional<ItemSection> section, bool json);
+    QCoro::Task<int> itemsFind(QString label, std::optional<ItemSection> section);
+    // One change of the items; `ask`: the question to answer first (removing them all).
+    QCoro::Task<int> itemsChange(QString what, ItemEdit edit, bool ask = false);
 
     Options m_options;
     bool m_verbose = false;
     TerminalDialogs m_dialogs;
     AppCore m_core;
     qsizetype m_logSeen = 0;
+    QString m_lastEchoed;
     bool m_locked = false;
     bool m_started = false;
     bool m_changed = false;
@@ -525,6 +618,90 @@ QCoro::Task<int> Session::history(bool json)
     co_return kSucceeded;
 }
 
+QCoro::Task<int> Session::itemsList(std::optional<ItemSection> section, bool json)
+{
+    auto read = m_core.items().read();
+    const ItemsReading reading = co_await read;
+    if (!reading.ok) {
+        err(QStringLiteral("The Dock's items could not be read: ") + reading.error);
+        co_return kFailed;
+    }
+    Tweaks array = Tweaks::array();
+    for (const DockItem& i : reading.items) {
+        if (section && i.section != *section)
+            continue;
+        if (!json) {
+            const QString where = !i.path.isEmpty() ? i.path : !i.bundleId.isEmpty() ? i.bundleId : i.url;
+            out(QString::number(i.position) + QLatin1Char('\t') + sectionWord(i.section) + QLatin1Char('\t') +
+                kindWord(i.kind) + QLatin1Char('\t') + escapeControls(i.label) + QLatin1Char('\t') +
+                escapeControls(where));
+            continue;
+        }
+        Tweaks o = Tweaks::object();
+        o["section"] = sectionWord(i.section).toStdString();
+        o["position"] = i.position;
+        o["kind"] = kindWord(i.kind).toStdString();
+        o["label"] = i.label.toStdString();
+        if (!i.path.isEmpty())
+            o["path"] = i.path.toStdString();
+        if (!i.bundleId.isEmpty())
+            o["bundleId"] = i.bundleId.toStdString();
+        if (!i.url.isEmpty())
+            o["url"] = i.url.toStdString();
+        if (i.folder) {
+            Tweaks options = Tweaks::object();
+            options["view"] = viewWord(i.folder->view).toStdString();
+            options["display"] = displayWord(i.folder->display).toStdString();
+            options["sort"] = sortWord(i.folder->sort).toStdString();
+            o["options"] = options;
+        }
+        array.push_back(o);
+    }
+    if (json)
+        out(QString::fromUtf8(encodeJson(array)));
+    co_return kSucceeded;
+}
+
+QCoro::Task<int> Session::itemsFind(QString label, std::optional<ItemSection> section)
+{
+    auto read = m_core.items().read();
+    const ItemsReading reading = co_await read;
+    if (!reading.ok) {
+        err(QStringLiteral("The Dock's items could not be read: ") + reading.error);
+        co_return kFailed;
+    }
+    QList<DockItem> matching;
+    for (const DockItem& i : reading.items)
+        if (!section || i.section == *section)
+            matching.append(i);
+    try {
+        // The same lookup a change makes.
+        const DockItem item = findItem(matching, label);
+        out(sectionWord(item.section) + QLatin1Char('\t') + QString::number(item.position));
+        co_return kSucceeded;
+    } catch (const ItemError& e) {
+        err(QString::fromUtf8(e.what()));
+        co_return kFailed;
+    }
+}
+
+QCoro::Task<int> Session::itemsChange(QString what, ItemEdit edit, bool ask)
+{
+    // Asked before the lock is taken, as reset does.
+    if (ask) {
+        const QString title = QStringLiteral("Remove the Dock's items?");
+        const QString body = QStringLiteral("Every item goes; undo brings them back.");
+        auto question = m_dialogs.confirm(title, body, QStringLiteral("Remove"), ConfirmRole::Destructive);
+        if (!co_await question)
+            co_return report(Outcome::nothing(), QStringLiteral("Nothing was removed."));
+    }
+    if (!co_await holdTheDock())
+        co_return kFailed;
+    m_changed = true;
+    auto change = m_core.items().change(what, std::move(edit));
+    co_return report(co_await change);
+}
+
 // The command line: every command with its usage, its help and its handler, which checks what the parser
 // cannot (a setting's name and value, a question that needs a terminal) and calls the operation.
 // clang-format off
@@ -654,6 +831,91 @@ std::span<const Command> Session::table()
          "Snapshots are kept only while \"Keep undo history\" is on in the window.",
          {{"--json", "Prints the journal as JSON."}}, {},
          [](Session& s, const Call& c) { return s.history(c.has("--json")); }},
+        {"items list", "items list [--section apps|others] [--json]", "the Dock's items, left to right",
+         "One item a line: position (from 1 within its section), section, kind, label, and its path, bundle id\n"
+         "or URL, separated by tabs. Sections: apps (left of the divider) and others (right of it). Kinds: app,\n"
+         "file, folder, url, spacer, small-spacer, flex-spacer. --json prints an array of objects: section,\n"
+         "position, kind, label, and path, bundleId, url and a folder's options where they apply.",
+         {{"--section", "Only the items of this section: apps or others.", true},
+          {"--json", "Prints the items as JSON."}},
+         {},
+         [](Session& s, const Call& c) { return s.itemsList(sectionOption(c), c.has("--json")); }},
+        {"items find", "items find LABEL [--section apps|others]", "where an item is",
+         "Prints the section and position of the item called LABEL: the exact label first, else the label\n"
+         "whatever its case. Exit status 1 when there is none, or several.",
+         {{"--section", "Looks only in this section: apps or others.", true}},
+         {{"LABEL"}},
+         [](Session& s, const Call& c) { return s.itemsFind(c.arguments[0], sectionOption(c)); }},
+        {"items add",
+         "items add PATH-OR-URL|--spacer [KIND] [--label TEXT] [--section apps|others] [--position N|beginning|end | "
+         "--after LABEL | --before LABEL] [--view VIEW] [--display DISPLAY] [--sort ORDER] [--replacing LABEL]",
+         "add an app, a folder, a file, a link or a spacer",
+         "Adds an item at the end of its section, or where --position, --after or --before say. An app goes to\n"
+         "apps, a folder, a file or a URL to others, unless --section says otherwise. An item already in the\n"
+         "Dock is not added twice, unless --replacing names it: the new item then takes its place. A folder\n"
+         "takes a view (automatic, fan, grid, list), a display (stack, folder) and an order (name, dateadded,\n"
+         "datemodified, datecreated, kind). --spacer adds a spacer: regular (the default), small or flex.\n"
+         "Restarts the Dock; undo takes the change back.",
+         {{"--label", "The item's name in the Dock (an app's or a file's name by default).", true},
+          {"--section", "apps or others.", true},
+          {"--position", "N (from 1), beginning or end.", true},
+          {"--after", "Right after the item with this label.", true},
+          {"--before", "Right before the item with this label.", true},
+          {"--view", "A folder's view: automatic, fan, grid or list.", true},
+          {"--display", "A folder's display: stack or folder.", true},
+          {"--sort", "A folder's order: name, dateadded, datemodified, datecreated or kind.", true},
+          {"--replacing", "The item the new one replaces.", true},
+          {"--spacer", "Adds a spacer: regular (the default), small or flex."}},
+         {{"PATH-OR-URL", Completion::file, true}},
+         [](Session& s, const Call& c) {
+             NewItem item = newItemFrom(c);
+             std::optional<ItemRef> replacing;
+             if (c.has("--replacing"))
+                 replacing = ItemRef{c.options.value(QStringLiteral("--replacing")), 0, {}};
+             return s.itemsChange(itemsWhat("add", c), addItem(item, sectionOption(c), placeOption(c), replacing));
+         }},
+        {"items remove", "items remove LABEL | --position N [--section apps|others] | --all [--section apps|others] [--yes]",
+         "remove one item, or all of them",
+         "Removes the item called LABEL, or the one at --position N of --section (apps unless given). --all\n"
+         "removes every item (of --section only, when given); it asks first on a terminal, elsewhere it needs\n"
+         "--yes. Restarts the Dock; undo brings the items back.",
+         {{"--position", "The item at this position (from 1).", true},
+          {"--section", "apps or others.", true},
+          {"--all", "Every item."}},
+         {{"LABEL", Completion::none, true}},
+         [](Session& s, const Call& c) {
+             const int ways = int(!c.arguments.isEmpty()) + int(c.has("--position")) + int(c.has("--all"));
+             if (ways != 1)
+                 usage(QStringLiteral("name one item by its LABEL or --position, or remove --all"));
+             const auto section = sectionOption(c);
+             if (c.has("--all")) {
+                 if (!c.assumeYes && !::isatty(STDIN_FILENO))
+                     usage(QStringLiteral("remove --all asks before it removes every item; not on a terminal, pass --yes"));
+                 return s.itemsChange(itemsWhat("remove", c), removeAll(section), true);
+             }
+             ItemRef ref{c.arguments.value(0), 0, section};
+             if (c.has("--position")) {
+                 const ItemPlace place = checkedInput([&] { return placeNamed(c.options.value(QStringLiteral("--position"))); });
+                 if (place.kind != ItemPlace::Kind::position)
+                     usage(QStringLiteral("--position takes a number here"));
+                 ref.position = place.position;
+             }
+             return s.itemsChange(itemsWhat("remove", c), removeItem(ref));
+         }},
+        {"items move", "items move LABEL (--position N|beginning|end | --after LABEL | --before LABEL) [--section apps|others]",
+         "move an item", "Moves the item called LABEL: to a position of its section (or of --section), or beside\n"
+         "another item, in either section. Restarts the Dock; undo takes the move back.",
+         {{"--position", "N (from 1), beginning or end.", true},
+          {"--after", "Right after the item with this label.", true},
+          {"--before", "Right before the item with this label.", true},
+          {"--section", "The section --position counts in.", true}},
+         {{"LABEL"}},
+         [](Session& s, const Call& c) {
+             const auto place = placeOption(c);
+             if (!place)
+                 usage(QStringLiteral("say where with --position, --after or --before"));
+             return s.itemsChange(itemsWhat("move", c), moveItem(ItemRef{c.arguments[0], 0, {}}, sectionOption(c), *place));
+         }},
         {"help", "help [COMMAND]", "describe a command", "Prints what a command does and how it is called.",
          {}, {{"COMMAND", Completion::command, true, true}},
          {}},

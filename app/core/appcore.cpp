@@ -14,11 +14,13 @@ AppCore::AppCore(QObject* parent)
     : QObject(parent)
     , m_gate(this)
     , m_dock(m_gate, this)
+    , m_items(m_gate, this)
     , m_history(m_dock, this)
     , m_presets(m_dock, this)
     , m_transfer(m_presets, this)
 {
     m_dock.setJournal(&m_history);
+    m_items.setJournal(&m_history);
     m_presets.setJournal(&m_history);
     // After the controller's own: held writes go out before the re-read shows the Dock.
     connect(&m_gate, &OperationGate::idle, this, [this] {

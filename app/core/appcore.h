@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dock/dockcontroller.h"
+#include "app/dock/itemeditor.h"
 #include "app/dock/operationgate.h"
 #include "app/history/undohistory.h"
 #include "app/presets/presetlibrary.h"
@@ -15,8 +16,8 @@
 namespace baylo {
 
 // Builds the parts of Baylo that work the Dock, the same for the window and the command line, and wires them:
-// the gate every Dock operation passes, the Dock's controller, the undo history its changes record into, the
-// preset library and transfer. It also owns what spans them: start-up's reads and the re-read after another
+// the gate every Dock operation passes, the Dock's controller and item editor, the undo history its changes record
+// into, the preset library and transfer. It also owns what spans them: start-up's reads and the re-read after another
 // Baylo changed something.
 class AppCore : public QObject {
     Q_OBJECT
@@ -27,6 +28,7 @@ public:
 
     [[nodiscard]] OperationGate& gate() { return m_gate; }
     [[nodiscard]] DockController& dock() { return m_dock; }
+    [[nodiscard]] ItemEditor& items() { return m_items; }
     [[nodiscard]] UndoHistory& history() { return m_history; }
     [[nodiscard]] PresetLibrary& presets() { return m_presets; }
     [[nodiscard]] PresetTransfer& transfer() { return m_transfer; }
@@ -54,6 +56,7 @@ private:
     // Built in this order and destroyed in the reverse: the gate outlives every operation that holds it.
     OperationGate m_gate;
     DockController m_dock;
+    ItemEditor m_items;
     UndoHistory m_history;
     PresetLibrary m_presets;
     PresetTransfer m_transfer;

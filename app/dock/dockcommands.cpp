@@ -39,6 +39,8 @@ QString exportSettingsToBackupCommand()
     return QStringLiteral("defaults export com.apple.dock ") + kDockBackupFile;
 }
 
+QString exportDomainCommand() { return QStringLiteral("defaults export com.apple.dock -"); }
+
 QString setMinimalFlagAndRestartCommand()
 {
     // The write's status is the line's: whether the Dock came back is the wait's to tell.

@@ -17,6 +17,8 @@ inline const QString kDockBackupTempFile = QStringLiteral("~/dock_settings_backu
 [[nodiscard]] QString countDomainTilesCommand();
 // The whole domain as the Dock holds it now, not as it last reached the disk.
 [[nodiscard]] QString exportSettingsToBackupCommand();
+// The same, printed as an XML property list.
+[[nodiscard]] QString exportDomainCommand();
 [[nodiscard]] QString setMinimalFlagAndRestartCommand();
 // Runs `change` with this user's Dock stopped, then kills the Dock so that launchd starts it on the
 // changed domain; exits with the status of `change`.

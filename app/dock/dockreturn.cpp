@@ -27,6 +27,7 @@ constexpr RestartRow kRestarts[] = {
     {DockRestart::factoryReset, "rst-up"},
     {DockRestart::presetLoad, "p-dock-up"},
     {DockRestart::snapshotRestore, "u-dock-up"},
+    {DockRestart::items, "it-up"},
     {DockRestart::startUp, "start-up"},
 };
 

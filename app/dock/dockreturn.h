@@ -23,6 +23,7 @@ enum class DockRestart {
     factoryReset,
     presetLoad,
     snapshotRestore, // undo, redo, going back
+    items,           // a change of the Dock's items
     startUp,         // not a restart: Baylo found no Dock as it started
 };
 

@@ -136,7 +136,12 @@ QCoro::Task<ProcessOutcome> runProcess(QString program, QStringList arguments, C
     co_return outcome;
 }
 
-QCoro::Task<CommandResult> runCommand(QString tag, QString commandLine, ChildSession session)
+namespace {
+
+// Whether the OUT line holds what the command printed, or only how much (a whole domain is no log line).
+enum class OutputLog { text, size };
+
+QCoro::Task<CommandResult> runLogged(QString tag, QString commandLine, ChildSession session, OutputLog outputLog)
 {
     // The CMD line reaches memory before this coroutine first suspends, so concurrent calls log in call order.
     const QString cmdLine = QStringLiteral("  CMD[") + tag + QStringLiteral("]: ") + echoOf(commandLine);
@@ -160,13 +165,36 @@ QCoro::Task<CommandResult> runCommand(QString tag, QString commandLine, ChildSes
         co_return CommandResult{};
     }
 
-    out = out.trimmed();
     err = err.trimmed();
+    CommandResult result;
+    result.ok = exitCode == 0;
+    result.exitCode = exitCode;
+    QString shown;
+    if (outputLog == OutputLog::size) {
+        result.data = outcome.out;
+        shown = QString::number(outcome.out.size()) + QStringLiteral(" bytes");
+    } else {
+        result.out = out.trimmed();
+        shown = quoted(result.out, QChar(0x2205));
+    }
     const QString outLine = QStringLiteral("  OUT[") + tag + QStringLiteral("]: exit=") + QString::number(exitCode) +
-                            QStringLiteral(" | ") + quoted(out, QChar(0x2205)) + QStringLiteral(" | err=") +
-                            quoted(err, QChar(0x2014));
+                            QStringLiteral(" | ") + shown + QStringLiteral(" | err=") + quoted(err, QChar(0x2014));
     co_await ActivityLog::write(outLine);
-    co_return CommandResult{exitCode == 0, out, exitCode};
+    co_return result;
+}
+
+} // namespace
+
+QCoro::Task<CommandResult> runCommand(QString tag, QString commandLine, ChildSession session)
+{
+    auto run = runLogged(tag, commandLine, session, OutputLog::text);
+    co_return co_await run;
+}
+
+QCoro::Task<CommandResult> runCommandForData(QString tag, QString commandLine)
+{
+    auto run = runLogged(tag, commandLine, ChildSession::shared, OutputLog::size);
+    co_return co_await run;
 }
 
 QCoro::Task<int> countFromCommand(QString tag, QString commandLine)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -45,10 +46,15 @@ struct CommandResult {
     bool ok = false;
     QString out;
     int exitCode = -1; // -1 when it did not start, crashed or ran out of time
+    QByteArray data;   // runCommandForData's: standard output as it came
 };
 
 // Runs one command line through commandShell() -c (/bin/bash), logging CMD before and OUT (or ERR) after. Never throws.
 QCoro::Task<CommandResult> runCommand(QString tag, QString commandLine, ChildSession session = ChildSession::shared);
+
+// runCommand for a command that prints data (a whole property list): kept in `data` as it came, untrimmed,
+// and logged by its size.
+QCoro::Task<CommandResult> runCommandForData(QString tag, QString commandLine);
 
 // Runs the command under "cnt-" + tag and reads the first line of its output as an integer (0 if not).
 QCoro::Task<int> countFromCommand(QString tag, QString commandLine);
