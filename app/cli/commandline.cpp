@@ -787,7 +787,8 @@ std::span<const Command> Session::table()
          "Without an option FILE is one self-describing preset file for `baylo preset import` on any Mac.\n"
          "--script writes a POSIX shell script that applies the preset's settings with `defaults`;\n"
          "--profile writes a configuration profile (an XML property list with a payload for com.apple.dock) for\n"
-         "device-management services. Neither of those two carries the pinned apps.",
+         "device-management services. Both carry the preset's items (persistent-apps and persistent-others),\n"
+         "without what ties them to this Mac (their ids, bookmarks and file dates), which the Dock there makes again.",
          {{"--script", "Writes a POSIX shell script that applies the settings with defaults."},
           {"--profile", "Writes a configuration profile for device-management services."}},
          {{"NAME-OR-ID", Completion::preset}, {"FILE", Completion::file}},

@@ -213,6 +213,18 @@ DockItem itemOf(const PlistValue& tile, ItemSection section, int position)
     return item;
 }
 
+PlistValue portableTile(const PlistValue& tile)
+{
+    if (!tile.isDict())
+        return tile;
+    PlistValue portable = tile;
+    portable.remove(u"GUID");
+    if (PlistValue* data = portable.find(u"tile-data"); data && data->isDict())
+        for (const char16_t* key : {u"book", u"file-mod-date", u"parent-mod-date"})
+            data->remove(QStringView(key));
+    return portable;
+}
+
 PlistValue tileFor(const NewItem& item)
 {
     PlistValue data = PlistValue::dict();
@@ -263,7 +275,10 @@ DockItems::DockItems(PlistValue domain)
     }
 }
 
-const PlistValue* DockItems::sectionArray(ItemSection s) const { return m_domain.find(QString::fromLatin1(sectionKey(s))); }
+const PlistValue* DockItems::sectionArray(ItemSection s) const
+{
+    return m_domain.find(QString::fromLatin1(sectionKey(s)));
+}
 
 PlistValue& DockItems::sectionArray(ItemSection s)
 {
@@ -310,9 +325,8 @@ DockItem findItem(const QList<DockItem>& all, const QString& label)
                                 .arg(label, placesOf(named))
                                 .toStdString());
     }
-    throw ItemError(QStringLiteral("no item in the Dock is called \"%1\" (see baylo items list)")
-                        .arg(label)
-                        .toStdString());
+    throw ItemError(
+        QStringLiteral("no item in the Dock is called \"%1\" (see baylo items list)").arg(label).toStdString());
 }
 
 std::optional<DockItem> DockItems::sameAs(const NewItem& item) const
@@ -320,9 +334,9 @@ std::optional<DockItem> DockItems::sameAs(const NewItem& item) const
     if (isSpacer(item.kind))
         return std::nullopt;
     for (const DockItem& i : items()) {
-        if (item.kind == ItemKind::url ? i.kind == ItemKind::url && i.url == item.url
-                                       : i.kind != ItemKind::url &&
-                                             ((!item.bundleId.isEmpty() && i.bundleId == item.bundleId) ||
+        if (item.kind == ItemKind::url
+                ? i.kind == ItemKind::url && i.url == item.url
+                : i.kind != ItemKind::url && ((!item.bundleId.isEmpty() && i.bundleId == item.bundleId) ||
                                               (!i.path.isEmpty() && i.path == withoutSlash(item.path))))
             return i;
     }

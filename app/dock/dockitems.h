@@ -105,6 +105,8 @@ public:
     [[nodiscard]] QList<DockItem> items() const;
     [[nodiscard]] QList<DockItem> items(ItemSection section) const;
     [[nodiscard]] int count(ItemSection section) const;
+    // The section's tiles as the domain holds them; none when the domain has no such key.
+    [[nodiscard]] const PlistValue* tiles(ItemSection section) const { return sectionArray(section); }
 
     // The one item called `label`, in `section` when one is given: the exact label first, else the label
     // whatever its case. Throws ItemError when there is none, or several (naming their places).
@@ -136,6 +138,10 @@ private:
 // The one item of `items` called `label`: the exact label first, else the label whatever its case. Throws
 // ItemError when there is none, or several (naming their places).
 [[nodiscard]] DockItem findItem(const QList<DockItem>& items, const QString& label);
+
+// A tile as any Mac takes it: without what ties it to the Mac it came from (its GUID, the file's bookmark and
+// dates), which the Dock there makes again.
+[[nodiscard]] PlistValue portableTile(const PlistValue& tile);
 
 // The record of one tile.
 [[nodiscard]] DockItem itemOf(const PlistValue& tile, ItemSection section, int position);

@@ -100,8 +100,7 @@ QCoro::Task<Outcome> ItemEditor::change(QString what, ItemEdit edit)
             auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/items-XXXXXX.plist"));
             const QByteArray xml = writePlistXml(items.domain());
             if (!file->open() || file->write(xml) != xml.size() || !file->flush())
-                throw std::runtime_error("the changed items could not be written to " +
-                                         file->fileName().toStdString());
+                throw std::runtime_error("the changed items could not be written to " + file->fileName().toStdString());
             file->close();
             bool undoable = false;
             if (journal) {

@@ -56,7 +56,7 @@ QString nameOf(const NewItem& item)
 ItemSection defaultSection(ItemKind kind)
 {
     return kind == ItemKind::folder || kind == ItemKind::file || kind == ItemKind::url ? ItemSection::others
-                                                                                        : ItemSection::apps;
+                                                                                       : ItemSection::apps;
 }
 
 // "after Safari", "to apps 3", "to the end of others"

@@ -5,6 +5,8 @@
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
 #include "app/runner/waiting.h"
+#include "app/storage/files.h"
+#include "app/storage/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +39,33 @@ QString presetFileName(const QString& name)
     return (file.isEmpty() ? QStringLiteral("preset") : file.left(80)) + QStringLiteral(".baylo");
 }
 
+// The items a preset's layout holds, for a script or a profile; none (and a warning in the log) when the layout
+// cannot be read, which leaves the export with the settings alone.
+QCoro::Task<std::optional<DockItems>> presetItems(Preset preset)
+{
+    QString problem;
+    try {
+        if (!preset.namesFile())
+            throw PresetFormatError("the preset id does not name a file in the preset folder");
+        QByteArray layout = readLimitedFile(preset.plist(), kMaxLayoutBytes, "the preset file");
+        if (layout.startsWith("bplist")) {
+            const QString tag = QStringLiteral("exp-xml");
+            const QString command = QStringLiteral("plutil -convert xml1 -o - ") + shellQuote(preset.plist());
+            auto converted = runCommandForData(tag, command);
+            const CommandResult xml = co_await converted;
+            if (!xml.ok)
+                throw PlistError("plutil could not read it");
+            layout = xml.data;
+        }
+        co_return DockItems(parsePlistXml(layout));
+    } catch (const std::exception& e) {
+        problem = failureText(e);
+    }
+    const QString line = QStringLiteral("  ⚠️  export: the preset's items are left out: ") + problem;
+    co_await ActivityLog::write(line);
+    co_return std::nullopt;
+}
+
 } // namespace
 
 PresetTransfer::PresetTransfer(PresetLibrary& library, QObject* parent)
@@ -50,6 +79,11 @@ QCoro::Task<Outcome> PresetTransfer::exportPreset(Preset preset, QString path, P
     const QString header = QStringLiteral("════ EXPORT: ") + preset.name() + QStringLiteral(" ════");
     co_await ActivityLog::write(header);
     QString failure;
+    std::optional<DockItems> items;
+    if (form != PresetExport::file) {
+        auto read = presetItems(preset);
+        items = co_await read;
+    }
     try {
         QByteArray bytes;
         switch (form) {
@@ -60,10 +94,11 @@ QCoro::Task<Outcome> PresetTransfer::exportPreset(Preset preset, QString path, P
             bytes = encodePresetFile(preset, readLimitedFile(preset.plist(), kMaxLayoutBytes, "the preset file"));
             break;
         case PresetExport::script:
-            bytes = presetScript(preset);
+            bytes = presetScript(preset, items ? &*items : nullptr);
             break;
         case PresetExport::profile:
-            bytes = presetProfile(preset, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+            bytes = presetProfile(preset, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+                                  items ? &*items : nullptr);
             break;
         }
         replaceFileAtomically(path, bytes);
@@ -78,6 +113,9 @@ QCoro::Task<Outcome> PresetTransfer::exportPreset(Preset preset, QString path, P
     }
     const QString done = QStringLiteral("  ✅ Exported ") + inQuotes(preset.name()) + QStringLiteral(" to ") + path;
     co_await ActivityLog::write(done);
+    if (form != PresetExport::file && !items)
+        co_return Outcome::done(inQuotes(preset.name()) +
+                                QStringLiteral(" exported with its settings only: its items could not be read"));
     co_return Outcome::done(inQuotes(preset.name()) + QStringLiteral(" exported"));
 }
 

@@ -85,6 +85,23 @@ QString stringValue(const QString& text)
     return QStringLiteral("<string>") + xmlEscaped(text) + QStringLiteral("</string>");
 }
 
+constexpr std::pair<ItemSection, const char*> kItemKeys[] = {
+    {ItemSection::apps, "persistent-apps"},
+    {ItemSection::others, "persistent-others"},
+};
+
+// The section's tiles as any Mac takes them; none when the preset's domain has no such key.
+std::optional<PlistValue> portableSection(const DockItems* items, ItemSection section)
+{
+    const PlistValue* tiles = items ? items->tiles(section) : nullptr;
+    if (!tiles)
+        return std::nullopt;
+    PlistValue portable = PlistValue::array();
+    for (const PlistValue& tile : tiles->values)
+        portable.values.push_back(portableTile(tile));
+    return portable;
+}
+
 } // namespace
 
 PresetExport exportFormFor(const QString& path)
@@ -188,7 +205,7 @@ QString uniquePresetName(const QString& name, const QList<Preset>& presets)
     return candidate;
 }
 
-QByteArray presetScript(const Preset& preset)
+QByteArray presetScript(const Preset& preset, const DockItems* items)
 {
     const TweakValues values = readTweaks(preset.tweaks(), WrongKind::Fail);
     QString script = QStringLiteral("#!/bin/sh\n");
@@ -200,12 +217,22 @@ QByteArray presetScript(const Preset& preset)
     script += deleteMinimalFlagLine() + QStringLiteral(" || true\n");
     for (const QString& line : settingWriteCommands(values))
         script += line + QLatin1Char('\n');
+    // Each tile one quoted word of XML: nothing in a label or a path reaches the shell as anything but text.
+    for (const auto& [section, key] : kItemKeys) {
+        const std::optional<PlistValue> tiles = portableSection(items, section);
+        if (!tiles)
+            continue;
+        script += QStringLiteral("defaults write com.apple.dock ") + QLatin1String(key) + QStringLiteral(" -array");
+        for (const PlistValue& tile : tiles->values)
+            script += QLatin1Char(' ') + shellWord(QString::fromUtf8(writePlistXmlValue(tile)));
+        script += QLatin1Char('\n');
+    }
     // launchd does not start every Mac's Dock again after a plain quit; kickstart -k restarts it on each.
     script += restartDockThroughLaunchdCommand() + QLatin1Char('\n');
     return script.toUtf8();
 }
 
-QByteArray presetProfile(const Preset& preset, const QString& uuid)
+QByteArray presetProfile(const Preset& preset, const QString& uuid, const DockItems* items)
 {
     const TweakValues values = readTweaks(preset.tweaks(), WrongKind::Fail);
     const QString id = QStringLiteral("com.baylo.preset.") + uuid;
@@ -225,6 +252,9 @@ QByteArray presetProfile(const Preset& preset, const QString& uuid)
         else if (k.loadOrder >= 0)
             payload += keyed(in, QLatin1String(k.key), plistValue(k, settingValue(values, k)));
     }
+    for (const auto& [section, key] : kItemKeys)
+        if (const std::optional<PlistValue> tiles = portableSection(items, section))
+            payload += keyed(in, QLatin1String(key), QString::fromUtf8(writePlistXmlValue(*tiles)));
 
     const QString top = QStringLiteral("    ");
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dock/dockitems.h"
 #include "app/presets/preset.h"
 
 #include <QByteArray>
@@ -43,13 +44,13 @@ struct PresetFile {
 // `name`, or with " (2)", " (3)"… appended, so that no preset in `presets` has it (compared trimmed).
 [[nodiscard]] QString uniquePresetName(const QString& name, const QList<Preset>& presets);
 
-// A POSIX shell script that applies the preset's settings with `defaults` and restarts the Dock.
-// Throws TweakTypeError for tweaks a load would refuse.
-[[nodiscard]] QByteArray presetScript(const Preset& preset);
+// A POSIX shell script that applies the preset's settings and, given its `items`, the sections they hold, with
+// `defaults`, and restarts the Dock. Throws TweakTypeError for tweaks a load would refuse.
+[[nodiscard]] QByteArray presetScript(const Preset& preset, const DockItems* items = nullptr);
 
-// A configuration profile (XML property list) whose one payload sets the preset's settings in the Dock's
-// preference domain. `uuid` (without braces) identifies the profile; the payload's is derived from it.
-// Throws TweakTypeError for tweaks a load would refuse.
-[[nodiscard]] QByteArray presetProfile(const Preset& preset, const QString& uuid);
+// A configuration profile (XML property list) whose one payload sets the preset's settings (and the sections
+// its `items` hold) in the Dock's preference domain. `uuid` (without braces) identifies the profile; the
+// payload's is derived from it. Throws TweakTypeError for tweaks a load would refuse.
+[[nodiscard]] QByteArray presetProfile(const Preset& preset, const QString& uuid, const DockItems* items = nullptr);
 
 } // namespace baylo

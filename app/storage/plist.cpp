@@ -104,43 +104,46 @@ PlistValue readValue(QXmlStreamReader& xml, int depth)
     refuse(xml, QStringLiteral("unknown element <%1>").arg(name));
 }
 
+// depth < 0: all on one line.
 void writeValue(QByteArray& out, const PlistValue& v, int depth)
 {
-    const QByteArray indent(depth, '\t');
+    const bool oneLine = depth < 0;
+    const QByteArray indent = oneLine ? QByteArray() : QByteArray(depth, '\t');
+    const char* nl = oneLine ? "" : "\n";
     const auto escaped = [](const QString& text) { return text.toHtmlEscaped().toUtf8(); };
     const auto scalar = [&](const char* element, const QString& text) {
         if (text.isEmpty()) {
-            out += indent + '<' + element + "/>\n";
+            out += indent + '<' + element + "/>" + QByteArray(nl);
             return;
         }
-        out += indent + '<' + element + '>' + escaped(text) + "</" + element + ">\n";
+        out += indent + '<' + element + '>' + escaped(text) + "</" + element + ">" + QByteArray(nl);
     };
     using Type = PlistValue::Type;
     switch (v.type) {
     case Type::dict:
         if (v.keys.isEmpty()) {
-            out += indent + "<dict/>\n";
+            out += indent + "<dict/>" + nl;
             return;
         }
-        out += indent + "<dict>\n";
+        out += indent + "<dict>" + nl;
         for (qsizetype i = 0; i < v.keys.size(); ++i) {
-            out += indent + "\t<key>" + escaped(v.keys[i]) + "</key>\n";
-            writeValue(out, v.values[std::size_t(i)], depth + 1);
+            out += (oneLine ? QByteArray() : indent + '\t') + "<key>" + escaped(v.keys[i]) + "</key>" + nl;
+            writeValue(out, v.values[std::size_t(i)], oneLine ? depth : depth + 1);
         }
-        out += indent + "</dict>\n";
+        out += indent + "</dict>" + nl;
         return;
     case Type::array:
         if (v.values.empty()) {
-            out += indent + "<array/>\n";
+            out += indent + "<array/>" + nl;
             return;
         }
-        out += indent + "<array>\n";
+        out += indent + "<array>" + nl;
         for (const PlistValue& item : v.values)
-            writeValue(out, item, depth + 1);
-        out += indent + "</array>\n";
+            writeValue(out, item, oneLine ? depth : depth + 1);
+        out += indent + "</array>" + nl;
         return;
     case Type::boolean:
-        out += indent + (v.flag ? "<true/>\n" : "<false/>\n");
+        out += indent + (v.flag ? "<true/>" : "<false/>") + nl;
         return;
     case Type::string:
         scalar("string", v.text);
@@ -226,6 +229,13 @@ PlistValue parsePlistXml(const QByteArray& bytes)
         if (xml.readNext() == QXmlStreamReader::StartElement || xml.hasError())
             refuse(xml, xml.hasError() ? xml.errorString() : QStringLiteral("content after </plist>"));
     return root;
+}
+
+QByteArray writePlistXmlValue(const PlistValue& value)
+{
+    QByteArray out;
+    writeValue(out, value, -1);
+    return out;
 }
 
 QByteArray writePlistXml(const PlistValue& root)

@@ -58,5 +58,7 @@ struct PlistValue {
 [[nodiscard]] PlistValue parsePlistXml(const QByteArray& xml);
 // The XML property list of `root`, as the system's tools write one.
 [[nodiscard]] QByteArray writePlistXml(const PlistValue& root);
+// One value as XML on one line, without the document around it: what `defaults write` takes as a value.
+[[nodiscard]] QByteArray writePlistXmlValue(const PlistValue& value);
 
 } // namespace baylo

@@ -342,8 +342,15 @@ TEST_F(Commands, AScriptAndAProfileApplyThePresetWithoutBaylo)
 {
     ASSERT_TRUE(home.write("tilesize", "-int", "64"));
     ASSERT_TRUE(home.write("orientation", "-string", "left"));
-    ASSERT_EQ(baylo({"preset", "save", "Studio"}).code, 0);
+    // Items whose label and path no shell line may take as anything but text.
     QTemporaryDir out;
+    const QString odd = out.filePath("it's $(touch planted) & <b>.app");
+    ASSERT_TRUE(QDir().mkpath(odd));
+    ASSERT_EQ(baylo({"items", "add", odd, "--position", "1"}).code, 0);
+    ASSERT_EQ(baylo({"items", "add", "--spacer", "flex"}).code, 0);
+    const QString items = baylo({"items", "list"}).out;
+    ASSERT_TRUE(items.startsWith("1\tapps\tapp\tit's $(touch planted) & <b>\t")) << items.toStdString();
+    ASSERT_EQ(baylo({"preset", "save", "Studio"}).code, 0);
     const QString script = out.filePath("studio.sh");
     const QString profile = out.filePath("studio.mobileconfig");
     EXPECT_EQ(baylo({"preset", "export", "Studio", "--script", script}).code, 0);
@@ -363,6 +370,12 @@ TEST_F(Commands, AScriptAndAProfileApplyThePresetWithoutBaylo)
     EXPECT_EQ(home.read("orientation"), "left");
     EXPECT_EQ(home.read("static-only"), std::nullopt);
     EXPECT_TRUE(home.waitForNewDock(dock)) << "the script restarts the Dock";
+    EXPECT_EQ(baylo({"items", "list"}).out, items);
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath("planted")));
+    const QByteArray payload = readAll(profile);
+    EXPECT_TRUE(payload.contains("<key>persistent-apps</key>"));
+    EXPECT_TRUE(payload.contains("<string>it's $(touch planted) &amp; &lt;b&gt;</string>"));
+    EXPECT_FALSE(payload.contains("<key>GUID</key>")) << "a tile's id is the Mac's own";
 }
 
 TEST_F(Commands, TheLogIsPrintedFollowedAndCleared)

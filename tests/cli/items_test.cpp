@@ -78,19 +78,27 @@ TEST_F(Items, EachCommandChangesTheDockAsAsked)
         const char* said;
         const char* after; // the apps, then the others; nullptr: as before
     } steps[] = {
-        {{"add", tools(), "--position", "2"}, 0, "Tools added",
+        {{"add", tools(), "--position", "2"},
+         0,
+         "Tools added",
          "apps: Launchpad, Tools, Safari, Messages, Mail, Maps, Photos, FaceTime, Calendar, Notes, Music, App Store, "
          "System Settings | others: Downloads"},
         {{"add", tools() + "/", "--label", "Other"}, 0, "Tools is in the Dock already (apps 2)", nullptr},
-        {{"add", folder(), "--view", "grid", "--display", "folder", "--sort", "kind", "--before", "downloads"}, 0,
-         "Work Files added", nullptr},
-        {{"add", "https://example.com/", "--label", "Example", "--section", "apps", "--position", "end"}, 0,
-         "Example added", nullptr},
+        {{"add", folder(), "--view", "grid", "--display", "folder", "--sort", "kind", "--before", "downloads"},
+         0,
+         "Work Files added",
+         nullptr},
+        {{"add", "https://example.com/", "--label", "Example", "--section", "apps", "--position", "end"},
+         0,
+         "Example added",
+         nullptr},
         {{"add", "--spacer", "small", "--position", "beginning"}, 0, "Small spacer added", nullptr},
         {{"move", "tools", "--after", "Work Files"}, 0, "Tools moved after Work Files", nullptr},
         {{"remove", "Example"}, 0, "Example removed", nullptr},
         {{"remove", "--position", "1"}, 0, "Small spacer removed", nullptr},
-        {{"remove", "--all", "--section", "others", "--yes"}, 0, "3 items removed",
+        {{"remove", "--all", "--section", "others", "--yes"},
+         0,
+         "3 items removed",
          "apps: Launchpad, Safari, Messages, Mail, Maps, Photos, FaceTime, Calendar, Notes, Music, App Store, System "
          "Settings | others: "},
     };
@@ -110,8 +118,9 @@ TEST_F(Items, EachCommandChangesTheDockAsAsked)
     QStringList labels;
     for (const QString& line : history.out.split('\n', Qt::SkipEmptyParts))
         labels.append(line.section('\t', 1));
-    EXPECT_EQ(labels, (QStringList{"Remove 3 items", "Remove small spacer", "Remove Example", "Move Tools after Work Files",
-                                   "Add small spacer", "Add Example", "Add Work Files", "Add Tools"}));
+    EXPECT_EQ(labels,
+              (QStringList{"Remove 3 items", "Remove small spacer", "Remove Example", "Move Tools after Work Files",
+                           "Add small spacer", "Add Example", "Add Work Files", "Add Tools"}));
     const QByteArray log = readAll(home.logFile());
     EXPECT_TRUE(log.contains("════ ITEMS: move tools --after \"Work Files\" ════")) << log.toStdString();
     EXPECT_TRUE(log.contains("  ✅ ITEMS: Move Tools after Work Files"));

@@ -58,8 +58,8 @@ TEST(Plist, WhatIsReadIsWrittenBackAsItWas)
 
 TEST(Plist, WhatIsNotAnXmlPropertyListIsRefused)
 {
-    const QByteArray deep = QByteArray("<plist>") + QByteArray("<array>").repeated(40) +
-                            QByteArray("</array>").repeated(40) + "</plist>";
+    const QByteArray deep =
+        QByteArray("<plist>") + QByteArray("<array>").repeated(40) + QByteArray("</array>").repeated(40) + "</plist>";
     const struct {
         const char* what;
         QByteArray bytes;
