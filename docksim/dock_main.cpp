@@ -1,9 +1,10 @@
 // `Dock`: reads com.apple.dock through the preferences daemon once at start (replacing it with the
 // factory Dock when it is absent, damaged or lacks `version` = 1), then keeps its state file up to
-// date with the running apps until it is killed. Like the real one it holds on to its tiles: when
-// `persistent-apps` or `persistent-others` of the domain differ from its own for
-// DOCKSIM_WRITEBACK_MS (500 unless set; `off` never), it writes its own back. A stopped Dock
-// (SIGSTOP) does nothing meanwhile; one killed before the delay writes nothing.
+// date with the running apps until it is killed. Like the real one it gives every tile without a
+// `GUID` a new one and holds on to its tiles: when `persistent-apps` or `persistent-others` of the
+// domain differ from its own (also when it has just given a tile its GUID) for DOCKSIM_WRITEBACK_MS
+// (500 unless set; `off` never), it writes its own back. A stopped Dock (SIGSTOP) does nothing
+// meanwhile; one killed before the delay writes nothing.
 
 #include "docksim/dockview.h"
 #include "docksim/factory.h"
@@ -18,6 +19,8 @@
 #include <iostream>
 #include <memory>
 #include <poll.h>
+#include <random>
+#include <set>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -90,6 +93,38 @@ bool hasVersionOne(const std::optional<Dict>& domain)
 {
     const Value* version = domain ? find(*domain, "version") : nullptr;
     return version && version->is<std::int64_t>() && version->as<std::int64_t>() == 1;
+}
+
+// Tiles are told apart by their GUID, so one without (written by hand or by a tool) gets a number no
+// other tile has. Tiles that are no dictionary, and GUIDs of another type, are left as they are.
+void giveGuids(Dict& domain)
+{
+    std::vector<Dict*> missing;
+    std::set<std::int64_t> taken;
+    for (const char* key : tileKeys) {
+        Value* tiles = find(domain, key);
+        if (!tiles || !tiles->is<Array>())
+            continue;
+        for (Value& tile : tiles->as<Array>()) {
+            if (!tile.is<Dict>())
+                continue;
+            const Value* guid = find(tile.as<Dict>(), "GUID");
+            if (!guid)
+                missing.push_back(&tile.as<Dict>());
+            else if (guid->is<std::int64_t>())
+                taken.insert(guid->as<std::int64_t>());
+        }
+    }
+    if (missing.empty())
+        return;
+    std::mt19937_64 random{std::random_device{}()};
+    std::uniform_int_distribution<std::int64_t> pick(100000000, 2147483647);
+    for (Dict* tile : missing) {
+        std::int64_t guid = pick(random);
+        while (!taken.insert(guid).second)
+            guid = pick(random);
+        set(*tile, "GUID", guid);
+    }
 }
 
 DockInput readDomain()
@@ -245,6 +280,9 @@ int run(const Args& args)
                                           IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE |
                                               IN_MOVED_FROM | IN_DELETE_SELF) >= 0;
     DockInput input = readDomain();
+    // The new GUIDs reach the domain through the write-back below, like any other difference.
+    if (input.domain)
+        giveGuids(*input.domain);
     input.running = readRunningApps();
     int revision = 1;
     writeState(input, revision);

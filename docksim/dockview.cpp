@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <initializer_list>
+#include <string_view>
 
 namespace docksim {
 
@@ -120,12 +123,13 @@ std::string labelFromBundle(const std::string& bundle)
     return dot == std::string::npos ? bundle : bundle.substr(dot + 1);
 }
 
-Json tile(const char* section, const std::string& type, const std::string& label, const std::string& bundle,
-          bool running)
+Json tile(const char* section, const std::string& type, const char* kind, const std::string& label,
+          const std::string& bundle, bool running)
 {
     Json t = Json::object();
     t["section"] = section;
     t["type"] = type;
+    t["kind"] = kind;
     if (!label.empty())
         t["label"] = label;
     if (!bundle.empty())
@@ -140,23 +144,112 @@ const Array* arrayOf(const Dict& domain, const char* key)
     return v && v->is<Array>() ? &v->as<Array>() : nullptr;
 }
 
+std::string urlOf(const Dict* data, const char* key)
+{
+    return textOf(dictOf(data ? find(*data, key) : nullptr), "_CFURLString");
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The last part of a file URL's path, as the Finder names the item: "file:///Applications/Safari.app/"
+// is Safari.app.
+std::string lastPathPart(const std::string& url)
+{
+    std::string path = url.substr(0, url.find_first_of("?#"));
+    while (!path.empty() && path.back() == '/')
+        path.pop_back();
+    const auto slash = path.rfind('/');
+    const std::string part = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string out;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        if (part[i] == '%' && i + 2 < part.size() && hexDigit(part[i + 1]) >= 0 && hexDigit(part[i + 2]) >= 0) {
+            out += static_cast<char>(hexDigit(part[i + 1]) * 16 + hexDigit(part[i + 2]));
+            i += 2;
+        } else {
+            out += part[i];
+        }
+    }
+    return out;
+}
+
+bool endsWith(const std::string& s, std::string_view end)
+{
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// A folder's options by the numbers the Dock stores; anything else is the Dock's default.
+const char* option(const Dict* data, const char* key, std::initializer_list<const char*> names, int first)
+{
+    const Value* v = data ? find(*data, key) : nullptr;
+    const auto n = v ? asNumber(*v) : std::nullopt;
+    if (!n || *n != std::floor(*n) || *n < first || *n >= first + static_cast<double>(names.size()))
+        return *names.begin();
+    return names.begin()[static_cast<int>(*n) - first];
+}
+
+// One tile of persistent-apps, persistent-others or recent-apps as the Dock shows it. A tile it
+// cannot read (no dictionary, no or an unknown tile-type) stays in its place as a file.
+Json shownTile(const char* section, const Value& item, const std::vector<std::string>& running)
+{
+    const Dict* t = dictOf(&item);
+    const Dict* data = dictOf(t ? find(*t, "tile-data") : nullptr);
+    std::string type = textOf(t, "tile-type");
+    if (type.empty())
+        type = "file-tile";
+    const std::string bundle = textOf(data, "bundle-identifier");
+    const bool isRunning = !bundle.empty() && std::find(running.begin(), running.end(), bundle) != running.end();
+
+    Json shown;
+    if (type == "spacer-tile" || type == "small-spacer-tile" || type == "flex-spacer-tile") {
+        const char* kind = type == "spacer-tile"         ? "spacer"
+                           : type == "small-spacer-tile" ? "small-spacer"
+                                                         : "flex-spacer";
+        shown = tile(section, type, kind, {}, {}, false);
+    } else if (type == "url-tile") {
+        const std::string url = urlOf(data, "url");
+        const std::string label = textOf(data, "label");
+        shown = tile(section, type, "url", label.empty() ? url : label, {}, false);
+        if (!url.empty())
+            shown["url"] = url;
+    } else {
+        const std::string url = urlOf(data, "file-data");
+        const bool folder = type == "directory-tile";
+        const bool app = !folder && (!bundle.empty() || endsWith(url, ".app/") || endsWith(url, ".app"));
+        std::string label = textOf(data, "file-label");
+        if (label.empty())
+            label = lastPathPart(url);
+        if (app && endsWith(label, ".app"))
+            label.resize(label.size() - 4);
+        shown = tile(section, type, folder ? "folder" : app ? "app" : "file", label, bundle, isRunning);
+        if (!url.empty())
+            shown["url"] = url;
+        if (folder) {
+            shown["display"] = option(data, "displayas", {"stack", "folder"}, 0);
+            shown["view"] = option(data, "showas", {"automatic", "fan", "grid", "list"}, 0);
+            shown["sort"] =
+                option(data, "arrangement", {"name", "date-added", "date-modified", "date-created", "kind"}, 1);
+        }
+    }
+    if (const Value* guid = t ? find(*t, "GUID") : nullptr; guid && guid->is<std::int64_t>())
+        shown["guid"] = guid->as<std::int64_t>();
+    return shown;
+}
+
 void addSection(Json& tiles, const char* section, const Array* items, const std::vector<std::string>& running)
 {
     if (!items)
         return;
-    for (const Value& item : *items) {
-        const Dict* t = dictOf(&item);
-        if (!t)
-            continue;
-        const Dict* data = dictOf(find(*t, "tile-data"));
-        std::string type = textOf(t, "tile-type");
-        if (type.empty())
-            type = "file-tile";
-        const std::string bundle = textOf(data, "bundle-identifier");
-        const bool isRunning =
-            !bundle.empty() && std::find(running.begin(), running.end(), bundle) != running.end();
-        tiles.push_back(tile(section, type, textOf(data, "file-label"), bundle, isRunning));
-    }
+    for (const Value& item : *items)
+        tiles.push_back(shownTile(section, item, running));
 }
 
 // The label a pinned tile gives a bundle, else the bundle's last name part.
@@ -185,7 +278,7 @@ Json dockState(const DockInput& input, long pid, int revision)
     const bool staticOnly = applies["static-only"].get<bool>();
 
     Json tiles = Json::array();
-    tiles.push_back(tile("finder", "file-tile", "Finder", finder, true));
+    tiles.push_back(tile("finder", "file-tile", "app", "Finder", finder, true));
     std::vector<std::string> pinned;
     if (const Array* apps = arrayOf(domain, "persistent-apps"))
         for (const Value& item : *apps)
@@ -199,7 +292,7 @@ Json dockState(const DockInput& input, long pid, int revision)
             continue;
         if (!staticOnly && std::find(pinned.begin(), pinned.end(), bundle) != pinned.end())
             continue;
-        tiles.push_back(tile("running", "file-tile", labelFor(domain, bundle), bundle, true));
+        tiles.push_back(tile("running", "file-tile", "app", labelFor(domain, bundle), bundle, true));
     }
     if (!staticOnly) {
         if (applies["show-recents"].get<bool>())

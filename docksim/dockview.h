@@ -22,7 +22,11 @@ struct DockInput {
 //   settings  — the sixteen settings as applied (each key's own default when unset or unusable),
 //   tiles     — in Dock order; Finder first, then in Normal mode the pinned apps, running apps
 //               that are not pinned, recent apps (when show-recents) and persistent-others;
-//               in static-only mode only the running apps,
+//               in static-only mode only the running apps. Each has its section, tile-type (`type`),
+//               `kind` (app, file, folder, url, spacer, small-spacer, flex-spacer), `label` (its
+//               name: the file-label, else the file's name; a URL tile's label, else its URL;
+//               none for spacers), `bundle`, `url`, `guid` where it has them, `running`, and for
+//               folders `display` (stack, folder), `view` (automatic, fan, grid, list) and `sort`,
 //   running   — the running-apps list it used.
 [[nodiscard]] nlohmann::ordered_json dockState(const DockInput& input, long pid, int revision);
 

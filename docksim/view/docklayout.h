@@ -11,9 +11,10 @@
 
 namespace docksim {
 
-enum class ItemKind { App, Spacer, SmallSpacer, Divider };
+enum class ItemKind { App, Spacer, SmallSpacer, FlexSpacer, Divider };
 
-// One place along the Dock: a tile of the state file (tile is its index there) or a divider.
+// One place along the Dock: a tile of the state file (tile is its index there) or a divider. App
+// stands for every tile that shows a picture: apps, files, folders and links.
 struct DockItem {
     ItemKind kind = ItemKind::App;
     int tile = -1;
@@ -41,6 +42,9 @@ public:
     [[nodiscard]] QRect window() const { return m_window; }
     // The tile size drawn: the setting, made smaller when the Dock would not fit the screen edge.
     [[nodiscard]] int tileSize() const { return m_tile; }
+    // How long each flex spacer is while nothing is magnified: the free room along the screen edge
+    // shared among them, at least a small spacer's length. 0 when there is none.
+    [[nodiscard]] double flexLength() const { return m_flex; }
     [[nodiscard]] Edge edge() const { return m_edge; }
     [[nodiscard]] const QList<DockItem>& items() const { return m_items; }
 
@@ -56,9 +60,13 @@ private:
     Edge m_edge = Edge::Bottom;
     int m_tile = 48;
     int m_large = 48; // largest magnified size; the tile size when magnification is off
+    double m_flex = 0;
     QRect m_window;
 
+    // Along the edge, for an item of that size; a flex spacer's size is its length.
     [[nodiscard]] double length(ItemKind kind, double size) const;
+    // Along the edge while nothing is magnified.
+    [[nodiscard]] double restLength(ItemKind kind) const;
     [[nodiscard]] int padding() const;
     [[nodiscard]] double thickness() const; // across the edge
     [[nodiscard]] double lengthAlong() const;

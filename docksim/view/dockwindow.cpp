@@ -30,6 +30,22 @@ QString sectionText(const ViewTile& t)
     return QStringLiteral("section ") + (t.section.isEmpty() ? QStringLiteral("apps") : t.section);
 }
 
+// An app says whether it runs; the other tiles what they are.
+QString kindText(const ViewTile& t)
+{
+    switch (t.kind) {
+    case TileKind::File:
+        return QStringLiteral("file");
+    case TileKind::Folder:
+        return (t.asFolder ? QStringLiteral("folder shown as a folder") : QStringLiteral("folder shown as a stack")) +
+               (t.view.isEmpty() ? QString() : QStringLiteral(", view ") + t.view);
+    case TileKind::Url:
+        return QStringLiteral("link") + (t.url.isEmpty() ? QString() : QStringLiteral(" to ") + t.url);
+    default:
+        return t.running ? QStringLiteral("running") : QStringLiteral("not running");
+    }
+}
+
 QAccessibleInterface* dockAccessible(const QString& className, QObject* object)
 {
     if (className == QLatin1String("docksim::DockTile"))
@@ -66,17 +82,22 @@ DockTile::DockTile(const ViewTile& tile, ItemKind kind, int index, QWidget* pare
     setObjectName(QStringLiteral("dockTile%1").arg(index));
     switch (kind) {
     case ItemKind::App: {
-        const QString name = tile.label.isEmpty() ? tile.bundle : tile.label;
+        const QString name = !tile.label.isEmpty()    ? tile.label
+                             : !tile.bundle.isEmpty() ? tile.bundle
+                                                      : QStringLiteral("Unnamed item");
         setAccessibleName(name);
         setToolTip(name);
-        setAccessibleDescription(sectionText(tile) +
-                                 (tile.running ? QStringLiteral("; running") : QStringLiteral("; not running")));
-        m_icon = themeIcon(tile);
+        setAccessibleDescription(sectionText(tile) + QStringLiteral("; ") + kindText(tile));
+        if (tile.kind == TileKind::App || tile.kind == TileKind::File)
+            m_icon = themeIcon(tile);
         break;
     }
     case ItemKind::Spacer:
     case ItemKind::SmallSpacer:
-        setAccessibleName(kind == ItemKind::Spacer ? QStringLiteral("Spacer") : QStringLiteral("Small spacer"));
+    case ItemKind::FlexSpacer:
+        setAccessibleName(kind == ItemKind::Spacer        ? QStringLiteral("Spacer")
+                          : kind == ItemKind::SmallSpacer ? QStringLiteral("Small spacer")
+                                                          : QStringLiteral("Flex spacer"));
         setAccessibleDescription(sectionText(tile) + QStringLiteral("; spacer"));
         break;
     case ItemKind::Divider:
@@ -93,6 +114,7 @@ QAccessible::Role DockTile::accessibleRole() const
         return QAccessible::ListItem;
     case ItemKind::Spacer:
     case ItemKind::SmallSpacer:
+    case ItemKind::FlexSpacer:
         return QAccessible::Whitespace;
     case ItemKind::Divider:
         return QAccessible::Separator;
@@ -107,7 +129,7 @@ QRegion DockTile::shape() const
     const int size = std::min(width(), height());
     auto it = m_shapes.find(size);
     if (it == m_shapes.end())
-        it = m_shapes.insert(size, tileIconShape(size, m_icon));
+        it = m_shapes.insert(size, tileIconShape(size, m_tile, m_icon));
     return *it;
 }
 

@@ -3,9 +3,11 @@
 #include <QBitmap>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <QRectF>
 #include <QRegion>
 
@@ -57,11 +59,8 @@ QStringList iconNames(const ViewTile& tile)
     add(tile.label.toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
     for (const QString& name : genericNames().value(tile.bundle))
         add(name);
-    if (tile.type == QLatin1String("directory-tile")) {
-        if (tile.label == QLatin1String("Downloads"))
-            add(QStringLiteral("folder-download"));
-        add(QStringLiteral("folder"));
-    }
+    if (tile.kind == TileKind::File)
+        add(QStringLiteral("text-x-generic"));
     return names;
 }
 
@@ -102,11 +101,86 @@ std::pair<QPixmap, QPoint> iconPixmap(const QIcon& icon, const QRectF& inner)
     return {pixmap, area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2)};
 }
 
+// Sheets lying on each other, each a little higher and to the side, as the Dock shows a stack.
+void paintStack(QPainter& painter, const QRectF& inner, const QColor& colour)
+{
+    const double w = inner.width();
+    const QRectF sheet(inner.left() + w * 0.1, inner.top() + w * 0.3, w * 0.62, w * 0.62);
+    const QPointF offsets[] = {{0, 0}, {w * 0.1, -w * 0.1}, {w * 0.2, -w * 0.2}};
+    for (int i = 0; i < 3; ++i) {
+        const QRectF r = sheet.translated(offsets[i]);
+        painter.setPen(QPen(colour.darker(160), std::max(1.0, w / 48)));
+        painter.setBrush(i == 2 ? colour : colour.lighter(130 - 10 * i));
+        painter.drawRoundedRect(r, w * 0.06, w * 0.06);
+    }
+}
+
+void paintFolder(QPainter& painter, const QRectF& inner, const QColor& colour)
+{
+    const double w = inner.width();
+    const double h = inner.height();
+    QPainterPath tab;
+    tab.addRoundedRect(QRectF(inner.left() + w * 0.06, inner.top() + h * 0.16, w * 0.38, h * 0.2), w * 0.05, w * 0.05);
+    const QRectF body(inner.left() + w * 0.06, inner.top() + h * 0.26, w * 0.88, h * 0.6);
+    painter.setPen(QPen(colour.darker(160), std::max(1.0, w / 48)));
+    painter.setBrush(colour.darker(115));
+    painter.drawPath(tab);
+    painter.setBrush(colour);
+    painter.drawRoundedRect(body, w * 0.07, w * 0.07);
+}
+
+// A globe, with the label under it on tiles large enough to read it.
+void paintLink(QPainter& painter, const QRectF& inner, const QString& label)
+{
+    const double w = inner.width();
+    const bool labelled = w >= 32 && !label.isEmpty();
+    const double d = labelled ? w * 0.62 : w * 0.84;
+    const QRectF globe(inner.center().x() - d / 2, inner.top() + (labelled ? w * 0.06 : (w - d) / 2), d, d);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(250, 250, 252));
+    painter.drawRoundedRect(inner, w * 0.22, w * 0.22);
+    QRadialGradient sea(globe.center() - QPointF(d * 0.2, d * 0.2), d * 0.7);
+    sea.setColorAt(0, QColor(110, 180, 250));
+    sea.setColorAt(1, QColor(30, 100, 200));
+    painter.setBrush(sea);
+    painter.drawEllipse(globe);
+    painter.setPen(QPen(QColor(255, 255, 255, 200), std::max(1.0, w / 60)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(globe.adjusted(d * 0.3, 0, -d * 0.3, 0));
+    painter.drawLine(QPointF(globe.center().x(), globe.top()), QPointF(globe.center().x(), globe.bottom()));
+    painter.drawLine(QPointF(globe.left(), globe.center().y()), QPointF(globe.right(), globe.center().y()));
+    for (const double y : {0.25, 0.75}) {
+        const double at = globe.top() + d * y;
+        const double half = d * 0.433; // the globe's half width a quarter from its top
+        painter.drawLine(QPointF(globe.center().x() - half, at), QPointF(globe.center().x() + half, at));
+    }
+    if (!labelled)
+        return;
+    QFont font = painter.font();
+    font.setPixelSize(std::max(6, int(w * 0.2)));
+    painter.setFont(font);
+    painter.setPen(QColor(40, 40, 44));
+    const QRectF text(inner.left() + w * 0.04, globe.bottom(), w * 0.92, inner.bottom() - globe.bottom());
+    painter.drawText(text, Qt::AlignCenter, QFontMetricsF(font).elidedText(label, Qt::ElideRight, text.width()));
+}
+
 } // namespace
 
 void paintTileIcon(QPainter& painter, const QRectF& rect, const ViewTile& tile, const QIcon& icon)
 {
     const QRectF inner = iconArea(rect);
+    if (tile.kind == TileKind::Folder || tile.kind == TileKind::Url) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (tile.kind == TileKind::Url)
+            paintLink(painter, inner, tile.label);
+        else if (tile.asFolder)
+            paintFolder(painter, inner, QColor(90, 170, 235));
+        else
+            paintStack(painter, inner, tileColour(tile));
+        painter.restore();
+        return;
+    }
     if (!icon.isNull()) {
         const auto [pixmap, at] = iconPixmap(icon, inner);
         painter.drawPixmap(at, pixmap);
@@ -130,9 +204,11 @@ void paintTileIcon(QPainter& painter, const QRectF& rect, const ViewTile& tile, 
     painter.restore();
 }
 
-QRegion tileIconShape(int size, const QIcon& icon)
+QRegion tileIconShape(int size, const ViewTile& tile, const QIcon& icon)
 {
     const QRectF inner = iconArea(QRectF(0, 0, size, size));
+    if (tile.kind == TileKind::Folder || tile.kind == TileKind::Url)
+        return QRegion(inner.toAlignedRect());
     if (icon.isNull())
         return QRegion(letterShape(inner).toFillPolygon().toPolygon());
     const auto [pixmap, at] = iconPixmap(icon, inner);

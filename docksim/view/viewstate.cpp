@@ -1,5 +1,6 @@
 #include "docksim/view/viewstate.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +28,31 @@ double seconds(const QJsonValue& v, double fallback, double most)
     if (!v.isDouble())
         return fallback;
     return std::clamp(v.toDouble(), 0.0, most);
+}
+
+// By the state's kind; a state without one is read by the tile-type.
+TileKind kindOf(const QJsonObject& tile)
+{
+    static const QHash<QString, TileKind> kinds{
+        {QStringLiteral("app"), TileKind::App},
+        {QStringLiteral("file"), TileKind::File},
+        {QStringLiteral("folder"), TileKind::Folder},
+        {QStringLiteral("url"), TileKind::Url},
+        {QStringLiteral("spacer"), TileKind::Spacer},
+        {QStringLiteral("small-spacer"), TileKind::SmallSpacer},
+        {QStringLiteral("flex-spacer"), TileKind::FlexSpacer},
+    };
+    static const QHash<QString, TileKind> types{
+        {QStringLiteral("directory-tile"), TileKind::Folder},
+        {QStringLiteral("url-tile"), TileKind::Url},
+        {QStringLiteral("spacer-tile"), TileKind::Spacer},
+        {QStringLiteral("small-spacer-tile"), TileKind::SmallSpacer},
+        {QStringLiteral("flex-spacer-tile"), TileKind::FlexSpacer},
+    };
+    const auto kind = kinds.find(tile.value(QLatin1String("kind")).toString());
+    if (kind != kinds.end())
+        return *kind;
+    return types.value(tile.value(QLatin1String("type")).toString(), TileKind::App);
 }
 
 } // namespace
@@ -65,6 +91,10 @@ std::optional<ViewState> parseViewState(const QByteArray& json)
         tile.label = o.value(QLatin1String("label")).toString();
         tile.bundle = o.value(QLatin1String("bundle")).toString();
         tile.running = o.value(QLatin1String("running")).toBool();
+        tile.kind = kindOf(o);
+        tile.url = o.value(QLatin1String("url")).toString();
+        tile.asFolder = o.value(QLatin1String("display")).toString() == QLatin1String("folder");
+        tile.view = o.value(QLatin1String("view")).toString();
         state.tiles.push_back(std::move(tile));
     }
     return state;

@@ -24,12 +24,19 @@ struct ViewSettings {
     bool staticOnly = false;
 };
 
+// What a tile is, as the Dock tells it by its tile-type (and a file tile by being an app or not).
+enum class TileKind { App, File, Folder, Url, Spacer, SmallSpacer, FlexSpacer };
+
 struct ViewTile {
     QString section; // finder, apps, running, recents, others
     QString type;    // file-tile, directory-tile, spacer-tile, small-spacer-tile, …
-    QString label;
+    QString label;   // the tile's name; none for spacers
     QString bundle;
     bool running = false;
+    TileKind kind = TileKind::App;
+    QString url;
+    bool asFolder = false; // folders: displayed as a folder rather than a stack
+    QString view;          // folders: automatic, fan, grid or list
 };
 
 // One state file of the Dock: what it shows and the process that wrote it.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QSet>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -392,4 +393,121 @@ TEST(Supervisor, EndsWithItsOwnerProcess)
         QThread::msleep(20);
     }
     EXPECT_TRUE(gone);
+}
+
+TEST(Dock, KeepsEveryKindOfTileAndGivesEachTileAGuid)
+{
+    using docksim::test::everyKindOfTile;
+    using docksim::test::importWhileStopped;
+    // What the Dock shows of each tile after Finder: the fields given must match; a tile without a
+    // label in the table must have none.
+    const QList<QJsonObject> expected{
+        {{"section", "apps"}, {"kind", "app"}, {"label", "Safari"}, {"guid", 4242}},
+        {{"section", "apps"}, {"kind", "spacer"}, {"type", "spacer-tile"}},
+        {{"section", "apps"}, {"kind", "small-spacer"}, {"type", "small-spacer-tile"}},
+        {{"section", "apps"}, {"kind", "flex-spacer"}, {"type", "flex-spacer-tile"}},
+        {{"section", "others"}, {"kind", "file"}, {"label", "Report"}},
+        {{"section", "others"},
+         {"kind", "folder"},
+         {"label", "Projects"},
+         {"display", "folder"},
+         {"view", "grid"},
+         {"sort", "date-modified"}},
+        {{"section", "others"},
+         {"kind", "folder"},
+         {"label", "Downloads"},
+         {"display", "stack"},
+         {"view", "list"},
+         {"sort", "kind"}},
+        {{"section", "others"}, {"kind", "url"}, {"label", "Docs"}, {"url", "https://example.com/docs"}},
+        {{"section", "others"}, {"kind", "url"}, {"label", "https://example.org/"}},
+        {{"section", "others"}, {"kind", "file"}, {"label", "Gadget"}, {"type", "widget-tile"}},
+        {{"section", "others"}, {"kind", "file"}, {"type", "file-tile"}},
+        {{"section", "others"}, {"kind", "file"}, {"label", "Loose Notes.txt"}},
+    };
+    // The tiles that are dictionaries, and so get a GUID: all but the string.
+    const QStringList dictTiles{":persistent-apps:0",   ":persistent-apps:1",   ":persistent-apps:2",
+                                ":persistent-apps:3",   ":persistent-others:0", ":persistent-others:1",
+                                ":persistent-others:2", ":persistent-others:3", ":persistent-others:4",
+                                ":persistent-others:5", ":persistent-others:7"};
+    const auto printed = [](const QString& file) { return bash("plutil -p " + file).out; };
+
+    struct Case {
+        const char* name;
+        QByteArray delay;
+        bool writesBack;
+    };
+    const Case cases[] = {{"written back", "", true}, {"write-back off", "off", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnv delay("DOCKSIM_WRITEBACK_MS", c.delay);
+        DockSimHome home;
+        ASSERT_NE(importWhileStopped(home, everyKindOfTile), 0);
+
+        const QJsonArray tiles = home.state()["tiles"].toArray();
+        ASSERT_EQ(tiles.size(), expected.size() + 1);
+        EXPECT_EQ(tiles[0]["label"].toString(), "Finder");
+        QSet<qint64> guids;
+        for (int i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QJsonObject shown = tiles[i + 1].toObject();
+            for (auto it = expected[i].begin(); it != expected[i].end(); ++it)
+                EXPECT_EQ(shown[it.key()], it.value()) << it.key().toStdString();
+            if (!expected[i].contains("label")) {
+                EXPECT_FALSE(shown.contains("label"));
+            }
+            // Every tile but the string has a GUID in the Dock's own picture, each its own.
+            EXPECT_EQ(shown["guid"].isDouble(), i != 10);
+            if (shown["guid"].isDouble()) {
+                guids.insert(shown["guid"].toInteger());
+            }
+        }
+        EXPECT_EQ(guids.size(), dictTiles.size());
+
+        const QString out = home.file("out.plist");
+        if (c.writesBack) {
+            ASSERT_TRUE(eventually([&] { return home.exported().count("<key>GUID</key>") == dictTiles.size(); }));
+        }
+        ASSERT_TRUE(bash("defaults export com.apple.dock " + out).ok());
+        if (c.writesBack) {
+            // The domain holds the Dock's own GUIDs; without the new ones it is the import, key for key.
+            QString deletions;
+            for (int i = 0; i < dictTiles.size(); ++i) {
+                const QString guid = bash("/usr/libexec/PlistBuddy -c 'Print " + dictTiles[i] + ":GUID' " + out).out;
+                EXPECT_EQ(guid.trimmed(), QString::number(tiles[i < 10 ? i + 1 : i + 2]["guid"].toInteger()))
+                    << dictTiles[i].toStdString();
+                if (i > 0)
+                    deletions += " -c 'Delete " + dictTiles[i] + ":GUID'";
+            }
+            ASSERT_TRUE(bash("/usr/libexec/PlistBuddy" + deletions + " " + out).ok());
+        }
+        EXPECT_EQ(printed(out), printed(home.file("imported.plist")));
+    }
+}
+
+TEST(Dock, StartsAndWritesBackADockOfSixtyTilesAndAnEmptyOne)
+{
+    using docksim::test::domainWithApps;
+    using docksim::test::importWhileStopped;
+    const QString tileCount = QStringLiteral("defaults read com.apple.dock persistent-apps | grep -c tile-type");
+    for (const int count : {60, 0}) {
+        SCOPED_TRACE(count);
+        DockSimHome home;
+        ASSERT_NE(importWhileStopped(home, domainWithApps(count)), 0);
+        const QJsonObject state = home.state();
+        EXPECT_EQ(labels(state, "apps").size(), count);
+        EXPECT_EQ(labels(state).size(), count + 1);
+        if (count > 0) {
+            EXPECT_EQ(labels(state, "apps").last(), QStringLiteral("App %1").arg(count - 1));
+        }
+        ASSERT_TRUE(eventually([&] { return home.exported().count("<key>GUID</key>") == count; }));
+        const QByteArray written = home.tiles();
+
+        // Changed behind its back, the Dock puts its own tiles back, GUIDs and all.
+        ASSERT_EQ(
+            bash("defaults write com.apple.dock persistent-apps -array '{\"tile-type\"=\"spacer-tile\";}'").exitCode,
+            0);
+        EXPECT_TRUE(eventually([&] { return home.tiles() == written; }));
+        EXPECT_EQ(bash(tileCount).out, QStringLiteral("%1\n").arg(count));
+    }
 }

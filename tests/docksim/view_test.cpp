@@ -2,6 +2,7 @@
 // tool reads it, and how it follows that Dock through restarts, settings and the pointer.
 
 #include "docksim/view/dockwindow.h"
+#include "tests/docksim/docksimtest.h"
 #include "tests/support/docksimhome.h"
 
 #include <QAccessible>
@@ -100,6 +101,15 @@ qint64 killallWith(const DockSimHome& home, const QString& line)
     return run.ok() || DockSimHome::killallMissedKilledDock(run, before) ? before : 0;
 }
 
+docksim::ViewTile tileOf(docksim::TileKind kind, const QString& label = {}, const QString& section = "apps")
+{
+    docksim::ViewTile t;
+    t.section = section;
+    t.label = label;
+    t.kind = kind;
+    return t;
+}
+
 const QStringList factoryTiles{"Finder", "Launchpad", "Safari",          "Messages", "Mail",
                                "Maps",   "Photos",    "FaceTime",        "Calendar", "Notes",
                                "Music",  "App Store", "System Settings", "Downloads"};
@@ -120,7 +130,7 @@ TEST(DockView, DrawsTheFactoryDockAtTheBottomEdge)
     EXPECT_EQ(items[items.size() - 2].role, QAccessible::Separator);
     EXPECT_EQ(apps.first().description, "section finder; running");
     EXPECT_EQ(apps[2].description, "section apps; not running");
-    EXPECT_EQ(apps.last().description, "section others; not running");
+    EXPECT_EQ(apps.last().description, "section others; folder shown as a stack, view automatic");
     for (const docksim::DockTile* tile : view.tiles())
         if (tile->kind() == docksim::ItemKind::App) {
             EXPECT_EQ(tile->toolTip(), tile->accessibleName());
@@ -300,7 +310,7 @@ TEST(DockLayout, MagnifiedRowFitsItsWindowAndALongDockShrinksToTheScreen)
     docksim::ViewState state;
     state.settings.magnification = true;
     for (int i = 0; i < 14; ++i)
-        state.tiles.push_back({"apps", "file-tile", QStringLiteral("App %1").arg(i), {}, false});
+        state.tiles.push_back(tileOf(docksim::TileKind::App, QStringLiteral("App %1").arg(i)));
     const QRect laptop(0, 0, 1440, 900);
     const docksim::DockLayout layout(docksim::dockItems(state), state.settings, laptop);
     const QRectF window(QPointF(0, 0), layout.window().size());
@@ -328,4 +338,144 @@ TEST(DockLayout, MagnifiedRowFitsItsWindowAndALongDockShrinksToTheScreen)
     const docksim::DockFrame f = crowded.frame(std::nullopt, 0);
     EXPECT_GE(f.panel.left(), 0);
     EXPECT_LE(f.panel.right(), crowded.window().width());
+}
+
+TEST(DockView, ShowsEveryKindOfTileByNameAndKind)
+{
+    DockSimHome home;
+    ASSERT_NE(docksim::test::importWhileStopped(home, docksim::test::everyKindOfTile), 0);
+    DockWindow view(home.stateFile());
+    ASSERT_TRUE(showsCurrentDock(view, home));
+
+    struct Expected {
+        QString name;
+        QAccessible::Role role;
+        QString description;
+    };
+    const QList<Expected> expected{
+        {"Finder", QAccessible::ListItem, "section finder; running"},
+        {"Safari", QAccessible::ListItem, "section apps; not running"},
+        {"Spacer", QAccessible::Whitespace, "section apps; spacer"},
+        {"Small spacer", QAccessible::Whitespace, "section apps; spacer"},
+        {"Flex spacer", QAccessible::Whitespace, "section apps; spacer"},
+        {"Divider", QAccessible::Separator, "divider"},
+        {"Report", QAccessible::ListItem, "section others; file"},
+        {"Projects", QAccessible::ListItem, "section others; folder shown as a folder, view grid"},
+        {"Downloads", QAccessible::ListItem, "section others; folder shown as a stack, view list"},
+        {"Docs", QAccessible::ListItem, "section others; link to https://example.com/docs"},
+        {"https://example.org/", QAccessible::ListItem, "section others; link to https://example.org/"},
+        {"Gadget", QAccessible::ListItem, "section others; file"},
+        {"Unnamed item", QAccessible::ListItem, "section others; file"},
+        {"Loose Notes.txt", QAccessible::ListItem, "section others; file"},
+    };
+    const QList<Shown> items = shown(view);
+    ASSERT_EQ(items.size(), expected.size());
+    for (int i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(expected[i].name.toStdString());
+        EXPECT_EQ(items[i].name, expected[i].name);
+        EXPECT_EQ(items[i].role, expected[i].role);
+        EXPECT_EQ(items[i].description, expected[i].description);
+    }
+
+    // The flex spacer takes what the screen edge has left: the row reaches across it.
+    const QRect small = items[3].rect;
+    const QRect flex = items[4].rect;
+    EXPECT_EQ(small.width(), 24);
+    EXPECT_GE(view.width(), screen().width() - 4);
+    EXPECT_EQ(flex.left(), small.right() + 1);
+    EXPECT_EQ(items[5].rect.left(), flex.right() + 1);
+    const int others = items.last().rect.right() - items[5].rect.left() + 1;
+    const int before = small.right() - items[0].rect.left() + 1;
+    EXPECT_NEAR(flex.width(), view.width() - others - before - 2 * 6, 2); // 6: the panel's padding at 48 px
+}
+
+TEST(DockView, ShowsADockOfSixtyTilesAndAnEmptyOne)
+{
+    for (const int count : {60, 0}) {
+        SCOPED_TRACE(count);
+        DockSimHome home;
+        ASSERT_NE(docksim::test::importWhileStopped(home, docksim::test::domainWithApps(count)), 0);
+        DockWindow view(home.stateFile());
+        ASSERT_TRUE(showsCurrentDock(view, home));
+        const QList<Shown> items = shown(view);
+        const QList<Shown> apps = ofRole(items, QAccessible::ListItem);
+        ASSERT_EQ(apps.size(), count + 1);
+        EXPECT_EQ(apps.first().name, "Finder");
+        if (count > 0) {
+            EXPECT_EQ(apps.last().name, QStringLiteral("App %1").arg(count - 1));
+        }
+        // Sixty do not fit the edge at 48 px: smaller tiles, all on the screen.
+        EXPECT_EQ(view.dockLayout().tileSize() < 48, count == 60);
+        for (const Shown& s : apps)
+            EXPECT_TRUE(screen().contains(s.rect)) << s.name.toStdString();
+        EXPECT_TRUE(ofRole(items, QAccessible::Separator).isEmpty());
+    }
+}
+
+TEST(DockLayout, FlexSpacersShareTheFreeRoomOfTheEdge)
+{
+    using docksim::TileKind;
+    const QRect laptop(0, 0, 1440, 900);
+    const int room = laptop.width() - 4; // the edge less the gaps at its ends
+    struct Case {
+        const char* what;
+        int apps;
+        int flexes;
+        int tileSize;
+        bool magnified;
+    };
+    const Case cases[] = {
+        {"one flex spacer", 5, 1, 48, false},
+        {"two share the room", 5, 2, 48, false},
+        {"magnified", 3, 2, 48, true},
+        {"no free room: a small spacer's length", 60, 1, 64, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        docksim::ViewState state;
+        state.settings.tileSize = c.tileSize;
+        state.settings.magnification = c.magnified;
+        // A flex spacer after each of the first apps: App 0, flex, App 1, flex, App 2, …
+        for (int i = 0; i < c.apps; ++i) {
+            state.tiles.push_back(tileOf(TileKind::App, QStringLiteral("App %1").arg(i)));
+            if (i < c.flexes)
+                state.tiles.push_back(tileOf(TileKind::FlexSpacer));
+        }
+        const docksim::DockLayout layout(docksim::dockItems(state), state.settings, laptop);
+        const int tile = layout.tileSize();
+        const docksim::DockFrame still = layout.frame(std::nullopt, 0);
+        QList<int> flexes;
+        for (int i = 0; i < layout.items().size(); ++i)
+            if (layout.items()[i].kind == docksim::ItemKind::FlexSpacer) {
+                flexes << i;
+                EXPECT_DOUBLE_EQ(still.items[i].width(), layout.flexLength());
+                EXPECT_EQ(still.items[i].height(), tile);
+            }
+        ASSERT_EQ(flexes.size(), c.flexes);
+        if (c.apps * tile + 2 * std::max(4, tile / 8) + c.flexes * tile / 2 > room) {
+            EXPECT_LT(tile, c.tileSize);
+            EXPECT_DOUBLE_EQ(layout.flexLength(), tile / 2.0);
+            continue;
+        }
+        // The panel fills the edge; the spacers take all but the tiles and the padding.
+        EXPECT_DOUBLE_EQ(still.panel.width(), room);
+        EXPECT_DOUBLE_EQ(layout.flexLength() * c.flexes, room - 2 * std::max(4, tile / 8) - c.apps * tile);
+        if (!c.magnified)
+            continue;
+        // Magnified tiles take their room from the spacers: the row's ends stay where they were, and
+        // between spacers the tile under the pointer stays under it.
+        for (int i = 0; i < layout.items().size(); ++i) {
+            if (flexes.contains(i))
+                continue;
+            SCOPED_TRACE(i);
+            const docksim::DockFrame f = layout.frame(still.items[i].center(), 0);
+            EXPECT_DOUBLE_EQ(f.items[i].width(), 128);
+            EXPECT_NEAR(f.items.first().left(), still.items.first().left(), 1e-6);
+            EXPECT_NEAR(f.items.last().right(), still.items.last().right(), 1e-6);
+            EXPECT_LT(f.items[i == 0 ? 1 : i - 1].width(), layout.flexLength());
+            if (i == 2) {
+                EXPECT_TRUE(f.items[i].contains(still.items[i].center()));
+            }
+        }
+    }
 }
