@@ -1,5 +1,7 @@
 // The Dock operations against the Dock stand-in, each in a HOME of its own.
 #include "app/core/appcore.h"
+#include "app/dock/dockcommands.h"
+#include "app/dock/itemedits.h"
 #include "app/history/journal.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
@@ -252,5 +254,66 @@ void BM_loadPreset(benchmark::State& state)
     }
 }
 BENCHMARK(BM_loadPreset)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// An item change as `baylo items …` makes it: export, edit, the undo snapshot, the import with the Dock stopped
+// and the wait for the new Dock. Add alternates with the removal of what it added, move between the ends.
+void BM_itemsChange(benchmark::State& state)
+{
+    DockRig& rig = ::rig();
+    baylo::NewItem bench;
+    bench.kind = baylo::ItemKind::app;
+    bench.label = QStringLiteral("Bench");
+    bench.path = QStringLiteral("/Applications/Bench.app");
+    const bool move = state.range(0) == 1;
+    bool there = false;
+    for (auto _ : state) {
+        baylo::ItemEdit edit;
+        if (move)
+            edit = baylo::moveItem({QStringLiteral("Mail"), 0, {}}, {},
+                                   {there ? baylo::ItemPlace::Kind::end : baylo::ItemPlace::Kind::beginning, 0, {}});
+        else
+            edit = there ? baylo::removeItem({bench.label, 0, {}}) : baylo::addItem(bench, {}, {});
+        there = !there;
+        auto change = rig.core.items().change(QStringLiteral("bench"), edit);
+        if (!QCoro::waitFor(std::move(change)).ok())
+            fail(state, "the Dock did not take the change");
+    }
+}
+BENCHMARK(BM_itemsChange)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same change by hand: one export, one import with the Dock stopped, and the same wait for the new Dock.
+void BM_itemsChangeBare(benchmark::State& state)
+{
+    DockRig& rig = ::rig();
+    const QString file = rig.home.path() + QStringLiteral("/bare.plist");
+    const QString line = baylo::exportSettingsCommand(file) + QStringLiteral(" && ") +
+                         baylo::restoreSnapshotCommand(file) + QStringLiteral("; ") + baylo::waitForDockCommand();
+    for (auto _ : state)
+        if (!runToEnd(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), line}))
+            fail(state, "the bare change failed");
+}
+BENCHMARK(BM_itemsChangeBare)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// `items list`'s read: the export and its parse, against the export alone from a shell.
+void BM_itemsRead(benchmark::State& state)
+{
+    DockRig& rig = ::rig();
+    for (auto _ : state) {
+        auto read = rig.core.items().read();
+        if (!QCoro::waitFor(std::move(read)).ok)
+            fail(state, "the items could not be read");
+    }
+}
+BENCHMARK(BM_itemsRead)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_itemsExportBare(benchmark::State& state)
+{
+    rig();
+    for (auto _ : state)
+        if (!runToEnd(QStringLiteral("/bin/bash"),
+                      {QStringLiteral("-c"), baylo::exportDomainCommand() + QStringLiteral(" > /dev/null")}))
+            fail(state, "the export failed");
+}
+BENCHMARK(BM_itemsExportBare)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -24,7 +24,7 @@ AppCore::AppCore(QObject* parent)
     m_presets.setJournal(&m_history);
     // After the controller's own: held writes go out before the re-read shows the Dock.
     connect(&m_gate, &OperationGate::idle, this, [this] {
-        if (std::exchange(m_refreshPending, false))
+        if (!m_refreshing && std::exchange(m_refreshOwed, false))
             refreshWhenIdle();
     });
 }
@@ -81,15 +81,11 @@ QCoro::Task<> AppCore::wakeDock(QPointer<AppCore> self)
 
 void AppCore::refreshWhenIdle()
 {
-    // A sync in the middle of our own operation would show values it is about to replace.
-    if (m_gate.busy()) {
-        m_refreshPending = true;
-        return;
-    }
-    // However many changes are announced, one re-read runs at a time and at most one more waits for it: it
-    // reads whatever they all did.
-    if (m_refreshing) {
-        m_refreshAgain = true;
+    // A sync in the middle of our own operation would show values it is about to replace. However many
+    // changes are announced, one re-read runs at a time and at most one more is owed after it: it reads
+    // whatever they all did.
+    if (m_gate.busy() || m_refreshing) {
+        m_refreshOwed = true;
         return;
     }
     refreshFromOutside();
@@ -113,7 +109,7 @@ QCoro::Task<> AppCore::refreshFromOutside()
         co_return;
     self->m_history.reload();
     self->m_refreshing = false;
-    if (std::exchange(self->m_refreshAgain, false))
+    if (std::exchange(self->m_refreshOwed, false))
         self->refreshWhenIdle();
 }
 

@@ -60,9 +60,9 @@ private:
     UndoHistory m_history;
     PresetLibrary m_presets;
     PresetTransfer m_transfer;
-    bool m_refreshPending = false;
     bool m_refreshing = false;
-    bool m_refreshAgain = false;
+    // Something was announced while busy or while a re-read ran: one more re-read when both are over.
+    bool m_refreshOwed = false;
 };
 
 } // namespace baylo

@@ -110,6 +110,9 @@ private:
     void storeSetting(const DockKey& k, const QVariant& value);
     void noteChange(const DockKey& k) { m_changedAt[std::size_t(k.id)] = ++m_changeClock; }
     QCoro::Task<bool> snapshot(QString label);
+    // A write of `k` may go out now (nothing), after the gate began it; else it is held (`value` shown, none
+    // for a reset) and the outcome says so, or the gate refused it.
+    std::optional<Outcome> beginWriteOrHold(const DockKey& k, std::optional<QVariant> value);
     // Runs the writes held while busy, each with the value it was given.
     static QCoro::Task<> writeHeld(QPointer<DockController> self);
 

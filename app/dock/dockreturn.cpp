@@ -87,6 +87,17 @@ QCoro::Task<StoppedDockChange> changeWithDockStopped(QString tag, QString comman
     co_return change;
 }
 
+QCoro::Task<CommandResult> requireStoppedDockChange(QString tag, QString command, DockRestart step, std::string why)
+{
+    auto changing = changeWithDockStopped(tag, command, step);
+    const StoppedDockChange change = co_await changing;
+    if (!change.dockBack)
+        throw DockDownError();
+    if (!change.result.ok)
+        throw std::runtime_error(why);
+    co_return change.result;
+}
+
 QCoro::Task<bool> startDockIfDown()
 {
     const QString tag = QStringLiteral("dock-chk");

@@ -52,6 +52,9 @@ struct StoppedDockChange {
 // the line's end starts the Dock again, so it runs in a session of its own and gets to that end even if
 // Baylo is killed meanwhile.
 QCoro::Task<StoppedDockChange> changeWithDockStopped(QString tag, QString command, DockRestart step);
+// changeWithDockStopped for operations that fail by throwing: DockDownError when no Dock came back, else
+// std::runtime_error(`why`) when the change failed.
+QCoro::Task<CommandResult> requireStoppedDockChange(QString tag, QString command, DockRestart step, std::string why);
 // At start: when launchd manages a Dock for this user and none runs, the same as dockCameBack. A system
 // without that service (Linux without the stand-in's session) is left alone. False only when a Dock
 // should run and still does not.

@@ -109,12 +109,9 @@ QCoro::Task<Outcome> ItemEditor::change(QString what, ItemEdit edit)
             }
             const QString importTag = QStringLiteral("it-imp");
             const QString importCmd = restoreSnapshotCommand(file->fileName());
-            auto importing = changeWithDockStopped(importTag, importCmd, DockRestart::items);
-            const StoppedDockChange imported = co_await importing;
-            if (!imported.dockBack)
-                throw DockDownError();
-            if (!imported.result.ok)
-                throw std::runtime_error("the Dock did not take the change: its import failed");
+            auto importing = requireStoppedDockChange(importTag, importCmd, DockRestart::items,
+                                                      "the Dock did not take the change: its import failed");
+            co_await importing;
             const QString done = QStringLiteral("  ✅ ITEMS: ") + change.label;
             co_await ActivityLog::write(done);
             outcome = Outcome::done(change.message, undoable);

@@ -182,13 +182,11 @@ QCoro::Task<Outcome> DockController::switchToNormal()
         } else {
             const QString importTag = QStringLiteral("import");
             const QString importCmd = restoreBackupCommand();
-            auto importing = changeWithDockStopped(importTag, importCmd, DockRestart::normal);
-            const StoppedDockChange imported = co_await importing;
-            if (!imported.dockBack)
-                throw DockDownError();
-            // The Dock restarted on the domain as it was, Minimal still set: the backup stays for another try.
-            if (!imported.result.ok)
-                throw std::runtime_error("the backup could not be imported");
+            // Should the import fail, the Dock restarted on the domain as it was, Minimal still set: the backup
+            // stays for another try.
+            auto importing =
+                requireStoppedDockChange(importTag, importCmd, DockRestart::normal, "the backup could not be imported");
+            co_await importing;
             co_await pause(kRestoreSettle);
 
             const QString verifyTag = QStringLiteral("vfy");

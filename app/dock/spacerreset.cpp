@@ -68,13 +68,10 @@ QCoro::Task<Outcome> DockController::resetToFactory()
         const bool undoable = co_await snapshot;
         const QString resetTag = QStringLiteral("rst");
         const QString resetCmd = factoryResetCommand();
-        auto resetting = changeWithDockStopped(resetTag, resetCmd, DockRestart::factoryReset);
-        const StoppedDockChange reset = co_await resetting;
-        if (!reset.dockBack)
-            throw DockDownError();
-        // The domain is still there: the backup is still the way back to the pinned apps.
-        if (!reset.result.ok)
-            throw std::runtime_error("the Dock's settings could not be deleted");
+        // Should the delete fail, the domain is still there: the backup is still the way back to the pinned apps.
+        auto resetting = requireStoppedDockChange(resetTag, resetCmd, DockRestart::factoryReset,
+                                                  "the Dock's settings could not be deleted");
+        co_await resetting;
         const QString rmTag = QStringLiteral("rm-bk");
         const QString rmCmd = removeBackupCommand();
         co_await runCommand(rmTag, rmCmd);

@@ -5,26 +5,32 @@
 
 namespace baylo {
 
+std::optional<Outcome> DockController::beginWriteOrHold(const DockKey& k, std::optional<QVariant> value)
+{
+    // A `killall Dock` during an operation would land in the middle of an import or a restart. Another Baylo's
+    // operation holds the write the same way: it goes out after it.
+    if (!m_gate.busy()) {
+        auto refused = m_gate.beginWrite();
+        if (!refused)
+            return std::nullopt;
+        if (!refused->cancelled())
+            return refused;
+    }
+    if (value)
+        setSetting(k, *value);
+    m_heldWrites[k.id] = std::move(value);
+    return Outcome::done();
+}
+
 // Optimistic: the screen shows the new value before the command starts, and nothing is read back.
 QCoro::Task<Outcome> DockController::writeSetting(const DockKey& k, QVariant value)
 {
     QPointer<DockController> self(this);
     const QVariant written = writtenValue(k, value);
-    if (k.writerSetsField || m_gate.busy())
+    if (k.writerSetsField)
         setSetting(k, written);
-    if (m_gate.busy()) {
-        // A `killall Dock` now would land in the middle of an import or a restart.
-        m_heldWrites[k.id] = written;
-        co_return Outcome::done();
-    }
-    if (auto refused = m_gate.beginWrite()) {
-        if (!refused->cancelled())
-            co_return *refused;
-        // Another Baylo's operation has the Dock: the write goes out after it, as one made while busy does.
-        setSetting(k, written);
-        m_heldWrites[k.id] = written;
-        co_return Outcome::done();
-    }
+    if (auto held = beginWriteOrHold(k, written))
+        co_return *held;
     QPointer<OperationGate> gate(&m_gate);
     const auto i = std::size_t(k.id);
     ++m_writesRunning[i];
@@ -73,16 +79,8 @@ QCoro::Task<Outcome> DockController::resetSetting(const DockKey& k)
 {
     QPointer<DockController> self(this);
     setSetting(k, fieldValue(k, QString::fromLatin1(k.defaultText)));
-    if (m_gate.busy()) {
-        m_heldWrites[k.id] = std::nullopt;
-        co_return Outcome::done();
-    }
-    if (auto refused = m_gate.beginWrite()) {
-        if (!refused->cancelled())
-            co_return *refused;
-        m_heldWrites[k.id] = std::nullopt;
-        co_return Outcome::done();
-    }
+    if (auto held = beginWriteOrHold(k, std::nullopt))
+        co_return *held;
     QPointer<OperationGate> gate(&m_gate);
     const auto i = std::size_t(k.id);
     ++m_writesRunning[i];

@@ -102,16 +102,14 @@ TEST_F(Items, EachCommandChangesTheDockAsAsked)
          "apps: Launchpad, Safari, Messages, Mail, Maps, Photos, FaceTime, Calendar, Notes, Music, App Store, System "
          "Settings | others: "},
     };
-    QString expected = kFactory;
     for (const auto& s : steps) {
         const ProgramRun run = baylo(QStringList{"items"} + s.args);
         const std::string what = s.args.join(' ').toStdString();
         EXPECT_EQ(run.code, s.code) << what << ": " << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(s.said)) << what << ": " << run.err.toStdString();
-        if (s.after)
-            expected = QString::fromUtf8(s.after);
-        if (s.after)
-            EXPECT_EQ(names(), expected) << what;
+        if (s.after) {
+            EXPECT_EQ(names(), QString::fromUtf8(s.after)) << what;
+        }
     }
 
     const ProgramRun history = baylo({"history"});

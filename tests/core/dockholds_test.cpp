@@ -63,7 +63,14 @@ public:
     {
         if (home.waitForDock() == 0)
             return {};
-        return home.state().value(QStringLiteral("tiles")).toArray();
+        // Without the ids the Dock gives tiles that come without one, anew as each Dock starts.
+        QJsonArray tiles = home.state().value(QStringLiteral("tiles")).toArray();
+        for (auto tile : tiles) {
+            QJsonObject t = tile.toObject();
+            t.remove(QStringLiteral("guid"));
+            tile = t;
+        }
+        return tiles;
     }
 
     DockEnvironment env;

@@ -395,6 +395,26 @@ TEST(Plutil, MissingOrInvalidFilesFail)
     EXPECT_EQ(bash("plutil -convert xml1 ~/bad.plist").exitCode, 1);
 }
 
+// What `defaults export` writes to a file is binary; the XML form comes back through -convert, to standard
+// output or to a file, and the two forms hold the same values.
+TEST(Plutil, ConvertsBetweenTheBinaryAndTheXmlForm)
+{
+    TempHome home;
+    writeBytes(home.file("a.plist"), "<plist><dict><key>tilesize</key><integer>48</integer><key>label</key>"
+                                     "<string>A &amp; B</string></dict></plist>");
+    BashRun r = bash("plutil -convert binary1 ~/a.plist && head -c 8 ~/a.plist");
+    EXPECT_EQ(r.out, "bplist00") << r.err.toStdString();
+    r = bash("plutil -convert xml1 -o - ~/a.plist");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("<?xml")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("<string>A &amp; B</string>")) << r.out.toStdString();
+    r = bash("plutil -convert xml1 -o ~/b.plist ~/a.plist && head -c 8 ~/a.plist && plutil -p ~/b.plist");
+    EXPECT_TRUE(r.out.startsWith("bplist00")) << "-o leaves the source as it was";
+    EXPECT_TRUE(r.out.contains("\"tilesize\" => 48")) << r.out.toStdString();
+    EXPECT_EQ(bash("plutil -convert json ~/a.plist").exitCode, 1);
+    EXPECT_EQ(bash("plutil -convert xml1 -o - ~/a.plist ~/b.plist").exitCode, 1);
+}
+
 TEST(PlistBuddy, DeletesAndPrintsPresentKeysAndReportsMissingOnes)
 {
     TempHome home;

@@ -2,6 +2,7 @@
 #include "tests/support/async.h"
 #include "tests/support/helpers.h"
 #include "tests/support/printers.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/temphome.h"
 
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 using namespace baylo;
+using baylo::test::ScopedEnv;
 using namespace std::chrono_literals;
 using baylo::test::await;
 
@@ -276,30 +278,6 @@ TEST(Log, OnlyAPrivateRegularFileOfOursIsUsed)
         EXPECT_EQ(test::readAll(victim), "precious\n") << c.name;
     }
 }
-
-namespace {
-
-// Sets (or with an empty value, removes) an environment variable while it lives.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        value.isEmpty() ? qunsetenv(name) : qputenv(name, value);
-    }
-    ~ScopedEnv() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
-} // namespace
 
 // Another user who creates the shared log file first must not take everyone else's log: it moves to a path
 // of this user's own, once, and the other user's file is neither written nor read.

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -268,7 +269,10 @@ QByteArray DockSimHome::exported() const
 QByteArray DockSimHome::tiles() const
 {
     const QByteArray xml = exported();
-    return xmlValueOf(xml, "persistent-apps") + xmlValueOf(xml, "persistent-others");
+    QByteArray tiles = xmlValueOf(xml, "persistent-apps") + xmlValueOf(xml, "persistent-others");
+    // Ids are the Dock's own: it gives one to every tile that comes without, as it starts.
+    static const QRegularExpression guid(QStringLiteral("\\s*<key>GUID</key>\\s*<integer>-?\\d+</integer>"));
+    return QString::fromUtf8(tiles).remove(guid).toUtf8();
 }
 
 QByteArray xmlValueOf(const QByteArray& xml, const QByteArray& key)

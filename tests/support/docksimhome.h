@@ -74,8 +74,8 @@ public:
     // The domain as the preferences daemon holds it, `defaults export com.apple.dock -`; empty when there is
     // none.
     [[nodiscard]] QByteArray exported() const;
-    // The persistent-apps and persistent-others arrays of exported(), as its XML spells them: two tile
-    // sections are byte-equal when these are.
+    // The persistent-apps and persistent-others arrays of exported(), as its XML spells them but without the
+    // tiles' GUIDs (the Dock gives them): two tile sections are the same when these are byte-equal.
     [[nodiscard]] QByteArray tiles() const;
 
     // `defaults read DOMAIN KEY`, trimmed; nothing when it fails (key or domain not set).
