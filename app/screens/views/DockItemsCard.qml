@@ -75,7 +75,7 @@ Card {
     }
     // A tile drawn again lost the focus to the scope around the tiles.
     function restoreFocus() {
-        if (tiles.activeFocus && card.focusKey !== "" && !String(tiles.Window.activeFocusItem ? tiles.Window.activeFocusItem.objectName : "").startsWith("tile_"))
+        if (tiles.activeFocus && card.focusKey !== "" && tiles.Window.activeFocusItem === tiles)
             focusTile(card.focusKey, card.focusSection, card.focusIndex)
     }
 

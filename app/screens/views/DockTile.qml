@@ -165,6 +165,16 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: "Remove " + tile.modelData.name
         Accessible.onPressAction: if (ModalScope.allows(removeButton)) tile.remove()
+        activeFocusOnTab: true
+        Keys.onPressed: (event) => {
+            if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+                event.accepted = true
+                tile.remove()
+            }
+        }
+        FocusRing {
+            inset: -2
+        }
 
         Repeater {
             model: [45, -45]
