@@ -206,6 +206,16 @@ QString DockItemsModel::note() const
 
 bool DockItemsModel::canChange() const { return m_ready && !m_core.gate().busy() && !m_core.dock().minimal(); }
 
+QString DockItemsModel::hint()
+{
+#ifdef Q_OS_MACOS
+    const QString keys = QStringLiteral("⌘ and the arrow keys");
+#else
+    const QString keys = QStringLiteral("Ctrl and the arrow keys");
+#endif
+    return QStringLiteral("Drag a tile to move it, or use %1; Delete removes the focused tile.").arg(keys);
+}
+
 QVariantList DockItemsModel::viewOptions() const
 {
     return optionsOf(viewWords(), {QStringLiteral("Automatic"), QStringLiteral("Fan"), QStringLiteral("Grid"),

@@ -47,6 +47,8 @@ class DockItemsModel : public QObject {
     // Why no tiles are shown or why they cannot change; empty when all is well.
     Q_PROPERTY(QString note READ note NOTIFY stateChanged)
     Q_PROPERTY(bool canChange READ canChange NOTIFY stateChanged)
+    // How the tiles are moved, in the platform's words.
+    Q_PROPERTY(QString hint READ hint CONSTANT)
     // {value, text} for the folder popover and the spacer menu.
     Q_PROPERTY(QVariantList viewOptions READ viewOptions CONSTANT)
     Q_PROPERTY(QVariantList displayOptions READ displayOptions CONSTANT)
@@ -63,6 +65,7 @@ public:
     [[nodiscard]] QVariantList others() const { return tilesOf(ItemSection::others); }
     [[nodiscard]] QString note() const;
     [[nodiscard]] bool canChange() const;
+    [[nodiscard]] static QString hint();
     [[nodiscard]] QVariantList viewOptions() const;
     [[nodiscard]] QVariantList displayOptions() const;
     [[nodiscard]] QVariantList sortOptions() const;

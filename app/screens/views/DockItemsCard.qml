@@ -230,40 +230,36 @@ Card {
 
     Item {
         width: card.width
-        height: 52
+        height: 48
 
-        Text {
+        Rectangle {
             x: 14
-            anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - buttons.width - 40
-            text: card.items.note !== "" ? card.items.note : "Drag to reorder; Ctrl+arrows move the focused item."
-            wrapMode: Text.WordWrap
-            font.family: Theme.sans
-            font.pixelSize: 11
-            color: Theme.ter
+            anchors.bottom: parent.bottom
+            width: parent.width - 28
+            height: 0.5
+            color: Theme.sep
         }
         Row {
             id: buttons
-            anchors.right: parent.right
-            anchors.rightMargin: 12
+            x: 12
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
             ActionButton {
                 objectName: "addAppButton"
-                text: "App…"
+                text: "Add App…"
                 Accessible.name: "Add app…"
                 onActivated: card.items.addApp()
             }
             ActionButton {
                 objectName: "addFolderButton"
-                text: "Folder…"
+                text: "Add Folder…"
                 Accessible.name: "Add folder…"
                 onActivated: card.items.addFolder()
             }
             ActionButton {
                 id: spacerButton
                 objectName: "addSpacerButton"
-                text: "Spacer"
+                text: "Add Spacer"
                 glyph: "spaceBar"
                 Accessible.name: "Add spacer"
                 onActivated: spacerMenu.open()
@@ -279,7 +275,6 @@ Card {
             }
         }
     }
-    Divider { width: card.width }
 
     FocusScope {
         id: tiles
@@ -310,6 +305,20 @@ Card {
             title: "Folders, Files & Links"
             model: card.items.others
         }
+    }
+
+    Text {
+        objectName: "itemsNote"
+        x: 14
+        width: card.width - 28
+        bottomPadding: 12
+        text: card.items.note !== "" ? card.items.note : card.items.hint
+        wrapMode: Text.WordWrap
+        font.family: Theme.sans
+        font.pixelSize: 11
+        color: Theme.ter
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     FolderOptionsPopup {
