@@ -326,7 +326,9 @@ QCoro::Task<> DockItemsModel::read(QPointer<DockItemsModel> self)
         co_return;
     self->m_reading = false;
     // Moves made meanwhile are shown as they will be; the read after their write shows the Dock.
-    if (!self->m_pending) {
+    if (self->m_pending) {
+        self->m_stale = true;
+    } else {
         if (result.ok) {
             self->m_ready = true;
             self->m_readError.clear();
@@ -343,6 +345,9 @@ QCoro::Task<> DockItemsModel::read(QPointer<DockItemsModel> self)
 void DockItemsModel::start(const QString& what, ItemEdit edit)
 {
     m_actions.present(m_core.items().change(what, std::move(edit)));
+    // Whatever came of it (a change the gate refused included), the Dock is read once the gate is idle: a tile
+    // shown where it was dropped goes back to where the Dock has it.
+    refresh();
 }
 
 void DockItemsModel::remove(int section, int index)
