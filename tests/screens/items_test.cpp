@@ -291,3 +291,27 @@ TEST_F(Items, NothingStartsWhileTheGateIsBusy)
     gate()->setOutsideOperation(false);
     EXPECT_TRUE(ScreenFixture::waitUntil([&] { return !shownNames(ItemSection::apps).contains("Mail"); }));
 }
+
+// A screen reader's actions do what the pointer does: a tile's Increase and Decrease move it, its remove
+// button's Press removes it.
+TEST_F(Items, AccessibleActionsMoveAndRemove)
+{
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return shownNames(ItemSection::apps).contains("Safari"); }));
+    const auto perform = [](QQuickItem* item, const QString& action) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+        ASSERT_TRUE(a && a->actionInterface() && a->actionInterface()->actionNames().contains(action))
+            << item->objectName().toStdString() << " offers no " << action.toStdString();
+        a->actionInterface()->doAction(action);
+    };
+    const int from = int(shownNames(ItemSection::apps).indexOf("Safari"));
+    perform(tile("Safari"), QAccessibleActionInterface::increaseAction());
+    perform(tile("Safari"), QAccessibleActionInterface::increaseAction());
+    perform(tile("Safari"), QAccessibleActionInterface::decreaseAction());
+    ASSERT_TRUE(changed(QString("Safari moved to apps %1").arg(from + 2)));
+    EXPECT_EQ(dockNames(ItemSection::apps).indexOf("Safari"), from + 1);
+
+    perform(f.item(removeButton("Mail")), QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(changed("Mail removed"));
+    EXPECT_FALSE(dockNames(ItemSection::apps).contains("Mail"));
+    EXPECT_EQ(historyLabels().mid(0, 2), (QStringList{"Remove Mail", QString("Move Safari to apps %1").arg(from + 2)}));
+}
