@@ -16,6 +16,7 @@ void Services::clear()
     m_window.reset();
     m_loginItem.reset();
     m_fileDialogs.reset();
+    m_fileIcons.reset();
     m_surface.reset();
     m_statusItem.reset();
     m_operationLock.clear();

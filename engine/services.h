@@ -70,6 +70,7 @@ struct FileChoice {
     QString title;
     QString suggestedName;   // a save's proposed file name
     QStringList nameFilters; // "Baylo preset (*.baylo)", …; the first is selected
+    bool folder = false;     // a folder is chosen, not a file (outside macOS an app is one)
 };
 
 class FileDialogs {
@@ -77,6 +78,14 @@ public:
     virtual ~FileDialogs() = default;
     // The chosen file's path, or nothing when the dialog was cancelled.
     virtual QCoro::Task<std::optional<QString>> chooseFile(FileChoice choice) = 0;
+};
+
+// The picture the platform shows for a file, a folder or an app (the Finder's on macOS).
+class FileIcons {
+public:
+    virtual ~FileIcons() = default;
+    // PNG data about `pixels` square; empty when the platform has none for `path`.
+    [[nodiscard]] virtual QByteArray iconFor(const QString& path, int pixels) = 0;
 };
 
 enum class TitleBarStyle { Normal, Hidden };
@@ -203,6 +212,9 @@ public:
     void setFileDialogs(std::shared_ptr<FileDialogs> dialogs) { m_fileDialogs = std::move(dialogs); }
     [[nodiscard]] std::shared_ptr<FileDialogs> fileDialogs() const { return m_fileDialogs; }
 
+    void setFileIcons(std::shared_ptr<FileIcons> icons) { m_fileIcons = std::move(icons); }
+    [[nodiscard]] std::shared_ptr<FileIcons> fileIcons() const { return m_fileIcons; }
+
     void setSurface(std::shared_ptr<AppSurface> surface) { m_surface = std::move(surface); }
     [[nodiscard]] std::shared_ptr<AppSurface> surface() const { return m_surface; }
 
@@ -227,6 +239,7 @@ private:
     std::shared_ptr<WindowManager> m_window;
     std::shared_ptr<LoginItem> m_loginItem;
     std::shared_ptr<FileDialogs> m_fileDialogs;
+    std::shared_ptr<FileIcons> m_fileIcons;
     std::shared_ptr<AppSurface> m_surface;
     std::shared_ptr<StatusItem> m_statusItem;
     QString m_operationLock;

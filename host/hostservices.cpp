@@ -228,7 +228,9 @@ QCoro::Task<std::optional<QString>> DesktopFileDialogs::chooseFile(engine::FileC
     QPointer<QFileDialog> dialog = new QFileDialog(nullptr, choice.title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog->setFileMode(choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setFileMode(choice.save     ? QFileDialog::AnyFile
+                        : choice.folder ? QFileDialog::Directory
+                                        : QFileDialog::ExistingFile);
     dialog->setNameFilters(choice.nameFilters);
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     if (!choice.suggestedName.isEmpty())
@@ -272,6 +274,9 @@ void registerPlatformServices(MainHostWindow* window)
     services.setWindowManager(std::make_shared<WindowService>(window, screens));
     services.setLoginItem(loginItemForThisProgram());
     services.setFileDialogs(std::make_shared<DesktopFileDialogs>());
+#ifdef Q_OS_MACOS
+    services.setFileIcons(finderIcons());
+#endif
     services.setStatusItem(std::make_shared<HostStatusItem>());
     services.setSurface(std::make_shared<ViewSurface>(window));
 }

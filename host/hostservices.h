@@ -85,6 +85,11 @@ private:
     QPointer<MainHostWindow> m_window;
 };
 
+#ifdef Q_OS_MACOS
+// The Finder's icons, through NSWorkspace (macos.mm).
+[[nodiscard]] std::shared_ptr<engine::FileIcons> finderIcons();
+#endif
+
 // Hands the app library every platform service, the window's among them.
 void registerPlatformServices(MainHostWindow* window);
 // Drops whatever of them belongs to `window`.

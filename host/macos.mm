@@ -1,4 +1,5 @@
 #include "host/application.h"
+#include "host/hostservices.h"
 #include "host/loginitem.h"
 
 #include <QWindow>
@@ -70,5 +71,34 @@ public:
 } // namespace
 
 std::shared_ptr<engine::LoginItem> loginItemForThisProgram() { return std::make_shared<MainAppLoginItem>(); }
+
+namespace {
+
+class FinderIcons : public engine::FileIcons {
+public:
+    QByteArray iconFor(const QString& path, int pixels) override
+    {
+        @autoreleasepool {
+            NSImage* icon = [[NSWorkspace sharedWorkspace] iconForFile:path.toNSString()];
+            if (!icon)
+                return {};
+            NSRect rect = NSMakeRect(0, 0, pixels, pixels);
+            CGImageRef image = [icon CGImageForProposedRect:&rect context:nil hints:nil];
+            if (!image)
+                return {};
+            NSBitmapImageRep* bitmap = [[NSBitmapImageRep alloc] initWithCGImage:image];
+            NSData* png = [bitmap representationUsingType:NSBitmapImageFileTypePNG properties:@{}];
+            const QByteArray data = QByteArray::fromNSData(png);
+#if !__has_feature(objc_arc)
+            [bitmap release];
+#endif
+            return data;
+        }
+    }
+};
+
+} // namespace
+
+std::shared_ptr<engine::FileIcons> finderIcons() { return std::make_shared<FinderIcons>(); }
 
 } // namespace baylo::host

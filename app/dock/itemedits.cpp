@@ -223,4 +223,30 @@ ItemEdit moveItem(ItemRef ref, std::optional<ItemSection> section, ItemPlace pla
     };
 }
 
+ItemEdit setFolderOptions(ItemRef ref, FolderOptions options)
+{
+    return [=](DockItems& items) -> ItemChange {
+        const DockItem item = ref.in(items);
+        if (item.kind != ItemKind::folder)
+            throw ItemError(QStringLiteral("%1 is not a folder").arg(capitalised(item.name())).toStdString());
+        if (item.folder == options)
+            return {{}, QStringLiteral("%1 shows that way already").arg(capitalised(item.name()))};
+        // The tile itself, so that whatever else the Dock keeps in it stays.
+        PlistValue tile = items.take(item);
+        PlistValue* data = tile.find(u"tile-data");
+        if (!data || data->type != PlistValue::Type::dict) {
+            (void)items.insert(std::move(tile), item.section, {ItemPlace::Kind::position, item.position, {}});
+            throw ItemError(QStringLiteral("%1 has no folder data").arg(capitalised(item.name())).toStdString());
+        }
+        data->set(QStringLiteral("showas"), PlistValue::integer(qint64(options.view)));
+        data->set(QStringLiteral("displayas"), PlistValue::integer(qint64(options.display)));
+        data->set(QStringLiteral("arrangement"), PlistValue::integer(qint64(options.sort)));
+        (void)items.insert(std::move(tile), item.section, {ItemPlace::Kind::position, item.position, {}});
+        const QString how = QStringLiteral("%1, %2, by %3")
+                                .arg(viewWord(options.view), displayWord(options.display), sortWord(options.sort));
+        return {QStringLiteral("Show %1 as %2").arg(item.name(), how),
+                QStringLiteral("%1 shows as %2").arg(capitalised(item.name()), how)};
+    };
+}
+
 } // namespace baylo

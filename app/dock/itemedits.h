@@ -54,5 +54,7 @@ struct ItemRef {
 // Every item of `section`, or of both.
 [[nodiscard]] ItemEdit removeAll(std::optional<ItemSection> section);
 [[nodiscard]] ItemEdit moveItem(ItemRef ref, std::optional<ItemSection> section, ItemPlace place);
+// A folder's view, display and sort; refused for an item that is not a folder.
+[[nodiscard]] ItemEdit setFolderOptions(ItemRef ref, FolderOptions options);
 
 } // namespace baylo

@@ -277,3 +277,21 @@ TEST(DockItems, PathsAndUrlsBecomeItems)
          })
         EXPECT_THROW((void)newItemFor(given, label), ItemInputError) << given.toStdString() << label.toStdString();
 }
+
+// A folder's options change in its own tile, which keeps its place and whatever else it holds; an item that
+// is not a folder is refused, and options it has already change nothing.
+TEST(DockItems, AFoldersOptionsChangeInItsTile)
+{
+    DockItems items = sample();
+    const FolderOptions grid{FolderView::grid, FolderDisplay::folder, FolderSort::dateAdded};
+    const ItemChange change = setFolderOptions(named("Downloads"), grid)(items);
+    EXPECT_EQ(change.label, "Show Downloads as grid, folder, by dateadded");
+    EXPECT_EQ(lines(items).filter("Downloads"),
+              QStringList{"others 1 folder Downloads /Users/someone/Downloads grid/folder/dateadded"});
+    EXPECT_EQ(names(items), names(sample()));
+
+    EXPECT_TRUE(setFolderOptions(named("Downloads"), grid)(items).label.isEmpty());
+    const PlistValue before = items.domain();
+    EXPECT_THROW((void)setFolderOptions(named("Mail"), grid)(items), ItemError);
+    EXPECT_EQ(items.domain(), before);
+}

@@ -52,7 +52,7 @@ ScreenFixture::ScreenFixture(int height)
         }
         return false;
     });
-    EXPECT_TRUE(synced) << "start-up did not finish";
+    EXPECT_TRUE(synced) << "start-up did not finish:\n" << ActivityLog::lines().join(u'\n').toStdString();
     ActivityLog::resetMemory();
     settle();
 }

@@ -33,10 +33,11 @@ protected:
 
     DockController* dock() { return f.screen()->dock(); }
     OperationGate* gate() { return f.screen()->gate(); }
-    // Without launchd's kickstart and its wait, which a Mac that keeps the Dock down after a quit adds.
+    // Without launchd's kickstart and its wait, which a Mac that keeps the Dock down after a quit adds, and
+    // without the items card's read of the Dock once an operation has ended.
     [[nodiscard]] int commandCount() const
     {
-        static const QRegularExpression recovery(QStringLiteral("  CMD\\[(kick|[^\\]]*up2)\\]"));
+        static const QRegularExpression recovery(QStringLiteral("  CMD\\[(kick|[^\\]]*up2|it-read)\\]"));
         int n = 0;
         for (const QString& line : ActivityLog::lines())
             n += line.contains(QStringLiteral("  CMD[")) && !recovery.match(line).hasMatch() ? 1 : 0;

@@ -64,6 +64,9 @@ int main(int argc, char** argv)
     view.show();
     auto* screen = view.rootObject()->findChild<baylo::HomeScreen*>();
     baylo::DockController* dock = screen->dock();
+    // The items card shows the Dock's items once its first read is in (none without a Dock stand-in).
+    for (int waited = 0; screen->items()->apps().isEmpty() && waited < 5000; waited += 100)
+        settle(100);
 
     // Some log lines of each colour for the log pane.
     const QStringList sample = {QStringLiteral("════ SYNC ════"),

@@ -3,11 +3,13 @@
 #include "app/runner/runner.h"
 #include "app/runner/waiting.h"
 #include "app/screens/logging.h"
+#include "app/screens/models/dockicons.h"
 #include "engine/services.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QQmlEngine>
 #include <QSaveFile>
 
 namespace baylo {
@@ -74,6 +76,7 @@ HomeScreen::HomeScreen(QObject* parent)
     , m_dialogs(new DialogHost(this))
     , m_toasts(new ToastModel(this))
     , m_actions(new HomeActions(*m_core, *m_toasts, this))
+    , m_items(new DockItemsModel(*m_core, *m_actions, *m_toasts, this))
     , m_pulse(new AnimatedValue(kPulseDuration, this))
 {
     m_core->setDialogs(m_dialogs);
@@ -119,10 +122,15 @@ void HomeScreen::start()
         m_pulse->setPaused(!window->isVisible());
     }
     listenToHost();
+    if (QQmlEngine* engine = qmlEngine(this); engine && !engine->imageProvider(QStringLiteral("dockicon")))
+        engine->addImageProvider(QStringLiteral("dockicon"), new DockIconProvider);
     ensureStatusItemVisible();
     // On screen, the first frame goes first: the sync's sixteen child processes started beside it would hold it
     // back by about half a second on two cores. A window that is hidden has no frame to wait for.
-    m_core->startUp([window = m_window]() -> QCoro::Task<> {
+    m_core->startUp([window = m_window, items = QPointer<DockItemsModel>(m_items)]() -> QCoro::Task<> {
+        // Beside the sync, once the log is loaded: a line logged before that would be logged twice.
+        if (items)
+            items->refresh();
         if (const auto w = window.lock(); w && w->isVisible()) {
             auto frame = w->nextFrame(kFirstFrameWait);
             co_await frame;

@@ -3,6 +3,7 @@
 #include "app/core/appcore.h"
 #include "app/dock/animation.h"
 #include "app/screens/models/dialoghost.h"
+#include "app/screens/models/dockitemsmodel.h"
 #include "app/screens/models/homeactions.h"
 #include "app/screens/models/toasts.h"
 #include "engine/services.h"
@@ -29,6 +30,7 @@ class HomeScreen : public QObject, public engine::WindowListener {
     Q_PROPERTY(ToastModel* toasts READ toasts CONSTANT)
     Q_PROPERTY(HomeActions* actions READ actions CONSTANT)
     Q_PROPERTY(DialogHost* dialogs READ dialogs CONSTANT)
+    Q_PROPERTY(DockItemsModel* items READ items CONSTANT)
     Q_PROPERTY(bool showLogs READ showLogs WRITE setShowLogs NOTIFY showLogsChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     // 0…1…0, 3 s each way, while the window is on screen.
@@ -48,6 +50,7 @@ public:
     [[nodiscard]] ToastModel* toasts() const { return m_toasts; }
     [[nodiscard]] HomeActions* actions() const { return m_actions; }
     [[nodiscard]] DialogHost* dialogs() const { return m_dialogs; }
+    [[nodiscard]] DockItemsModel* items() const { return m_items; }
     [[nodiscard]] bool showLogs() const { return m_showLogs; }
     void setShowLogs(bool show);
     [[nodiscard]] bool dark() const { return m_dark; }
@@ -88,6 +91,7 @@ private:
     DialogHost* m_dialogs;
     ToastModel* m_toasts;
     HomeActions* m_actions;
+    DockItemsModel* m_items;
     AnimatedValue* m_pulse;
     bool m_showLogs = false;
     bool m_dark = true;

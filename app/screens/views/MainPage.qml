@@ -88,6 +88,14 @@ Item {
             }
             Item { width: 1; height: 24 }
 
+            SectionLabel { text: "Dock Items" }
+            Item { width: 1; height: 8 }
+            DockItemsCard {
+                width: parent.width
+                screen: page.screen
+            }
+            Item { width: 1; height: 24 }
+
             SectionLabel { text: "Auto-hide" }
             Item { width: 1; height: 8 }
             SettingsCard {
