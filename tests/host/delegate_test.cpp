@@ -355,7 +355,8 @@ TEST_F(Delegate, UndoAndRedoNameTheirChangeAndAskTheAppLibrary)
     baylo::writeJournal(baylo::historyFolder(),
                         {{{"2026-01-01T10:00:00", "Spacer", "20260101-100000-000-1-1.plist"},
                           {"2026-01-01T10:01:00", "Icon size 48 → 64", "20260101-100100-000-1-2.plist"}},
-                         {{"2026-01-01T10:02:00", "Minimal mode", "20260101-100200-000-1-3.plist"}}});
+                         {{"2026-01-01T10:02:00", "Minimal mode", "20260101-100200-000-1-3.plist"}},
+                         std::nullopt});
     emit menu->aboutToShow();
     EXPECT_EQ(undo->text(), "Undo Icon size 48 → 64");
     EXPECT_TRUE(undo->isEnabled());
