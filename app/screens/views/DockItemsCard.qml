@@ -246,20 +246,20 @@ Card {
             spacing: 6
             ActionButton {
                 objectName: "addAppButton"
-                text: "Add App…"
+                text: "Add app…"
                 Accessible.name: "Add app…"
                 onActivated: card.items.addApp()
             }
             ActionButton {
                 objectName: "addFolderButton"
-                text: "Add Folder…"
+                text: "Add folder…"
                 Accessible.name: "Add folder…"
                 onActivated: card.items.addFolder()
             }
             ActionButton {
                 id: spacerButton
                 objectName: "addSpacerButton"
-                text: "Add Spacer"
+                text: "Add spacer"
                 glyph: "spaceBar"
                 Accessible.name: "Add spacer"
                 onActivated: spacerMenu.open()
