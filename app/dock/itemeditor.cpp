@@ -71,7 +71,6 @@ QCoro::Task<Outcome> ItemEditor::change(QString what, ItemEdit edit)
         co_return *refused;
     QPointer<ItemEditor> self(this);
     QPointer<OperationGate> gate(&m_gate);
-    ChangeJournal* journal = m_journal;
     const QString header = QStringLiteral("════ ITEMS: ") + what + QStringLiteral(" ════");
     co_await ActivityLog::write(header);
 
@@ -103,8 +102,8 @@ QCoro::Task<Outcome> ItemEditor::change(QString what, ItemEdit edit)
                 throw std::runtime_error("the changed items could not be written to " + file->fileName().toStdString());
             file->close();
             bool undoable = false;
-            if (journal) {
-                auto snapshot = journal->takeSnapshot(change.label);
+            if (self && self->m_journal) {
+                auto snapshot = self->m_journal->takeSnapshot(change.label);
                 undoable = co_await snapshot;
             }
             const QString importTag = QStringLiteral("it-imp");

@@ -45,13 +45,12 @@ protected:
     Undo() { core.setDialogs(&dialogs); }
 
     // The whole domain as `defaults export` gives it: what an undo must bring back byte for byte.
+    // The whole domain, but for the ids the Dock gives its tiles (whether it has written them back yet
+    // depends on the moment).
     [[nodiscard]] QByteArray domain() const
     {
-        const QString file = home.file("export.plist");
-        if (!test::bash("defaults export com.apple.dock " + file).ok())
-            return "<export failed>";
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+        const QByteArray exported = home.exported();
+        return exported.isEmpty() ? QByteArray("<export failed>") : test::withoutTileIds(exported);
     }
     [[nodiscard]] static Journal journal() { return readJournal(historyFolder()); }
     // A write, then the Dock it restarted: a second `killall Dock` in between finds none and fails.

@@ -269,10 +269,13 @@ QByteArray DockSimHome::exported() const
 QByteArray DockSimHome::tiles() const
 {
     const QByteArray xml = exported();
-    QByteArray tiles = xmlValueOf(xml, "persistent-apps") + xmlValueOf(xml, "persistent-others");
-    // Ids are the Dock's own: it gives one to every tile that comes without, as it starts.
+    return withoutTileIds(xmlValueOf(xml, "persistent-apps") + xmlValueOf(xml, "persistent-others"));
+}
+
+QByteArray withoutTileIds(const QByteArray& xml)
+{
     static const QRegularExpression guid(QStringLiteral("\\s*<key>GUID</key>\\s*<integer>-?\\d+</integer>"));
-    return QString::fromUtf8(tiles).remove(guid).toUtf8();
+    return QString::fromUtf8(xml).remove(guid).toUtf8();
 }
 
 QByteArray xmlValueOf(const QByteArray& xml, const QByteArray& key)

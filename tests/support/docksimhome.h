@@ -89,6 +89,10 @@ private:
     bool m_started = false;
 };
 
+// An XML property list without its tiles' GUIDs: ids are the Dock's own, given to every tile that comes
+// without one as the Dock starts and written back a moment later.
+[[nodiscard]] QByteArray withoutTileIds(const QByteArray& xml);
+
 // `key`'s value in the XML of a property-list dictionary, from its <key> element to the end of the value
 // (nested arrays and dictionaries included); empty when the key is not there.
 [[nodiscard]] QByteArray xmlValueOf(const QByteArray& xml, const QByteArray& key);
