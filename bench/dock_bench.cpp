@@ -286,8 +286,9 @@ void BM_itemsChangeBare(benchmark::State& state)
 {
     DockRig& rig = ::rig();
     const QString file = rig.home.path() + QStringLiteral("/bare.plist");
-    const QString line = baylo::exportSettingsCommand(file) + QStringLiteral(" && ") +
-                         baylo::restoreSnapshotCommand(file) + QStringLiteral("; ") + baylo::waitForDockCommand();
+    // The import's line ends its shell with the import's status: in a subshell, so that the wait follows it.
+    const QString line = baylo::exportSettingsCommand(file) + QStringLiteral(" && (") +
+                         baylo::restoreSnapshotCommand(file) + QStringLiteral("); ") + baylo::waitForDockCommand();
     for (auto _ : state)
         if (!runToEnd(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), line}))
             fail(state, "the bare change failed");
