@@ -149,17 +149,6 @@ std::string urlOf(const Dict* data, const char* key)
     return textOf(dictOf(data ? find(*data, key) : nullptr), "_CFURLString");
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The last part of a file URL's path, as the Finder names the item: "file:///Applications/Safari.app/"
 // is Safari.app.
 std::string lastPathPart(const std::string& url)

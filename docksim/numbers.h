@@ -18,4 +18,7 @@ namespace docksim {
 
 [[nodiscard]] std::string lower(std::string text);
 
+// The value of one hexadecimal digit; -1 for any other character.
+[[nodiscard]] int hexDigit(char c);
+
 } // namespace docksim

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 using namespace baylo;
+using baylo::test::ScriptedFileDialogs;
 using namespace std::chrono_literals;
 using baylo::test::await;
 using baylo::test::bash;
@@ -674,21 +675,6 @@ TEST_F(Commands, AnOutsideOperationHoldsTheWindowsWrites)
     EXPECT_TRUE(eventually([&] { return home.read("tilesize") == "64"; }));
     EXPECT_EQ(ActivityLog::lines().join('\n').count("tilesize -int 64"), 1);
 }
-
-namespace {
-
-// The platform's file dialog, answered from a list; records what it was asked.
-struct ScriptedFileDialogs : engine::FileDialogs {
-    QList<std::optional<QString>> answers;
-    QList<engine::FileChoice> asked;
-    QCoro::Task<std::optional<QString>> chooseFile(engine::FileChoice choice) override
-    {
-        asked.append(choice);
-        co_return answers.isEmpty() ? std::nullopt : answers.takeFirst();
-    }
-};
-
-} // namespace
 
 // The preset card's Export… and Import…: the file dialog's answer decides the file and its form.
 TEST_F(Commands, TheWindowExportsAndImportsThroughTheFileDialog)

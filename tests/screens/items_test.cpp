@@ -6,6 +6,7 @@
 #include "tests/support/async.h"
 #include "tests/support/docksimhome.h"
 #include "tests/support/fakepreferences.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -16,21 +17,11 @@
 #include <gtest/gtest.h>
 
 using namespace baylo;
+using baylo::test::ScriptedFileDialogs;
 using namespace std::chrono_literals;
 using baylo::test::ScreenFixture;
 
 namespace {
-
-// The platform's file dialog, answered from a list; records what it was asked.
-struct ScriptedFileDialogs : engine::FileDialogs {
-    QList<std::optional<QString>> answers;
-    QList<engine::FileChoice> asked;
-    QCoro::Task<std::optional<QString>> chooseFile(engine::FileChoice choice) override
-    {
-        asked.append(choice);
-        co_return answers.isEmpty() ? std::nullopt : answers.takeFirst();
-    }
-};
 
 class Items : public ::testing::Test {
 protected:

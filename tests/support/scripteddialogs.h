@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/presets/presetdialogs.h"
+#include "engine/services.h"
 
 #include <QList>
 
@@ -34,6 +35,17 @@ public:
     QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel, ConfirmRole role) override;
     QCoro::Task<std::optional<QString>> askName() override;
     QCoro::Task<bool> editPreset(EditPresetModel* model) override;
+};
+
+// The platform's file dialog, answered from a list; records what it was asked.
+struct ScriptedFileDialogs : engine::FileDialogs {
+    QList<std::optional<QString>> answers;
+    QList<engine::FileChoice> asked;
+    QCoro::Task<std::optional<QString>> chooseFile(engine::FileChoice choice) override
+    {
+        asked.append(choice);
+        co_return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    }
 };
 
 } // namespace baylo::test
