@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -124,6 +125,68 @@ std::optional<ItemPlace> placeOption(const Call& c)
     return std::nullopt;
 }
 
+// The options that say whose Docks an items command reaches; the header names the home instead.
+const std::vector<Option>& fleetOptions()
+{
+    static const std::vector<Option> options = {
+        {"--home", "Acts on the Dock of the user whose home folder this is (another user's needs root on a Mac).", true,
+         Completion::file},
+        {"--all-users", "Acts on every home with Dock settings, and on the template new accounts start from."},
+        {"--homes", "The folder --all-users finds the homes in (/Users on a Mac, /home elsewhere).", true,
+         Completion::file},
+        {"--template", "The template --all-users changes too (/Library/User Template/Non_localized on a Mac).", true,
+         Completion::file},
+        {"--no-restart", "Leaves the Dock running: it shows the change when it next starts."},
+    };
+    return options;
+}
+
+std::vector<Option> withFleetOptions(std::vector<Option> own)
+{
+    own.insert(own.end(), fleetOptions().begin(), fleetOptions().end());
+    return own;
+}
+
+bool isFleetOption(const QString& name)
+{
+    for (const Option& o : fleetOptions())
+        if (o.name() == name)
+            return true;
+    return false;
+}
+
+// Whose Dock a reading is of: --home's user, else Baylo's own.
+DockUser userOption(const Call& c)
+{
+    if (!c.has("--home"))
+        return {};
+    const DockUser user = checkedInput([&] { return DockUser::ofHome(c.options.value(QStringLiteral("--home"))); });
+    // One's own home is one's own Dock, with its undo history.
+    return user.home() == QDir::cleanPath(QDir::homePath()) ? DockUser() : user;
+}
+
+// Whose Docks a change reaches, in the order it reaches them.
+QList<ItemTarget> targetsOf(const Call& c)
+{
+    const bool restart = !c.has("--no-restart");
+    if (!c.has("--all-users")) {
+        if (c.has("--homes") || c.has("--template"))
+            usage(QStringLiteral("--homes and --template go with --all-users"));
+        return {ItemTarget{userOption(c), restart}};
+    }
+    if (c.has("--home"))
+        usage(QStringLiteral("--home names one user, --all-users every one; give one of them"));
+    const QString homes = c.has("--homes") ? c.options.value(QStringLiteral("--homes")) : defaultHomesFolder();
+    const QString templ = c.has("--template") ? c.options.value(QStringLiteral("--template")) : defaultTemplateFolder();
+    for (const QString& folder : {homes, templ})
+        if (!folder.isEmpty() && !QFileInfo(folder).isDir() && (folder == homes || c.has("--template")))
+            usage(QStringLiteral("%1 is not a folder").arg(folder));
+    QList<ItemTarget> targets;
+    for (DockUser& user : DockUser::allWithPreferences(homes, templ))
+        targets.append(ItemTarget{user.home() == QDir::cleanPath(QDir::homePath()) ? DockUser() : user, restart, true});
+    return targets;
+}
+
 // What an items command does, for the log's header: "add /Applications/Safari.app --position 2".
 QString itemsWhat(const char* word, const Call& c)
 {
@@ -131,6 +194,8 @@ QString itemsWhat(const char* word, const Call& c)
     for (const QString& a : c.arguments)
         words.append(a.contains(QLatin1Char(' ')) ? QLatin1Char('"') + a + QLatin1Char('"') : a);
     for (auto it = c.options.cbegin(); it != c.options.cend(); ++it) {
+        if (isFleetOption(it.key()))
+            continue;
         words.append(it.key());
         if (!it.value().isEmpty())
             words.append(it.value().contains(QLatin1Char(' ')) ? QLatin1Char('"') + it.value() + QLatin1Char('"')
@@ -340,10 +405,10 @@ private:
     QCoro::Task<int> log(bool follow, bool clear);
     QCoro::Task<int> step(bool forward);
     QCoro::Task<int> history(bool json);
-    QCoro::Task<int> itemsList(std::optional<ItemSection> section, bool json);
-    QCoro::Task<int> itemsFind(QString label, std::optional<ItemSection> section);
-    // One change of the items; `ask`: the question to answer first (removing them all).
-    QCoro::Task<int> itemsChange(QString what, ItemEdit edit, bool ask = false);
+    QCoro::Task<int> itemsList(std::optional<ItemSection> section, bool json, DockUser user);
+    QCoro::Task<int> itemsFind(QString label, std::optional<ItemSection> section, DockUser user);
+    // One change of the items for each target, in turn; `ask`: the question to answer first (removing them all).
+    QCoro::Task<int> itemsChange(QString what, ItemEdit edit, QList<ItemTarget> targets, bool ask = false);
 
     Options m_options;
     bool m_verbose = false;
@@ -618,9 +683,9 @@ QCoro::Task<int> Session::history(bool json)
     co_return kSucceeded;
 }
 
-QCoro::Task<int> Session::itemsList(std::optional<ItemSection> section, bool json)
+QCoro::Task<int> Session::itemsList(std::optional<ItemSection> section, bool json, DockUser user)
 {
-    auto read = m_core.items().read();
+    auto read = m_core.items().read(user);
     const ItemsReading reading = co_await read;
     if (!reading.ok) {
         err(QStringLiteral("The Dock's items could not be read: ") + reading.error);
@@ -662,9 +727,9 @@ QCoro::Task<int> Session::itemsList(std::optional<ItemSection> section, bool jso
     co_return kSucceeded;
 }
 
-QCoro::Task<int> Session::itemsFind(QString label, std::optional<ItemSection> section)
+QCoro::Task<int> Session::itemsFind(QString label, std::optional<ItemSection> section, DockUser user)
 {
-    auto read = m_core.items().read();
+    auto read = m_core.items().read(user);
     const ItemsReading reading = co_await read;
     if (!reading.ok) {
         err(QStringLiteral("The Dock's items could not be read: ") + reading.error);
@@ -685,12 +750,19 @@ QCoro::Task<int> Session::itemsFind(QString label, std::optional<ItemSection> se
     }
 }
 
-QCoro::Task<int> Session::itemsChange(QString what, ItemEdit edit, bool ask)
+QCoro::Task<int> Session::itemsChange(QString what, ItemEdit edit, QList<ItemTarget> targets, bool ask)
 {
+    if (targets.isEmpty()) {
+        err(QStringLiteral("No home there has Dock settings; nothing was changed."));
+        co_return kFailed;
+    }
+    const bool fleet = targets.size() > 1 || !targets.first().user.isSelf();
     // Asked before the lock is taken, as reset does.
     if (ask) {
         const QString title = QStringLiteral("Remove the Dock's items?");
-        const QString body = QStringLiteral("Every item goes; undo brings them back.");
+        const QString body =
+            fleet ? QStringLiteral("Every item goes, from %1 Docks; undo cannot bring them back.").arg(targets.size())
+                  : QStringLiteral("Every item goes; undo brings them back.");
         auto question = m_dialogs.confirm(title, body, QStringLiteral("Remove"), ConfirmRole::Destructive);
         if (!co_await question)
             co_return report(Outcome::nothing(), QStringLiteral("Nothing was removed."));
@@ -698,9 +770,27 @@ QCoro::Task<int> Session::itemsChange(QString what, ItemEdit edit, bool ask)
     if (!co_await holdTheDock())
         co_return kFailed;
     m_changed = true;
-    auto change = m_core.items().change(what, std::move(edit));
-    co_return report(co_await change);
+    int status = kSucceeded;
+    for (const ItemTarget& target : targets) {
+        auto change = m_core.items().change(what, edit, target);
+        Outcome outcome = co_await change;
+        // Each line says whose Dock it speaks of.
+        if (fleet)
+            outcome.message =
+                (target.user.isSelf() ? QDir::homePath() : target.user.home()) + QStringLiteral(": ") + outcome.message;
+        if (report(outcome) != kSucceeded)
+            status = kFailed;
+    }
+    co_return status;
 }
+
+// What the item changes' help says of the options for other users' Docks.
+#define FLEET_HELP                                                                                                     \
+    "\n\nFor an admin: --home DIR changes the Dock of the user whose home DIR is; --all-users every home under\n"      \
+    "--homes (/Users on a Mac) with Dock settings, and the template new accounts start from (--template).\n"           \
+    "A user who is logged in gets the change through their own preferences and their Dock restarts (unless\n"          \
+    "--no-restart); for one who is not, the settings file is replaced, keeping its owner and mode. Changes to\n"       \
+    "other users' Docks are logged, not kept in the undo history."
 
 // The command line: every command with its usage, its help and its handler, which checks what the parser
 // cannot (a setting's name and value, a question that needs a terminal) and calls the operation.
@@ -832,32 +922,34 @@ std::span<const Command> Session::table()
          "Snapshots are kept only while \"Keep undo history\" is on in the window.",
          {{"--json", "Prints the journal as JSON."}}, {},
          [](Session& s, const Call& c) { return s.history(c.has("--json")); }},
-        {"items list", "items list [--section apps|others] [--json]", "the Dock's items, left to right",
+        {"items list", "items list [--section apps|others] [--json] [--home DIR]", "the Dock's items, left to right",
          "One item a line: position (from 1 within its section), section, kind, label, and its path, bundle id\n"
          "or URL, separated by tabs. Sections: apps (left of the divider) and others (right of it). Kinds: app,\n"
          "file, folder, url, spacer, small-spacer, flex-spacer. --json prints an array of objects: section,\n"
-         "position, kind, label, and path, bundleId, url and a folder's options where they apply.",
+         "position, kind, label, and path, bundleId, url and a folder's options where they apply. --home reads\n"
+         "the Dock of the user whose home that is.",
          {{"--section", "Only the items of this section: apps or others.", true},
-          {"--json", "Prints the items as JSON."}},
+          {"--json", "Prints the items as JSON."}, fleetOptions().front()},
          {},
-         [](Session& s, const Call& c) { return s.itemsList(sectionOption(c), c.has("--json")); }},
-        {"items find", "items find LABEL [--section apps|others]", "where an item is",
+         [](Session& s, const Call& c) { return s.itemsList(sectionOption(c), c.has("--json"), userOption(c)); }},
+        {"items find", "items find LABEL [--section apps|others] [--home DIR]", "where an item is",
          "Prints the section and position of the item called LABEL: the exact label first, else the label\n"
          "whatever its case. Exit status 1 when there is none, or several.",
-         {{"--section", "Looks only in this section: apps or others.", true}},
+         {{"--section", "Looks only in this section: apps or others.", true}, fleetOptions().front()},
          {{"LABEL"}},
-         [](Session& s, const Call& c) { return s.itemsFind(c.arguments[0], sectionOption(c)); }},
+         [](Session& s, const Call& c) { return s.itemsFind(c.arguments[0], sectionOption(c), userOption(c)); }},
         {"items add",
          "items add PATH-OR-URL|--spacer [KIND] [--label TEXT] [--section apps|others] [--position N|beginning|end | "
-         "--after LABEL | --before LABEL] [--view VIEW] [--display DISPLAY] [--sort ORDER] [--replacing LABEL]",
+         "--after LABEL | --before LABEL] [--view VIEW] [--display DISPLAY] [--sort ORDER] [--replacing LABEL] "
+         "[--home DIR | --all-users [--homes DIR] [--template DIR]] [--no-restart]",
          "add an app, a folder, a file, a link or a spacer",
          "Adds an item at the end of its section, or where --position, --after or --before say. An app goes to\n"
          "apps, a folder, a file or a URL to others, unless --section says otherwise. An item already in the\n"
          "Dock is not added twice, unless --replacing names it: the new item then takes its place. A folder\n"
          "takes a view (automatic, fan, grid, list), a display (stack, folder) and an order (name, dateadded,\n"
          "datemodified, datecreated, kind). --spacer adds a spacer: regular (the default), small or flex.\n"
-         "Restarts the Dock; undo takes the change back.",
-         {{"--label", "The item's name in the Dock (an app's or a file's name by default).", true},
+         "Restarts the Dock; undo takes the change back." FLEET_HELP,
+         withFleetOptions({{"--label", "The item's name in the Dock (an app's or a file's name by default).", true},
           {"--section", "apps or others.", true},
           {"--position", "N (from 1), beginning or end.", true},
           {"--after", "Right after the item with this label.", true},
@@ -866,23 +958,25 @@ std::span<const Command> Session::table()
           {"--display", "A folder's display: stack or folder.", true},
           {"--sort", "A folder's order: name, dateadded, datemodified, datecreated or kind.", true},
           {"--replacing", "The item the new one replaces.", true},
-          {"--spacer", "Adds a spacer: regular (the default), small or flex."}},
+          {"--spacer", "Adds a spacer: regular (the default), small or flex."}}),
          {{"PATH-OR-URL", Completion::file, true}},
          [](Session& s, const Call& c) {
              NewItem item = newItemFrom(c);
              std::optional<ItemRef> replacing;
              if (c.has("--replacing"))
                  replacing = ItemRef{c.options.value(QStringLiteral("--replacing")), 0, {}};
-             return s.itemsChange(itemsWhat("add", c), addItem(item, sectionOption(c), placeOption(c), replacing));
+             return s.itemsChange(itemsWhat("add", c), addItem(item, sectionOption(c), placeOption(c), replacing),
+                                  targetsOf(c));
          }},
-        {"items remove", "items remove LABEL | --position N [--section apps|others] | --all [--section apps|others] [--yes]",
+        {"items remove", "items remove LABEL | --position N [--section apps|others] | --all [--section apps|others] [--yes] "
+         "[--home DIR | --all-users [--homes DIR] [--template DIR]] [--no-restart]",
          "remove one item, or all of them",
          "Removes the item called LABEL, or the one at --position N of --section (apps unless given). --all\n"
          "removes every item (of --section only, when given); it asks first on a terminal, elsewhere it needs\n"
-         "--yes. Restarts the Dock; undo brings the items back.",
-         {{"--position", "The item at this position (from 1).", true},
+         "--yes. Restarts the Dock; undo brings the items back." FLEET_HELP,
+         withFleetOptions({{"--position", "The item at this position (from 1).", true},
           {"--section", "apps or others.", true},
-          {"--all", "Every item."}},
+          {"--all", "Every item."}}),
          {{"LABEL", Completion::none, true}},
          [](Session& s, const Call& c) {
              const int ways = int(!c.arguments.isEmpty()) + int(c.has("--position")) + int(c.has("--all"));
@@ -892,7 +986,7 @@ std::span<const Command> Session::table()
              if (c.has("--all")) {
                  if (!c.assumeYes && !::isatty(STDIN_FILENO))
                      usage(QStringLiteral("remove --all asks before it removes every item; not on a terminal, pass --yes"));
-                 return s.itemsChange(itemsWhat("remove", c), removeAll(section), true);
+                 return s.itemsChange(itemsWhat("remove", c), removeAll(section), targetsOf(c), true);
              }
              ItemRef ref{c.arguments.value(0), 0, section};
              if (c.has("--position")) {
@@ -901,21 +995,23 @@ std::span<const Command> Session::table()
                      usage(QStringLiteral("--position takes a number here"));
                  ref.position = place.position;
              }
-             return s.itemsChange(itemsWhat("remove", c), removeItem(ref));
+             return s.itemsChange(itemsWhat("remove", c), removeItem(ref), targetsOf(c));
          }},
-        {"items move", "items move LABEL (--position N|beginning|end | --after LABEL | --before LABEL) [--section apps|others]",
+        {"items move", "items move LABEL (--position N|beginning|end | --after LABEL | --before LABEL) [--section apps|others] "
+         "[--home DIR | --all-users [--homes DIR] [--template DIR]] [--no-restart]",
          "move an item", "Moves the item called LABEL: to a position of its section (or of --section), or beside\n"
-         "another item, in either section. Restarts the Dock; undo takes the move back.",
-         {{"--position", "N (from 1), beginning or end.", true},
+         "another item, in either section. Restarts the Dock; undo takes the move back." FLEET_HELP,
+         withFleetOptions({{"--position", "N (from 1), beginning or end.", true},
           {"--after", "Right after the item with this label.", true},
           {"--before", "Right before the item with this label.", true},
-          {"--section", "The section --position counts in.", true}},
+          {"--section", "The section --position counts in.", true}}),
          {{"LABEL"}},
          [](Session& s, const Call& c) {
              const auto place = placeOption(c);
              if (!place)
                  usage(QStringLiteral("say where with --position, --after or --before"));
-             return s.itemsChange(itemsWhat("move", c), moveItem(ItemRef{c.arguments[0], 0, {}}, sectionOption(c), *place));
+             return s.itemsChange(itemsWhat("move", c), moveItem(ItemRef{c.arguments[0], 0, {}}, sectionOption(c), *place),
+                                  targetsOf(c));
          }},
         {"help", "help [COMMAND]", "describe a command", "Prints what a command does and how it is called.",
          {}, {{"COMMAND", Completion::command, true, true}},

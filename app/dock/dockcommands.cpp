@@ -122,6 +122,8 @@ QString resumeStoppedDockCommand()
                           "T && killall -CONT Dock && echo resumed; true");
 }
 
+QString importStandardInputCommand() { return QStringLiteral("defaults import com.apple.dock -"); }
+
 QString importSettingsCommand(const QString& path)
 {
     return QStringLiteral("defaults import com.apple.dock ") + shellQuote(path);

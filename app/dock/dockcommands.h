@@ -49,6 +49,9 @@ inline const QString kDockBackupTempFile = QStringLiteral("~/dock_settings_backu
 // The "Reset" link's line: the key goes, so the Dock falls back to its own default.
 [[nodiscard]] QString settingResetCommand(const QString& key);
 
+// The domain from a property list on standard input.
+[[nodiscard]] QString importStandardInputCommand();
+
 // `path` is quoted here in each of these.
 [[nodiscard]] QString importSettingsCommand(const QString& path);
 [[nodiscard]] QString exportSettingsCommand(const QString& path);

@@ -39,15 +39,15 @@ const RestartRow& rowOf(DockRestart step)
 }
 
 // Starts the Dock through launchd and waits for it; whether one runs then.
-QCoro::Task<bool> kickstartAndWait(QString waitTag)
+QCoro::Task<bool> kickstartAndWait(QString waitTag, DockUser user)
 {
     const QString kickTag = QStringLiteral("kick");
-    const QString kickCmd = kickstartDockCommand();
+    const QString kickCmd = user.inSession(kickstartDockCommand());
     co_await runCommand(kickTag, kickCmd);
     const QString warn = QStringLiteral("  ⚠️  Dock did not come back — started it again");
     co_await ActivityLog::write(warn);
     const QString againTag = waitTag + QStringLiteral("2");
-    const QString waitCmd = waitForDockCommand();
+    const QString waitCmd = user.inSession(waitForDockCommand());
     const CommandResult again = co_await runCommand(againTag, waitCmd);
     if (!again.ok) {
         const QString line = QStringLiteral("  ❌ Dock is not running: launchctl kickstart did not bring it back");
@@ -58,15 +58,15 @@ QCoro::Task<bool> kickstartAndWait(QString waitTag)
 
 } // namespace
 
-QCoro::Task<bool> dockCameBack(DockRestart step)
+QCoro::Task<bool> dockCameBack(DockRestart step, DockUser user)
 {
     const QString waitTag = QLatin1String(rowOf(step).waitTag);
-    const QString waitCmd = waitForDockCommand();
+    const QString waitCmd = user.inSession(waitForDockCommand());
     // The wait's loop ends on the pgrep that found a Dock, so its status says whether one runs.
     const CommandResult waited = co_await runCommand(waitTag, waitCmd);
     if (waited.ok)
         co_return true;
-    auto kicked = kickstartAndWait(waitTag);
+    auto kicked = kickstartAndWait(waitTag, user);
     co_return co_await kicked;
 }
 
@@ -77,19 +77,20 @@ QCoro::Task<> requireDockBack(DockRestart step)
         throw DockDownError();
 }
 
-QCoro::Task<StoppedDockChange> changeWithDockStopped(QString tag, QString command, DockRestart step)
+QCoro::Task<StoppedDockChange> changeWithDockStopped(QString tag, QString command, DockRestart step, DockUser user)
 {
     StoppedDockChange change;
     auto changing = runCommand(tag, command, ChildSession::own);
     change.result = co_await changing;
-    auto back = dockCameBack(step);
+    auto back = dockCameBack(step, user);
     change.dockBack = co_await back;
     co_return change;
 }
 
-QCoro::Task<CommandResult> requireStoppedDockChange(QString tag, QString command, DockRestart step, std::string why)
+QCoro::Task<CommandResult> requireStoppedDockChange(QString tag, QString command, DockRestart step, std::string why,
+                                                    DockUser user)
 {
-    auto changing = changeWithDockStopped(tag, command, step);
+    auto changing = changeWithDockStopped(tag, command, step, user);
     const StoppedDockChange change = co_await changing;
     if (!change.dockBack)
         throw DockDownError();
@@ -105,7 +106,7 @@ QCoro::Task<bool> startDockIfDown()
     const CommandResult state = co_await runCommand(tag, command);
     if (state.out != QLatin1String("down"))
         co_return true;
-    auto kicked = kickstartAndWait(QLatin1String(rowOf(DockRestart::startUp).waitTag));
+    auto kicked = kickstartAndWait(QLatin1String(rowOf(DockRestart::startUp).waitTag), DockUser());
     co_return co_await kicked;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dock/dockuser.h"
 #include "app/dock/outcome.h"
 #include "app/runner/runner.h"
 
@@ -38,8 +39,8 @@ struct DockDownError : std::runtime_error {
 };
 
 // Waits for a Dock of this user after `step`; when none came back, starts it through launchd and waits
-// once more. Logs what it did; false when there is still no Dock.
-QCoro::Task<bool> dockCameBack(DockRestart step);
+// once more. Logs what it did; false when there is still no Dock. `user`: whose Dock (Baylo's own by default).
+QCoro::Task<bool> dockCameBack(DockRestart step, DockUser user = {});
 // dockCameBack for operations that fail by throwing: throws DockDownError.
 QCoro::Task<> requireDockBack(DockRestart step);
 // What a change made with the Dock stopped did, and whether a Dock runs again after it.
@@ -51,10 +52,12 @@ struct StoppedDockChange {
 // its state back cannot undo the change), then waits for the Dock after `step` as dockCameBack does. Only
 // the line's end starts the Dock again, so it runs in a session of its own and gets to that end even if
 // Baylo is killed meanwhile.
-QCoro::Task<StoppedDockChange> changeWithDockStopped(QString tag, QString command, DockRestart step);
+QCoro::Task<StoppedDockChange> changeWithDockStopped(QString tag, QString command, DockRestart step,
+                                                     DockUser user = {});
 // changeWithDockStopped for operations that fail by throwing: DockDownError when no Dock came back, else
 // std::runtime_error(`why`) when the change failed.
-QCoro::Task<CommandResult> requireStoppedDockChange(QString tag, QString command, DockRestart step, std::string why);
+QCoro::Task<CommandResult> requireStoppedDockChange(QString tag, QString command, DockRestart step, std::string why,
+                                                    DockUser user = {});
 // At start: when launchd manages a Dock for this user and none runs, the same as dockCameBack. A system
 // without that service (Linux without the stand-in's session) is left alone. False only when a Dock
 // should run and still does not.

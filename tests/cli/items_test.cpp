@@ -8,6 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace baylo;
 using baylo::test::bash;
@@ -219,4 +223,78 @@ TEST_F(Items, AFullDockAndAnEmptyOne)
     run = baylo({"items", "add", tools()});
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(names(), "apps: Tools | others: ");
+}
+
+// An admin's changes to other users' Docks: a user logged in (her Dock restarts on the change), one who is not (his
+// file is replaced, keeping its mode), one who never ran the Dock (passed over) and the template; none of it
+// touches the admin's own Dock or undo history.
+TEST_F(Items, AnAdminChangesOtherUsersDocks)
+{
+    baylo::test::DockSimHome ann("ann");
+    const QString homes = QFileInfo(ann.path()).path();
+    QTemporaryDir templ;
+    const QString bob = homes + "/bob";
+    for (const QString& prefs :
+         {bob + "/Library/Preferences", homes + "/cy/Library", templ.path() + "/Library/Preferences"})
+        ASSERT_TRUE(QDir().mkpath(prefs));
+    const QString bobFile = bob + "/Library/Preferences/com.apple.dock.plist";
+    const QString templFile = templ.path() + "/Library/Preferences/com.apple.dock.plist";
+    for (const QString& file : {bobFile, templFile}) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(ann.exported());
+    }
+    ASSERT_TRUE(QFile::setPermissions(bobFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const auto namesOf = [&](const QString& home) {
+        const ProgramRun run = baylo({"items", "list", "--section", "others", "--home", home});
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        QStringList labels;
+        for (const QString& line : run.out.split('\n', Qt::SkipEmptyParts))
+            labels.append(line.section('\t', 3, 3));
+        return labels.join(", ");
+    };
+
+    const qint64 annDock = ann.dockPid();
+    ProgramRun run = baylo({"items", "add", folder(), "--all-users", "--homes", homes, "--template", templ.path()});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    for (const QString& said :
+         {ann.path() + ": Work Files added\n", bob + ": Work Files added (the Dock shows it at the next login)",
+          homes + "/cy: there are no Dock settings in " + homes + "/cy yet; passed over",
+          templ.path() + ": Work Files added (accounts made from now on start with it)"})
+        EXPECT_TRUE(run.err.contains(said)) << said.toStdString() << "\nin:\n" << run.err.toStdString();
+    EXPECT_NE(ann.waitForNewDock(annDock), 0) << "her Dock restarts to show the change";
+    for (const QString& home : {ann.path(), bob, templ.path()})
+        EXPECT_EQ(namesOf(home), "Downloads, Work Files") << home.toStdString();
+    EXPECT_EQ(readAll(bobFile).left(8), "bplist00");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(bobFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_FALSE(QFile::exists(bobFile + ".baylo-new"));
+    EXPECT_EQ(names(), kFactory);
+    EXPECT_EQ(baylo({"history"}).out, "");
+
+    // Left running, her Dock is not restarted; told so.
+    const qint64 running = ann.dockPid();
+    run = baylo({"items", "move", "Work Files", "--position", "beginning", "--home", ann.path(), "--no-restart"});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("the Dock was left running")) << run.err.toStdString();
+    EXPECT_EQ(ann.dockPid(), running);
+
+    const struct {
+        QStringList args;
+        int code;
+        QString said;
+    } refused[] = {
+        {{"add", folder(), "--home", homes + "/nobody"}, 2, homes + "/nobody is not a folder"},
+        {{"add", folder(), "--home", bob, "--all-users"}, 2, "give one of them"},
+        {{"add", folder(), "--homes", homes}, 2, "--homes and --template go with --all-users"},
+        {{"add", folder(), "--home", homes + "/cy"}, 1, "there are no Dock settings in " + homes + "/cy yet"},
+    };
+    const QByteArray bobBefore = readAll(bobFile);
+    for (const auto& r : refused) {
+        run = baylo(QStringList{"items"} + r.args);
+        EXPECT_EQ(run.code, r.code) << r.args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(r.said)) << run.err.toStdString();
+    }
+    EXPECT_EQ(readAll(bobFile), bobBefore);
 }
