@@ -29,8 +29,8 @@ QString countDomainTilesCommand()
 {
     // The daemon's copy: the file on disk can be a flush behind. Each tile's dictionary holds the key once,
     // and no label can spell it with its brackets in XML.
-    return QStringLiteral(
-        "defaults export com.apple.dock - 2>/dev/null | grep -o '<key>tile-type</key>' | wc -l | tr -d \" \"");
+    return exportDomainCommand() +
+           QStringLiteral(" 2>/dev/null | grep -o '<key>tile-type</key>' | wc -l | tr -d \" \"");
 }
 
 QString exportSettingsToBackupCommand()

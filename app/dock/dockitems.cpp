@@ -85,8 +85,6 @@ T optionOf(const std::array<Word<T>, N>& table, qint64 stored, T otherwise)
     return otherwise;
 }
 
-const char* sectionKey(ItemSection s) { return s == ItemSection::apps ? "persistent-apps" : "persistent-others"; }
-
 QString withoutSlash(QString path)
 {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
@@ -139,6 +137,8 @@ QString placesOf(const QList<DockItem>& items)
 }
 
 } // namespace
+
+const char* sectionKey(ItemSection s) { return s == ItemSection::apps ? "persistent-apps" : "persistent-others"; }
 
 QString sectionWord(ItemSection s) { return wordOf(kSections, s); }
 std::optional<ItemSection> sectionNamed(const QString& word) { return valueOf(kSections, word); }

@@ -32,6 +32,9 @@ struct FolderOptions {
 // The words of the command line and the JSON for sections, kinds and folder options; nothing for an unknown
 // word.
 [[nodiscard]] QString sectionWord(ItemSection s);
+// The section's key in the Dock's domain: persistent-apps, persistent-others.
+[[nodiscard]] const char* sectionKey(ItemSection s);
+inline constexpr ItemSection kItemSections[] = {ItemSection::apps, ItemSection::others};
 [[nodiscard]] std::optional<ItemSection> sectionNamed(const QString& word);
 [[nodiscard]] QString kindWord(ItemKind k);
 [[nodiscard]] QString viewWord(FolderView v);

@@ -85,11 +85,6 @@ QString stringValue(const QString& text)
     return QStringLiteral("<string>") + xmlEscaped(text) + QStringLiteral("</string>");
 }
 
-constexpr std::pair<ItemSection, const char*> kItemKeys[] = {
-    {ItemSection::apps, "persistent-apps"},
-    {ItemSection::others, "persistent-others"},
-};
-
 // The section's tiles as any Mac takes them; none when the preset's domain has no such key.
 std::optional<PlistValue> portableSection(const DockItems* items, ItemSection section)
 {
@@ -218,11 +213,12 @@ QByteArray presetScript(const Preset& preset, const DockItems* items)
     for (const QString& line : settingWriteCommands(values))
         script += line + QLatin1Char('\n');
     // Each tile one quoted word of XML: nothing in a label or a path reaches the shell as anything but text.
-    for (const auto& [section, key] : kItemKeys) {
+    for (const ItemSection section : kItemSections) {
         const std::optional<PlistValue> tiles = portableSection(items, section);
         if (!tiles)
             continue;
-        script += QStringLiteral("defaults write com.apple.dock ") + QLatin1String(key) + QStringLiteral(" -array");
+        script += QStringLiteral("defaults write com.apple.dock ") + QLatin1String(sectionKey(section)) +
+                  QStringLiteral(" -array");
         for (const PlistValue& tile : tiles->values)
             script += QLatin1Char(' ') + shellWord(QString::fromUtf8(writePlistXmlValue(tile)));
         script += QLatin1Char('\n');
@@ -252,9 +248,9 @@ QByteArray presetProfile(const Preset& preset, const QString& uuid, const DockIt
         else if (k.loadOrder >= 0)
             payload += keyed(in, QLatin1String(k.key), plistValue(k, settingValue(values, k)));
     }
-    for (const auto& [section, key] : kItemKeys)
+    for (const ItemSection section : kItemSections)
         if (const std::optional<PlistValue> tiles = portableSection(items, section))
-            payload += keyed(in, QLatin1String(key), QString::fromUtf8(writePlistXmlValue(*tiles)));
+            payload += keyed(in, QLatin1String(sectionKey(section)), QString::fromUtf8(writePlistXmlValue(*tiles)));
 
     const QString top = QStringLiteral("    ");
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
