@@ -24,22 +24,6 @@ std::optional<ItemSection> sectionAt(int index)
     return std::nullopt;
 }
 
-QString kindText(ItemKind kind)
-{
-    switch (kind) {
-    case ItemKind::app:
-        return QStringLiteral("app");
-    case ItemKind::folder:
-        return QStringLiteral("folder");
-    case ItemKind::url:
-        return QStringLiteral("link");
-    case ItemKind::file:
-        return QStringLiteral("file");
-    default:
-        return QStringLiteral("spacer");
-    }
-}
-
 // A tile's width in tiles: a small spacer half a tile, a flexible one the widest.
 double spanOf(ItemKind kind)
 {
@@ -57,6 +41,32 @@ QString identityOf(const DockItem& item)
     return kindWord(item.kind) + QLatin1Char(':') + what;
 }
 
+QVariantList optionsOf(const QStringList& words, const QStringList& texts)
+{
+    QVariantList out;
+    for (qsizetype i = 0; i < words.size(); ++i)
+        out.append(QVariantMap{{QStringLiteral("value"), words[i]}, {QStringLiteral("text"), texts.value(i)}});
+    return out;
+}
+
+} // namespace
+
+QString kindTextOf(ItemKind kind)
+{
+    switch (kind) {
+    case ItemKind::app:
+        return QStringLiteral("app");
+    case ItemKind::folder:
+        return QStringLiteral("folder");
+    case ItemKind::url:
+        return QStringLiteral("link");
+    case ItemKind::file:
+        return QStringLiteral("file");
+    default:
+        return QStringLiteral("spacer");
+    }
+}
+
 QString iconSourceOf(const DockItem& item)
 {
     if (isSpacer(item.kind))
@@ -69,16 +79,6 @@ QString iconSourceOf(const DockItem& item)
     }
     return {};
 }
-
-QVariantList optionsOf(const QStringList& words, const QStringList& texts)
-{
-    QVariantList out;
-    for (qsizetype i = 0; i < words.size(); ++i)
-        out.append(QVariantMap{{QStringLiteral("value"), words[i]}, {QStringLiteral("text"), texts.value(i)}});
-    return out;
-}
-
-} // namespace
 
 std::optional<TileSpot> dropSpot(TileSpot from, ItemSection to, int slot)
 {
@@ -158,7 +158,7 @@ QString accessibleNameOf(const DockItem& item)
 {
     if (isSpacer(item.kind))
         return item.name();
-    return item.name() + QStringLiteral(", ") + kindText(item.kind);
+    return item.name() + QStringLiteral(", ") + kindTextOf(item.kind);
 }
 
 DockItemsModel::DockItemsModel(AppCore& core, HomeActions& actions, ToastModel& toasts, QObject* parent)
@@ -251,7 +251,7 @@ QVariantList DockItemsModel::tilesOf(ItemSection section) const
             {QStringLiteral("key"), tiles[i].key},
             {QStringLiteral("name"), label},
             {QStringLiteral("kind"), kindWord(item.kind)},
-            {QStringLiteral("kindText"), kindText(item.kind)},
+            {QStringLiteral("kindText"), kindTextOf(item.kind)},
             {QStringLiteral("label"), item.label},
             {QStringLiteral("path"), item.path.isEmpty() ? item.url : item.path},
             {QStringLiteral("section"), sectionIndex(section)},
