@@ -24,16 +24,6 @@ std::optional<ItemSection> sectionAt(int index)
     return std::nullopt;
 }
 
-// A tile's width in tiles: a small spacer half a tile, a flexible one the widest.
-double spanOf(ItemKind kind)
-{
-    if (kind == ItemKind::smallSpacer)
-        return 0.5;
-    if (kind == ItemKind::flexSpacer)
-        return 1.5;
-    return 1.0;
-}
-
 // What a tile stands for whatever its place: its path, link or label, and its kind.
 QString identityOf(const DockItem& item)
 {
@@ -78,6 +68,15 @@ QString iconSourceOf(const DockItem& item)
             return QStringLiteral("image://dockicon/theme/") + QString::fromLatin1(QUrl::toPercentEncoding(name));
     }
     return {};
+}
+
+double spanOf(ItemKind kind)
+{
+    if (kind == ItemKind::smallSpacer)
+        return 0.5;
+    if (kind == ItemKind::flexSpacer)
+        return 1.5;
+    return 1.0;
 }
 
 std::optional<TileSpot> dropSpot(TileSpot from, ItemSection to, int slot)

@@ -33,6 +33,8 @@ struct TileSpot {
 [[nodiscard]] QString kindTextOf(ItemKind kind);
 // The item's picture at image://dockicon/…, or nothing, where the tile shows its first letter instead.
 [[nodiscard]] QString iconSourceOf(const DockItem& item);
+// A tile's width in tiles: a small spacer half a tile, a flexible one the widest.
+[[nodiscard]] double spanOf(ItemKind kind);
 // "Mail, app"; "small spacer".
 [[nodiscard]] QString accessibleNameOf(const DockItem& item);
 

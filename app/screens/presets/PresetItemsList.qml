@@ -87,10 +87,10 @@ Column {
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
+                    // Each picture lines up under the caption, (52 - 28) / 2 = 12 in; six tiles to a row.
                     Flow {
                         objectName: "presetItems_" + section.modelData.name
-                        x: 8
-                        width: parent.width - 16
+                        width: parent.width
                         spacing: 2
                         visible: !section.modelData.empty
                         Accessible.role: Accessible.List
@@ -104,7 +104,7 @@ Column {
                                 required property var modelData
                                 objectName: "presetItem_" + modelData.key
                                 width: 52
-                                height: 50
+                                height: picture.y + picture.height + 3 + 2 * 11 + 2
                                 Accessible.role: Accessible.ListItem
                                 Accessible.name: modelData.accessibleName
 
@@ -112,7 +112,7 @@ Column {
                                     id: picture
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     y: 4
-                                    width: entry.modelData.spacer ? 40 : 28
+                                    width: entry.modelData.spacer ? Math.min(48, 34 * entry.modelData.span) : 28
                                     height: 28
                                     radius: 7
                                     color: entry.modelData.spacer || icon.status === Image.Ready
@@ -145,7 +145,12 @@ Column {
                                     y: picture.y + picture.height + 3
                                     width: entry.width - 4
                                     horizontalAlignment: Text.AlignHCenter
+                                    // Two lines: "System Settings" and "Small spacer" read whole.
+                                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                                    maximumLineCount: 2
                                     elide: Text.ElideRight
+                                    lineHeightMode: Text.FixedHeight
+                                    lineHeight: 11
                                     text: entry.modelData.name
                                     font.family: Theme.sans
                                     font.pixelSize: 9

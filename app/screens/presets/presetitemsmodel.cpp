@@ -29,7 +29,22 @@ QVariantMap tileOf(const DockItem& item)
         {QStringLiteral("icon"), iconSourceOf(item)},
         {QStringLiteral("letter"), letterOf(item)},
         {QStringLiteral("spacer"), isSpacer(item.kind)},
+        {QStringLiteral("span"), spanOf(item.kind)},
         {QStringLiteral("accessibleName"), accessibleNameOf(item)},
+    };
+}
+
+QVariantMap stripMap(const QList<DockItem>& items)
+{
+    const PresetStrip strip = presetStrip(items, PresetItemsModel::kStripIcons);
+    QVariantList icons;
+    for (const DockItem& item : strip.shown)
+        icons.append(tileOf(item));
+    return {
+        {QStringLiteral("visible"), !strip.shown.isEmpty()},
+        {QStringLiteral("icons"), icons},
+        {QStringLiteral("more"), moreText(strip.more)},
+        {QStringLiteral("accessibleName"), strip.accessibleName},
     };
 }
 
@@ -108,16 +123,7 @@ QVariantMap PresetItemsModel::strip(const QString& id, int /*revision*/)
     const Entry* entry = want(id);
     if (!entry || entry->state != State::ready)
         return {{QStringLiteral("visible"), false}, {QStringLiteral("icons"), QVariantList()}};
-    const PresetStrip strip = presetStrip(entry->items, kStripIcons);
-    QVariantList icons;
-    for (const DockItem& item : strip.shown)
-        icons.append(tileOf(item));
-    return {
-        {QStringLiteral("visible"), !strip.shown.isEmpty()},
-        {QStringLiteral("icons"), icons},
-        {QStringLiteral("more"), moreText(strip.more)},
-        {QStringLiteral("accessibleName"), strip.accessibleName},
-    };
+    return entry->strip;
 }
 
 QVariantMap PresetItemsModel::contents(const QString& id, int /*revision*/)
@@ -197,6 +203,8 @@ QCoro::Task<> PresetItemsModel::readQueued(QPointer<PresetItemsModel> self)
             continue;
         done->state = read.ok ? State::ready : State::unreadable;
         done->items = read.items;
+        // Made once: every row's binding asks again each time any preset's items arrive.
+        done->strip = read.ok ? stripMap(read.items) : QVariantMap();
         const bool rewritten = fileStamp(preset.plist()) != done->stamp;
         self->bump();
         // Written again while it was read: read once more.

@@ -54,7 +54,7 @@ public:
     // the read of its file; until that ends, and for a file that cannot be read, nothing is visible.
     Q_INVOKABLE QVariantMap strip(const QString& id, int revision);
     // The edit dialog's list: {ready, note, sections: [{name, title, empty, items: [{key, name, kindText, icon,
-    // letter, spacer, accessibleName}]}]}, sections for the apps and the others; note says why nothing is listed.
+    // letter, spacer, span, accessibleName}]}]}, sections for the apps and the others; note says why nothing is listed.
     Q_INVOKABLE QVariantMap contents(const QString& id, int revision);
 
 signals:
@@ -66,6 +66,7 @@ private:
         FileStamp stamp;
         State state = State::reading;
         QList<DockItem> items;
+        QVariantMap strip;
         quint64 generation = 0;
     };
 
