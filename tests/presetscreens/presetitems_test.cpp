@@ -198,25 +198,33 @@ TEST(PresetItems, ReadOnceAndAgainOnlyWhenThePresetOrItsFileChanged)
     test::TempHome home;
     Library library;
     const Preset preset = library.add("1700000000001", layout({app("Safari")}, {}));
+    const Preset other = library.add("1700000000002", layout({app("Music")}, {}));
     EXPECT_EQ(names(library.strip(preset.id()).value("icons").toList(), "name"), QStringList{"Safari"});
+    EXPECT_EQ(names(library.strip(other.id()).value("icons").toList(), "name"), QStringList{"Music"});
+    PresetItemsRevision* own = library.model.revisionOf(preset.id());
+    PresetItemsRevision* others = library.model.revisionOf(other.id());
+    const int ownBefore = own->value();
+    const int othersBefore = others->value();
 
-    // Written behind the model's back: nothing is read while nothing says so.
+    // Written behind the model's back: asking again answers from what was read.
     replaceFileAtomically(preset.plist(), layout({app("Mail"), app("Notes")}, {}));
-    const int revision = library.model.revision();
-    ScreenFixture::settle(std::chrono::milliseconds(50));
-    EXPECT_EQ(names(library.model.strip(preset.id(), revision).value("icons").toList(), "name"), QStringList{"Safari"});
+    EXPECT_EQ(names(library.model.strip(preset.id(), own->value()).value("icons").toList(), "name"),
+              QStringList{"Safari"});
     EXPECT_EQ(library.model.state(preset.id()), PresetItemsModel::State::ready);
-    EXPECT_EQ(library.model.revision(), revision);
+    EXPECT_EQ(own->value(), ownBefore);
 
-    // An operation ends (an edit writes the file after the record): the file is looked at again.
+    // An operation ends (an edit writes the file after the record): the file is looked at again, and only the
+    // rows of that preset ask again.
     ASSERT_FALSE(library.gate.enter().has_value());
     library.gate.leave();
-    EXPECT_GT(library.model.revision(), revision);
+    EXPECT_GT(own->value(), ownBefore);
     EXPECT_EQ(names(library.strip(preset.id()).value("icons").toList(), "name"), (QStringList{"Mail", "Notes"}));
+    EXPECT_EQ(others->value(), othersBefore);
+    EXPECT_EQ(library.model.state(other.id()), PresetItemsModel::State::ready);
 
     // A new record (a rename) reads it again; a preset that went is let go of.
     const Preset renamed(preset.id(), "Renamed", preset.date(), 0, Tweaks::object());
-    library.presets.setPresets({renamed});
+    library.presets.setPresets({renamed, other});
     EXPECT_EQ(library.model.state(preset.id()), PresetItemsModel::State::unread);
     library.strip(preset.id());
     EXPECT_EQ(library.model.state(preset.id()), PresetItemsModel::State::ready);

@@ -172,10 +172,12 @@ Popup {
                 spacing: 16
 
                 PresetItemsList {
+                    readonly property PresetItemsRevision revision: dialog.model && dialog.presetItems
+                                                                    ? dialog.presetItems.revisionOf(dialog.model.presetId)
+                                                                    : null
                     objectName: "editPresetItems"
                     width: cards.width
-                    model: dialog.model && dialog.presetItems
-                           ? dialog.presetItems.contents(dialog.model.presetId, dialog.presetItems.revision) : ({})
+                    model: revision ? dialog.presetItems.contents(dialog.model.presetId, revision.value) : ({})
                 }
 
                 Repeater {

@@ -68,7 +68,9 @@ Item {
         PresetAppStrip {
             width: parent.width
             clip: true
-            model: row.screen ? row.screen.presetItems.strip(row.preset.id, row.screen.presetItems.revision) : ({})
+            readonly property PresetItemsRevision revision: row.screen ? row.screen.presetItems.revisionOf(row.preset.id)
+                                                                       : null
+            model: revision ? row.screen.presetItems.strip(row.preset.id, revision.value) : ({})
         }
     }
 

@@ -3,6 +3,7 @@
 #include "app/screens/models/dockitemsmodel.h"
 
 #include <QCoro/QCoroTimer>
+#include <QQmlEngine>
 #include <QVariantList>
 
 #include <chrono>
@@ -154,9 +155,19 @@ QVariantMap PresetItemsModel::contents(const QString& id, int /*revision*/)
     return {{QStringLiteral("ready"), ready}, {QStringLiteral("note"), note}, {QStringLiteral("sections"), sections}};
 }
 
+PresetItemsRevision* PresetItemsModel::revisionOf(const QString& id)
+{
+    PresetItemsRevision*& revision = m_revisions[id];
+    if (!revision) {
+        revision = new PresetItemsRevision(this);
+        QQmlEngine::setObjectOwnership(revision, QQmlEngine::CppOwnership);
+    }
+    return revision;
+}
+
 void PresetItemsModel::recheck()
 {
-    bool dropped = false;
+    QStringList dropped;
     for (auto entry = m_entries.begin(); entry != m_entries.end();) {
         const std::optional<Preset> preset = m_library.presetById(entry.key());
         // A read under way took its stamp when it began; it is looked at again once it ends.
@@ -164,19 +175,21 @@ void PresetItemsModel::recheck()
                            (entry->state != State::reading && fileStamp(preset->plist()) != entry->stamp);
         if (stale) {
             m_queue.removeAll(entry.key());
+            dropped.append(entry.key());
             entry = m_entries.erase(entry);
-            dropped = true;
         } else {
             ++entry;
         }
     }
-    if (dropped)
-        bump();
+    for (const QString& id : dropped)
+        bump(id);
 }
 
-void PresetItemsModel::bump()
+void PresetItemsModel::bump(const QString& id)
 {
     ++m_revision;
+    if (PresetItemsRevision* revision = m_revisions.value(id))
+        revision->bump();
     emit changed();
 }
 
@@ -206,7 +219,7 @@ QCoro::Task<> PresetItemsModel::readQueued(QPointer<PresetItemsModel> self)
         // Made once: every row's binding asks again each time any preset's items arrive.
         done->strip = read.ok ? stripMap(read.items) : QVariantMap();
         const bool rewritten = fileStamp(preset.plist()) != done->stamp;
-        self->bump();
+        self->bump(id);
         // Written again while it was read: read once more.
         if (rewritten && self)
             self->recheck();

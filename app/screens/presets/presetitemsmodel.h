@@ -26,6 +26,30 @@ struct PresetStrip {
 // "+5"; empty for none.
 [[nodiscard]] QString moreText(int more);
 
+// Moves on whenever one preset's items are read or dropped: a view passes its value to strip() or contents(), so
+// that its binding asks again for that preset alone.
+class PresetItemsRevision : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by PresetItemsModel")
+    Q_PROPERTY(int value READ value NOTIFY changed)
+
+public:
+    using QObject::QObject;
+    [[nodiscard]] int value() const { return m_value; }
+    void bump()
+    {
+        ++m_value;
+        emit changed();
+    }
+
+signals:
+    void changed();
+
+private:
+    int m_value = 0;
+};
+
 // The items each preset holds, for the preset rows' strips and the edit dialog. A preset's file is read once,
 // when a row or the dialog first asks for it, off the path of the binding that asked, and kept until the preset
 // or its file changes. A file that cannot be read shows nothing.
@@ -33,8 +57,7 @@ class PresetItemsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the home screen")
-    // Moves on whenever any preset's items are read or dropped: the views pass it to strip() and contents(),
-    // so their bindings ask again.
+    // Moves on whenever any preset's items are read or dropped.
     Q_PROPERTY(int revision READ revision NOTIFY changed)
 
 public:
@@ -49,6 +72,9 @@ public:
     [[nodiscard]] State state(const QString& id) const;
     // The items last read for the preset; none unless it is ready.
     [[nodiscard]] QList<DockItem> items(const QString& id) const;
+
+    // The preset's own revision (kept by the model).
+    Q_INVOKABLE baylo::PresetItemsRevision* revisionOf(const QString& id);
 
     // {visible, icons: [{key, name, icon, letter}], more, accessibleName}. The first request for a preset starts
     // the read of its file; until that ends, and for a file that cannot be read, nothing is visible.
@@ -74,11 +100,12 @@ private:
     const Entry* want(const QString& id);
     // Drops every entry whose preset went, changed or had its file written again since it was read.
     void recheck();
-    void bump();
+    void bump(const QString& id);
     static QCoro::Task<> readQueued(QPointer<PresetItemsModel> self);
 
     PresetLibrary& m_library;
     QHash<QString, Entry> m_entries;
+    QHash<QString, PresetItemsRevision*> m_revisions;
     QStringList m_queue;
     bool m_reading = false;
     quint64 m_generations = 0;
