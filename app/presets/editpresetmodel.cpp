@@ -36,6 +36,7 @@ QString delayCaption(double value)
 
 EditPresetModel::EditPresetModel(const Preset& preset, Tweaks snapshot, QObject* parent)
     : QObject(parent)
+    , m_presetId(preset.id())
     , m_storedName(preset.name())
     , m_name(preset.name())
     , m_v(readTweaks(preset.tweaks(), WrongKind::UseDefault))

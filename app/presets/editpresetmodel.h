@@ -27,6 +27,8 @@ struct EditResult {
 // settings table; nothing outside changes until the caller takes result() after Save.
 class EditPresetModel : public QObject {
     Q_OBJECT
+    // Whose items the dialog lists.
+    Q_PROPERTY(QString presetId READ presetId CONSTANT)
     Q_PROPERTY(QString storedName READ storedName CONSTANT)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
 
@@ -34,6 +36,7 @@ public:
     // `snapshot` is the Dock's tweaks map when the dialog opened; "Fill from current Dock" copies it.
     EditPresetModel(const Preset& preset, Tweaks snapshot, QObject* parent = nullptr);
 
+    [[nodiscard]] QString presetId() const { return m_presetId; }
     [[nodiscard]] QString storedName() const { return m_storedName; }
     [[nodiscard]] QString name() const { return m_name; }
     void setName(const QString& name);
@@ -59,6 +62,7 @@ signals:
     void cancelled();
 
 private:
+    QString m_presetId;
     QString m_storedName;
     QString m_name;
     TweakValues m_v;

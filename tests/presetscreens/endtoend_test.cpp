@@ -5,6 +5,7 @@
 #include "tests/support/docksimhome.h"
 #include "tests/support/fakepreferences.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QTest>
 #include <algorithm>
@@ -110,4 +111,71 @@ TEST(PresetScreensOnDock, SaveEditLoadAndDeleteThroughTheWindow)
     EXPECT_FALSE(f.item("presetCard")->isVisible());
     EXPECT_FALSE(QFile::exists(saved.plist()));
     EXPECT_TRUE(shown(QStringLiteral("\"Deep Focus\" deleted"))) << toasts.join(" | ").toStdString();
+}
+
+// A saved preset shows the Dock's apps in its row, the first few as icons and the rest counted, and every item
+// of both sections in its edit dialog, each named as the Dock items card names it.
+TEST(PresetScreensOnDock, ASavedPresetShowsItsItemsInItsRowAndInTheEditDialog)
+{
+    test::DockSimHome home;
+    test::ScopedPreferences prefs;
+    ScreenFixture f(1400);
+    PresetLibrary* presets = f.screen()->presets();
+    DockItemsModel* dock = f.screen()->items();
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !dock->apps().isEmpty(); }));
+    const auto shownAs = [](const QVariantList& tiles, const char* key, bool spacers) {
+        QStringList out;
+        for (const QVariant& tile : tiles)
+            if (spacers || !tile.toMap().value("spacer").toBool())
+                out << tile.toMap().value(key).toString();
+        return out;
+    };
+    const QStringList apps = shownAs(dock->apps(), "name", false);
+    ASSERT_GT(apps.size(), PresetItemsModel::kStripIcons) << "the stand-in's Dock has room for a count";
+
+    f.click("savePresetButton");
+    ScreenFixture::settle();
+    test::typeText(&f.view(), QStringLiteral("Focus"));
+    QTest::keyClick(&f.view(), Qt::Key_Return);
+    ASSERT_TRUE(
+        ScreenFixture::waitUntil([&] { return presets->presets().size() == 1 && !f.screen()->gate()->busy(); }, 20s));
+    const QString id = presets->presets().first().id();
+    ScreenFixture::settle();
+
+    QQuickItem* row = f.item(QStringLiteral("presetRow_") + id);
+    ASSERT_NE(row, nullptr);
+    QQuickItem* strip = test::childNamed(row, "presetStrip");
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return strip->property("shown").toBool(); }));
+    ScreenFixture::settle();
+    QAccessibleInterface* stripAccess = QAccessible::queryAccessibleInterface(strip);
+    QStringList icons;
+    for (int i = 0; i < stripAccess->childCount(); ++i)
+        if (stripAccess->child(i)->role() == QAccessible::ListItem)
+            icons << stripAccess->child(i)->text(QAccessible::Name);
+    const QStringList first = apps.first(PresetItemsModel::kStripIcons);
+    EXPECT_EQ(icons, first);
+    const qsizetype more = apps.size() - first.size();
+    EXPECT_EQ(test::childNamed(row, "presetStripMore")->property("text").toString(), "+" + QString::number(more));
+    EXPECT_EQ(stripAccess->role(), QAccessible::List);
+    EXPECT_EQ(stripAccess->text(QAccessible::Name),
+              QStringLiteral("Apps: %1 and %2 more").arg(first.join(", ")).arg(more));
+
+    f.click(QStringLiteral("editPreset_") + id);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("presetItems_apps") != nullptr; }));
+    ScreenFixture::settle();
+    for (const auto& [name, tiles] :
+         {std::pair{"presetItems_apps", dock->apps()}, std::pair{"presetItems_others", dock->others()}}) {
+        QQuickItem* list = f.item(name);
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(list);
+        EXPECT_EQ(access->role(), QAccessible::List) << name;
+        QStringList listed;
+        for (int i = 0; i < access->childCount(); ++i)
+            if (access->child(i)->role() == QAccessible::ListItem)
+                listed << access->child(i)->text(QAccessible::Name);
+        EXPECT_EQ(listed, shownAs(tiles, "accessibleName", true)) << name;
+    }
+    f.click("editCancel");
+    ASSERT_TRUE(ScreenFixture::waitUntil(
+        [&] { return f.find("presetItems_apps") == nullptr || !f.find("presetItems_apps")->isVisible(); }));
 }

@@ -50,6 +50,29 @@ baylo::Tweaks tweaks(int size, bool autoHide)
     return t;
 }
 
+// A preset's layout file: apps (an empty name is a spacer) left of the divider, folders right of it.
+QByteArray layout(const QStringList& apps, const QStringList& folders)
+{
+    const auto fileTile = [](const QString& type, const QString& label, const QString& path) {
+        return QStringLiteral("<dict><key>tile-data</key><dict><key>file-data</key><dict><key>_CFURLString</key>"
+                              "<string>file://%1/</string><key>_CFURLStringType</key><integer>15</integer></dict>"
+                              "<key>file-label</key><string>%2</string></dict><key>tile-type</key>"
+                              "<string>%3</string></dict>")
+            .arg(path, label, type);
+    };
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                 "<key>persistent-apps</key><array>");
+    for (const QString& app : apps)
+        xml += app.isEmpty() ? QStringLiteral("<dict><key>tile-data</key><dict/><key>tile-type</key>"
+                                              "<string>spacer-tile</string></dict>")
+                             : fileTile(QStringLiteral("file-tile"), app, "/Applications/" + app + ".app");
+    xml += QStringLiteral("</array><key>persistent-others</key><array>");
+    for (const QString& folder : folders)
+        xml += fileTile(QStringLiteral("directory-tile"), folder, "/Users/me/" + folder);
+    xml += QStringLiteral("</array><key>version</key><integer>1</integer></dict></plist>\n");
+    return xml.toUtf8();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,6 +98,13 @@ int main(int argc, char** argv)
     };
     QDir().mkpath(baylo::presetFolder());
     baylo::replaceFileAtomically(baylo::presetIndexFile(), baylo::encodeIndex(presets));
+    baylo::replaceFileAtomically(presets[0].plist(),
+                                 layout({"Finder", "Safari", "Mail", "", "Calendar", "Notes", "Terminal", "Xcode",
+                                         "Firefox", "Music", "Photos", "Maps", "Settings"},
+                                        {"Downloads", "Documents"}));
+    baylo::replaceFileAtomically(presets[1].plist(), layout({"Keynote", "Safari", "Notes", "Zoom", "Preview"}, {}));
+    baylo::replaceFileAtomically(presets[2].plist(),
+                                 layout({"Music", "", "Photos", "Firefox"}, {"Downloads", "Pictures", "Movies"}));
 
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);

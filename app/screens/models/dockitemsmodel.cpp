@@ -24,7 +24,24 @@ std::optional<ItemSection> sectionAt(int index)
     return std::nullopt;
 }
 
-QString kindText(ItemKind kind)
+// What a tile stands for whatever its place: its path, link or label, and its kind.
+QString identityOf(const DockItem& item)
+{
+    const QString what = !item.path.isEmpty() ? item.path : !item.url.isEmpty() ? item.url : item.name();
+    return kindWord(item.kind) + QLatin1Char(':') + what;
+}
+
+QVariantList optionsOf(const QStringList& words, const QStringList& texts)
+{
+    QVariantList out;
+    for (qsizetype i = 0; i < words.size(); ++i)
+        out.append(QVariantMap{{QStringLiteral("value"), words[i]}, {QStringLiteral("text"), texts.value(i)}});
+    return out;
+}
+
+} // namespace
+
+QString kindTextOf(ItemKind kind)
 {
     switch (kind) {
     case ItemKind::app:
@@ -40,23 +57,6 @@ QString kindText(ItemKind kind)
     }
 }
 
-// A tile's width in tiles: a small spacer half a tile, a flexible one the widest.
-double spanOf(ItemKind kind)
-{
-    if (kind == ItemKind::smallSpacer)
-        return 0.5;
-    if (kind == ItemKind::flexSpacer)
-        return 1.5;
-    return 1.0;
-}
-
-// What a tile stands for whatever its place: its path, link or label, and its kind.
-QString identityOf(const DockItem& item)
-{
-    const QString what = !item.path.isEmpty() ? item.path : !item.url.isEmpty() ? item.url : item.name();
-    return kindWord(item.kind) + QLatin1Char(':') + what;
-}
-
 QString iconSourceOf(const DockItem& item)
 {
     if (isSpacer(item.kind))
@@ -70,15 +70,14 @@ QString iconSourceOf(const DockItem& item)
     return {};
 }
 
-QVariantList optionsOf(const QStringList& words, const QStringList& texts)
+double spanOf(ItemKind kind)
 {
-    QVariantList out;
-    for (qsizetype i = 0; i < words.size(); ++i)
-        out.append(QVariantMap{{QStringLiteral("value"), words[i]}, {QStringLiteral("text"), texts.value(i)}});
-    return out;
+    if (kind == ItemKind::smallSpacer)
+        return 0.5;
+    if (kind == ItemKind::flexSpacer)
+        return 1.5;
+    return 1.0;
 }
-
-} // namespace
 
 std::optional<TileSpot> dropSpot(TileSpot from, ItemSection to, int slot)
 {
@@ -158,7 +157,7 @@ QString accessibleNameOf(const DockItem& item)
 {
     if (isSpacer(item.kind))
         return item.name();
-    return item.name() + QStringLiteral(", ") + kindText(item.kind);
+    return item.name() + QStringLiteral(", ") + kindTextOf(item.kind);
 }
 
 DockItemsModel::DockItemsModel(AppCore& core, HomeActions& actions, ToastModel& toasts, QObject* parent)
@@ -251,7 +250,7 @@ QVariantList DockItemsModel::tilesOf(ItemSection section) const
             {QStringLiteral("key"), tiles[i].key},
             {QStringLiteral("name"), label},
             {QStringLiteral("kind"), kindWord(item.kind)},
-            {QStringLiteral("kindText"), kindText(item.kind)},
+            {QStringLiteral("kindText"), kindTextOf(item.kind)},
             {QStringLiteral("label"), item.label},
             {QStringLiteral("path"), item.path.isEmpty() ? item.url : item.path},
             {QStringLiteral("section"), sectionIndex(section)},

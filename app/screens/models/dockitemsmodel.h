@@ -29,6 +29,12 @@ struct TileSpot {
 [[nodiscard]] std::optional<TileSpot> stepSpot(TileSpot from, int delta, int apps, int others);
 // Names the icon theme may know the item's picture by, likeliest first.
 [[nodiscard]] QStringList themeIconNames(const DockItem& item);
+// How the card names an item's kind: "app", "folder", "link", "file", "spacer".
+[[nodiscard]] QString kindTextOf(ItemKind kind);
+// The item's picture at image://dockicon/…, or nothing, where the tile shows its first letter instead.
+[[nodiscard]] QString iconSourceOf(const DockItem& item);
+// A tile's width in tiles: a small spacer half a tile, a flexible one the widest.
+[[nodiscard]] double spanOf(ItemKind kind);
 // "Mail, app"; "small spacer".
 [[nodiscard]] QString accessibleNameOf(const DockItem& item);
 

@@ -77,6 +77,7 @@ HomeScreen::HomeScreen(QObject* parent)
     , m_toasts(new ToastModel(this))
     , m_actions(new HomeActions(*m_core, *m_toasts, this))
     , m_items(new DockItemsModel(*m_core, *m_actions, *m_toasts, this))
+    , m_presetItems(new PresetItemsModel(m_core->presets(), m_core->gate(), this))
     , m_pulse(new AnimatedValue(kPulseDuration, this))
 {
     m_core->setDialogs(m_dialogs);

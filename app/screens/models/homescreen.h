@@ -6,6 +6,7 @@
 #include "app/screens/models/dockitemsmodel.h"
 #include "app/screens/models/homeactions.h"
 #include "app/screens/models/toasts.h"
+#include "app/screens/presets/presetitemsmodel.h"
 #include "engine/services.h"
 
 #include <QObject>
@@ -31,6 +32,7 @@ class HomeScreen : public QObject, public engine::WindowListener {
     Q_PROPERTY(HomeActions* actions READ actions CONSTANT)
     Q_PROPERTY(DialogHost* dialogs READ dialogs CONSTANT)
     Q_PROPERTY(DockItemsModel* items READ items CONSTANT)
+    Q_PROPERTY(PresetItemsModel* presetItems READ presetItems CONSTANT)
     Q_PROPERTY(bool showLogs READ showLogs WRITE setShowLogs NOTIFY showLogsChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     // 0…1…0, 3 s each way, while the window is on screen.
@@ -51,6 +53,7 @@ public:
     [[nodiscard]] HomeActions* actions() const { return m_actions; }
     [[nodiscard]] DialogHost* dialogs() const { return m_dialogs; }
     [[nodiscard]] DockItemsModel* items() const { return m_items; }
+    [[nodiscard]] PresetItemsModel* presetItems() const { return m_presetItems; }
     [[nodiscard]] bool showLogs() const { return m_showLogs; }
     void setShowLogs(bool show);
     [[nodiscard]] bool dark() const { return m_dark; }
@@ -92,6 +95,7 @@ private:
     ToastModel* m_toasts;
     HomeActions* m_actions;
     DockItemsModel* m_items;
+    PresetItemsModel* m_presetItems;
     AnimatedValue* m_pulse;
     bool m_showLogs = false;
     bool m_dark = true;

@@ -3,13 +3,16 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Baylo
 
-// The edit-preset dialog: the name, three cards of every tweak, "Fill from current Dock", Cancel and
-// Save. It works on the host's EditPresetModel; Save hands it back, anything else cancels. The frame is
-// at most 380 wide, 20 from the window's sides and 40 from its top and bottom; only the middle scrolls.
+// The edit-preset dialog: the name, the preset's items (read-only), three cards of every tweak, "Fill from
+// current Dock", Cancel and Save. It works on the host's EditPresetModel; Save hands it back, anything else
+// cancels. The frame is at most 380 wide, 20 from the window's sides and 40 from its top and bottom; only the
+// middle scrolls.
 Popup {
     id: dialog
 
     property DialogHost host
+    // Lists the preset's items above its settings.
+    property PresetItemsModel presetItems
     // The preset's local values while the dialog is open; the host's caller owns it.
     property var model: null
     property bool waiting: false
@@ -167,6 +170,15 @@ Popup {
                 width: middle.width - 36
                 bottomPadding: 16
                 spacing: 16
+
+                PresetItemsList {
+                    readonly property PresetItemsRevision revision: dialog.model && dialog.presetItems
+                                                                    ? dialog.presetItems.revisionOf(dialog.model.presetId)
+                                                                    : null
+                    objectName: "editPresetItems"
+                    width: cards.width
+                    model: revision ? dialog.presetItems.contents(dialog.model.presetId, revision.value) : ({})
+                }
 
                 Repeater {
                     model: 3

@@ -1,8 +1,8 @@
 import QtQuick
 import Baylo
 
-// One preset: name and "N apps  ·  date", then Load, edit and delete. While an operation
-// runs the three ignore taps and look the same.
+// One preset: name, "N apps  ·  date" and its apps' icons, then Load, export, edit and delete. While an operation
+// runs the buttons ignore taps and look the same.
 Item {
     id: row
 
@@ -64,6 +64,13 @@ Item {
             color: Theme.sub
             Accessible.role: Accessible.StaticText
             Accessible.name: text
+        }
+        PresetAppStrip {
+            width: parent.width
+            clip: true
+            readonly property PresetItemsRevision revision: row.screen ? row.screen.presetItems.revisionOf(row.preset.id)
+                                                                       : null
+            model: revision ? row.screen.presetItems.strip(row.preset.id, revision.value) : ({})
         }
     }
 

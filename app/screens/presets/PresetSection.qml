@@ -101,7 +101,7 @@ Column {
     property NameDialog nameDialog: null
     property EditPresetDialog editDialog: null
     Component { id: nameComponent; NameDialog { host: section.screen.dialogs } }
-    Component { id: editComponent; EditPresetDialog { host: section.screen.dialogs } }
+    Component { id: editComponent; EditPresetDialog { host: section.screen.dialogs; presetItems: section.screen.presetItems } }
     Connections {
         target: section.screen ? section.screen.dialogs : null
         function onNameRequested() {
