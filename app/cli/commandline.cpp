@@ -798,7 +798,7 @@ QCoro::Task<int> Session::itemsChange(QString what, ItemEdit edit, QList<ItemTar
 std::span<const Command> Session::table()
 {
     static const std::vector<Command> table = {
-        {"status", "status [--json]", "the mode, the sixteen settings and the app count",
+        {"status", "status [--json]", "the mode, every setting and the app count",
          "Reads the Dock as the window's sync does and prints the mode, the number of tiles in the app section and\n"
          "every setting by its key. --json prints one object: {\"mode\", \"apps\", \"settings\"}.",
          {{"--json", "Prints one JSON object: mode, apps and settings."}}, {},

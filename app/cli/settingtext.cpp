@@ -2,8 +2,10 @@
 
 #include "app/storage/json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace baylo::cli {
 
@@ -35,8 +37,37 @@ QString acceptedValues(const DockKey& k)
         const QString last = values.takeLast();
         return values.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
     }
+    if (!k.choices.empty()) {
+        QStringList values;
+        for (const SettingChoice& option : k.choices)
+            if (option.use == ChoiceUse::offered)
+                values.append(
+                    QStringLiteral("%1 (%2)").arg(QLatin1String(option.value), QString::fromUtf8(option.name)));
+        return (k.choicesCombine ? QStringLiteral("one or a sum of ") : QStringLiteral("one of ")) +
+               values.join(QStringLiteral(", "));
+    }
     return QStringLiteral("a number from %1 to %2").arg(k.min).arg(k.max);
 }
+
+namespace {
+
+// A named number typed by its names: "lock screen", "shift+command".
+std::optional<double> numberNamed(const DockKey& k, const QString& lowered)
+{
+    qint64 sum = 0;
+    const QStringList parts = k.choicesCombine ? lowered.split(QLatin1Char('+')) : QStringList{lowered};
+    for (const QString& part : parts) {
+        const auto found = std::find_if(k.choices.begin(), k.choices.end(), [&](const SettingChoice& c) {
+            return c.use != ChoiceUse::retired && QString::fromUtf8(c.name).toLower() == part.trimmed();
+        });
+        if (found == k.choices.end())
+            return std::nullopt;
+        sum |= QByteArray(found->value).toLongLong();
+    }
+    return double(sum);
+}
+
+} // namespace
 
 ParsedValue parseSettingValue(const DockKey& k, const QString& text)
 {
@@ -66,7 +97,12 @@ ParsedValue parseSettingValue(const DockKey& k, const QString& text)
         return refused();
     }
     bool ok = false;
-    const double number = t.toDouble(&ok);
+    double number = t.toDouble(&ok);
+    if (!ok && !k.choices.empty())
+        if (const auto named = numberNamed(k, t)) {
+            number = *named;
+            ok = true;
+        }
     if (!ok || !settingValueProblem(k, number).isEmpty())
         return refused();
     return {number, {}};
@@ -79,8 +115,8 @@ QStringList valueWords(const DockKey& k)
     if (isFlag(k))
         return {QStringLiteral("true"), QStringLiteral("false")};
     QStringList words;
-    if (isText(k))
-        for (const SettingChoice& option : k.choices)
+    for (const SettingChoice& option : k.choices)
+        if (option.use != ChoiceUse::retired)
             words.append(QLatin1String(option.value));
     return words;
 }

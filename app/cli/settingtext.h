@@ -8,7 +8,7 @@
 
 #include <optional>
 
-// How the command line names the sixteen settings and writes their values.
+// How the command line names the settings and writes their values.
 
 namespace baylo::cli {
 

@@ -19,7 +19,7 @@
 
 namespace baylo {
 
-// The app's picture of the Dock (its mode and sixteen settings, as last read or written) and every operation
+// The app's picture of the Dock (its mode and every setting, as last read or written) and every operation
 // that reads or changes it: the sync, the setting writers and resets, the mode switch, spacers and the factory
 // reset. Operations are coroutines that never throw and return what they did; after each wait they touch the
 // object only through a QPointer, so destroying it mid-operation is safe (the remaining commands still run and
@@ -50,7 +50,7 @@ public:
     [[nodiscard]] bool minimal() const { return m_mode == Mode::minimal; }
     void setMode(Mode mode);
     [[nodiscard]] const DockSettings& settings() const { return m_settings; }
-    // The sixteen settings by their table row; the mode row reads and takes a Mode. Every call counts as a change
+    // The settings by their table row; the mode row reads and takes a Mode. Every call counts as a change
     // the Dock will have, which a sync whose reads began earlier then leaves alone.
     [[nodiscard]] QVariant setting(const DockKey& k) const;
     void setSetting(const DockKey& k, const QVariant& value);

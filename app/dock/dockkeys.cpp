@@ -1,5 +1,6 @@
 #include "app/dock/dockkeys.h"
 
+#include "app/storage/plist.h"
 #include "app/storage/text.h"
 
 #include <QStringList>
@@ -27,7 +28,63 @@ QString choice(const QString& out, std::initializer_list<const char*> allowed)
 bool isFlag(const DockKey& k, const char* flag) { return std::strcmp(k.flag, flag) == 0; }
 
 constexpr SettingChoice kPositionChoices[] = {{"left", "Left"}, {"bottom", "Bottom"}, {"right", "Right"}};
-constexpr SettingChoice kEffectChoices[] = {{"genie", "Genie"}, {"scale", "Scale"}, {"suck", "Suck"}};
+// Suck is the Dock's own, left out of System Settings.
+constexpr SettingChoice kEffectChoices[] = {
+    {"genie", "Genie"}, {"scale", "Scale"}, {"suck", "Suck", ChoiceUse::hidden}};
+// The actions of a hot corner. Dashboard went with macOS 10.15, Launchpad with macOS 26.
+constexpr SettingChoice kCornerChoices[] = {
+    {"1", "None"},
+    {"2", "Mission Control"},
+    {"3", "Application windows"},
+    {"4", "Desktop"},
+    {"5", "Start screen saver"},
+    {"6", "Disable screen saver"},
+    {"7", "Dashboard", ChoiceUse::retired},
+    {"10", "Put display to sleep"},
+    {"11", "Launchpad", ChoiceUse::retired},
+    {"12", "Notification Center"},
+    {"13", "Lock screen"},
+    {"14", "Quick Note"},
+    {"0", "None", ChoiceUse::hidden}, // what a corner that was never set reads as on some Macs
+};
+// Modifier keys as the event flags spell them; a corner may want several held at once.
+constexpr SettingChoice kModifierChoices[] = {
+    {"0", "No key"}, {"131072", "Shift"}, {"262144", "Control"}, {"524288", "Option"}, {"1048576", "Command"}};
+
+// The rows after the sixteen: they share one tag (the sync reads them from the whole domain at once), and a preset
+// that predates them leaves them alone.
+constexpr DockKey extraKey(DockSetting id, const char* key, const char* flag, const char* defaultText,
+                           const char* tweakKey, ReadRule rule, SettingMember member, int order, const char* label,
+                           SettingGroup group, const char* note, std::span<const SettingChoice> choices = {})
+{
+    DockKey k{.id = id,
+              .key = key,
+              .flag = flag,
+              .defaultText = defaultText,
+              .syncTag = "adv",
+              .tweakKey = tweakKey,
+              .rule = rule,
+              .member = member,
+              .writerTag = "adv",
+              .writerSetsField = true,
+              .writeDecimals = 0,
+              .snapDecimals = std::strcmp(flag, "-int") == 0 ? 0 : -1,
+              .loadOrder = order,
+              .editOrder = order,
+              .label = label};
+    k.choices = choices;
+    k.group = group;
+    k.note = note;
+    k.choicesCombine = choices.data() == kModifierChoices;
+    k.leftWhenAbsent = true;
+    if (std::strcmp(flag, "-int") == 0) {
+        k.min = 0;
+        k.max = choices.data() == kModifierChoices ? 1966080 : 14;
+    }
+    return k;
+}
+
+constexpr const char* kLockNote = "System Settings shows this control greyed out";
 
 // clang-format off
 const DockKey kDockKeys[] = {
@@ -111,6 +168,70 @@ const DockKey kDockKeys[] = {
      .writerTag = "grpw", .writerSetsField = true, .writeDecimals = 0,
      .snapDecimals = -1, .loadOrder = 6, .editOrder = 15,
      .label = "Group windows by app"},
+    extraKey(DockSetting::cornerTopLeft, "wvous-tl-corner", "-int", "1", "cornerTopLeft", ReadRule::number,
+             &DockSettings::cornerTopLeft, 16, "Top-left corner", SettingGroup::corner, "", kCornerChoices),
+    extraKey(DockSetting::cornerTopRight, "wvous-tr-corner", "-int", "1", "cornerTopRight", ReadRule::number,
+             &DockSettings::cornerTopRight, 17, "Top-right corner", SettingGroup::corner, "", kCornerChoices),
+    extraKey(DockSetting::cornerBottomLeft, "wvous-bl-corner", "-int", "1", "cornerBottomLeft", ReadRule::number,
+             &DockSettings::cornerBottomLeft, 18, "Bottom-left corner", SettingGroup::corner, "", kCornerChoices),
+    // Quick Note is a new Mac's bottom-right corner since macOS 12.
+    extraKey(DockSetting::cornerBottomRight, "wvous-br-corner", "-int", "14", "cornerBottomRight", ReadRule::number,
+             &DockSettings::cornerBottomRight, 19, "Bottom-right corner", SettingGroup::corner, "", kCornerChoices),
+    extraKey(DockSetting::cornerTopLeftModifier, "wvous-tl-modifier", "-int", "0", "cornerTopLeftModifier",
+             ReadRule::number, &DockSettings::cornerTopLeftModifier, 20, "Top-left corner keys",
+             SettingGroup::cornerModifier, "", kModifierChoices),
+    extraKey(DockSetting::cornerTopRightModifier, "wvous-tr-modifier", "-int", "0", "cornerTopRightModifier",
+             ReadRule::number, &DockSettings::cornerTopRightModifier, 21, "Top-right corner keys",
+             SettingGroup::cornerModifier, "", kModifierChoices),
+    extraKey(DockSetting::cornerBottomLeftModifier, "wvous-bl-modifier", "-int", "0", "cornerBottomLeftModifier",
+             ReadRule::number, &DockSettings::cornerBottomLeftModifier, 22, "Bottom-left corner keys",
+             SettingGroup::cornerModifier, "", kModifierChoices),
+    extraKey(DockSetting::cornerBottomRightModifier, "wvous-br-modifier", "-int", "0", "cornerBottomRightModifier",
+             ReadRule::number, &DockSettings::cornerBottomRightModifier, 23, "Bottom-right corner keys",
+             SettingGroup::cornerModifier, "", kModifierChoices),
+    extraKey(DockSetting::lockSize, "size-immutable", "-bool", "0", "lockSize", ReadRule::isOne,
+             &DockSettings::lockSize, 24, "Lock icon size", SettingGroup::lock, kLockNote),
+    extraKey(DockSetting::lockPosition, "position-immutable", "-bool", "0", "lockPosition", ReadRule::isOne,
+             &DockSettings::lockPosition, 25, "Lock position", SettingGroup::lock, kLockNote),
+    extraKey(DockSetting::lockContents, "contents-immutable", "-bool", "0", "lockContents", ReadRule::isOne,
+             &DockSettings::lockContents, 26, "Lock the Dock's items", SettingGroup::lock,
+             "Nothing can be added to the Dock, removed or moved by hand"),
+    extraKey(DockSetting::lockMagnify, "magnify-immutable", "-bool", "0", "lockMagnify", ReadRule::isOne,
+             &DockSettings::lockMagnify, 27, "Lock magnification", SettingGroup::lock, kLockNote),
+    extraKey(DockSetting::lockMagSize, "magsize-immutable", "-bool", "0", "lockMagSize", ReadRule::isOne,
+             &DockSettings::lockMagSize, 28, "Lock magnified size", SettingGroup::lock, kLockNote),
+    extraKey(DockSetting::lockEffect, "mineffect-immutable", "-bool", "0", "lockEffect", ReadRule::isOne,
+             &DockSettings::lockEffect, 29, "Lock minimize effect", SettingGroup::lock, kLockNote),
+    extraKey(DockSetting::lockAutohide, "autohide-immutable", "-bool", "0", "lockAutohide", ReadRule::isOne,
+             &DockSettings::lockAutohide, 30, "Lock auto-hide", SettingGroup::lock, kLockNote),
+    extraKey(DockSetting::lockLaunchAnimation, "launchanim-immutable", "-bool", "0", "lockLaunchAnimation",
+             ReadRule::isOne, &DockSettings::lockLaunchAnimation, 31, "Lock opening animation", SettingGroup::lock,
+             kLockNote),
+    extraKey(DockSetting::lockMinimizeToApp, "minintoapp-immutable", "-bool", "0", "lockMinimizeToApp",
+             ReadRule::isOne, &DockSettings::lockMinimizeToApp, 32, "Lock minimise into icon", SettingGroup::lock,
+             kLockNote),
+    extraKey(DockSetting::lockIndicators, "showindicators-immutable", "-bool", "0", "lockIndicators", ReadRule::isOne,
+             &DockSettings::lockIndicators, 33, "Lock running indicators", SettingGroup::lock, kLockNote),
+    extraKey(DockSetting::lockRecents, "showrecents-immutable", "-bool", "0", "lockRecents", ReadRule::isOne,
+             &DockSettings::lockRecents, 34, "Lock recent applications", SettingGroup::lock, kLockNote),
+    extraKey(DockSetting::mruSpaces, "mru-spaces", "-bool", "1", "mruSpaces", ReadRule::notZero,
+             &DockSettings::mruSpaces, 35, "Rearrange Spaces by recent use", SettingGroup::behaviour,
+             "Mission Control orders Spaces by when each was last used"),
+    extraKey(DockSetting::launchAnimation, "launchanim", "-bool", "1", "launchAnimation", ReadRule::notZero,
+             &DockSettings::launchAnimation, 36, "Animate opening apps", SettingGroup::behaviour,
+             "An app's icon bounces while it opens"),
+    extraKey(DockSetting::noBouncing, "no-bouncing", "-bool", "0", "noBouncing", ReadRule::isOne,
+             &DockSettings::noBouncing, 37, "No bouncing for attention", SettingGroup::behaviour,
+             "Apps that want attention do not bounce their icon"),
+    extraKey(DockSetting::singleApp, "single-app", "-bool", "0", "singleApp", ReadRule::isOne,
+             &DockSettings::singleApp, 38, "Single-app mode", SettingGroup::behaviour,
+             "Opening an app from the Dock hides every other app"),
+    extraKey(DockSetting::hoverHighlightStacks, "mouse-over-hilite-stack", "-bool", "0", "hoverHighlightStacks",
+             ReadRule::isOne, &DockSettings::hoverHighlightStacks, 39, "Highlight in grid stacks",
+             SettingGroup::behaviour, "The item under the pointer is highlighted in a folder shown as a grid"),
+    extraKey(DockSetting::switcherAllDisplays, "appswitcher-all-displays", "-bool", "0", "switcherAllDisplays",
+             ReadRule::isOne, &DockSettings::switcherAllDisplays, 40, "App switcher on every display",
+             SettingGroup::behaviour, "The ⌘-Tab switcher shows on every display, not only the main one"),
 };
 // clang-format on
 
@@ -156,6 +277,29 @@ bool setSettingValue(DockSettings& settings, const DockKey& k, const QVariant& v
             }
         },
         k.member);
+}
+
+std::vector<QString> readsFromExport(std::span<const DockKey> keys, const QByteArray& exported)
+{
+    PlistValue domain = PlistValue::dict();
+    try {
+        if (!exported.trimmed().isEmpty())
+            domain = parsePlistXml(exported);
+    } catch (const PlistError&) {
+        // As a `defaults read` of a domain it cannot read: every key at its default.
+    }
+    std::vector<QString> outs;
+    outs.reserve(keys.size());
+    for (const DockKey& k : keys) {
+        const PlistValue* v = domain.isDict() ? domain.find(QString::fromLatin1(k.key)) : nullptr;
+        if (!v)
+            outs.push_back(QString::fromLatin1(k.defaultText));
+        else if (v->type == PlistValue::Type::boolean)
+            outs.push_back(v->flag ? QStringLiteral("1") : QStringLiteral("0"));
+        else
+            outs.push_back(v->text.trimmed()); // dictionaries and arrays print no value the rules take
+    }
+    return outs;
 }
 
 QString readCommand(const DockKey& k)
@@ -251,6 +395,24 @@ Tweaks tweakValue(const DockKey& k, const QVariant& field)
     }
 }
 
+namespace {
+
+// A named number by its names ("Shift+Command" for modifier keys); a number without names as it is.
+QString choiceNames(const DockKey& k, qint64 value)
+{
+    QStringList names;
+    for (const SettingChoice& c : k.choices) {
+        const qint64 v = QByteArray(c.value).toLongLong();
+        if (v == value)
+            return QString::fromUtf8(c.name);
+        if (k.choicesCombine && v != 0 && (value & v) == v)
+            names.append(QString::fromUtf8(c.name));
+    }
+    return names.isEmpty() ? QString::number(value) : names.join(QLatin1Char('+'));
+}
+
+} // namespace
+
 QString historyValueText(const DockKey& k, const QVariant& value)
 {
     if (k.rule == ReadRule::mode)
@@ -259,7 +421,7 @@ QString historyValueText(const DockKey& k, const QVariant& value)
     if (v.is_boolean())
         return v.get<bool>() ? QStringLiteral("On") : QStringLiteral("Off");
     if (v.is_number_integer())
-        return QString::number(v.get<std::int64_t>());
+        return choiceNames(k, v.get<std::int64_t>());
     if (v.is_number())
         return numText(v.get<double>());
     const QString text = QString::fromStdString(v.get<std::string>());
@@ -274,6 +436,35 @@ QString changeLabel(const DockKey& k, const QVariant& before, const QVariant& af
     return QString::fromUtf8(k.label) + QLatin1Char(' ') + historyValueText(k, before) + QStringLiteral(" → ") +
            historyValueText(k, after);
 }
+
+namespace {
+
+// A number setting whose values are named: one of them that a Mac still has, or for modifier keys any of them
+// together.
+QString numberChoiceProblem(const DockKey& k, double number, const QString& typed)
+{
+    const auto whole = qint64(number);
+    if (double(whole) == number) {
+        qint64 bits = 0;
+        for (const SettingChoice& c : k.choices) {
+            const qint64 v = QByteArray(c.value).toLongLong();
+            if (v == whole && c.use != ChoiceUse::retired)
+                return {};
+            bits |= v;
+        }
+        if (k.choicesCombine && (whole & ~bits) == 0 && whole > 0)
+            return {};
+    }
+    QStringList known;
+    for (const SettingChoice& c : k.choices)
+        if (c.use == ChoiceUse::offered)
+            known.append(QStringLiteral("%1 (%2)").arg(QLatin1String(c.value), QString::fromUtf8(c.name)));
+    return QStringLiteral("%1 must be %2 %3, not %4")
+        .arg(QLatin1String(k.tweakKey), k.choicesCombine ? QStringLiteral("a sum of") : QStringLiteral("one of"),
+             known.join(QStringLiteral(", ")), typed);
+}
+
+} // namespace
 
 QString settingValueProblem(const DockKey& k, const QVariant& value)
 {
@@ -294,6 +485,8 @@ QString settingValueProblem(const DockKey& k, const QVariant& value)
     }
     bool ok = false;
     const double number = value.toDouble(&ok);
+    if (ok && !k.choices.empty() && std::isfinite(number))
+        return numberChoiceProblem(k, number, value.toString());
     if (!ok || !std::isfinite(number) || number < k.min || number > k.max)
         return QStringLiteral("%1 must be a number from %2 to %3, not %4")
             .arg(QLatin1String(k.tweakKey))

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <span>
 #include <variant>
+#include <vector>
 
 namespace baylo {
 
@@ -36,11 +37,39 @@ struct DockSettings {
     bool scrollToOpen{};
     bool springLoad{};
     bool groupWindows{};
+    // Hot corners: an action each, and the modifier keys that must be held for it.
+    double cornerTopLeft{};
+    double cornerTopRight{};
+    double cornerBottomLeft{};
+    double cornerBottomRight{};
+    double cornerTopLeftModifier{};
+    double cornerTopRightModifier{};
+    double cornerBottomLeftModifier{};
+    double cornerBottomRightModifier{};
+    // Locks: what device management sets so that System Settings greys the control out.
+    bool lockSize{};
+    bool lockPosition{};
+    bool lockContents{};
+    bool lockMagnify{};
+    bool lockMagSize{};
+    bool lockEffect{};
+    bool lockAutohide{};
+    bool lockLaunchAnimation{};
+    bool lockMinimizeToApp{};
+    bool lockIndicators{};
+    bool lockRecents{};
+    bool mruSpaces{};
+    bool launchAnimation{};
+    bool noBouncing{};
+    bool singleApp{};
+    bool hoverHighlightStacks{};
+    bool switcherAllDisplays{};
 
     friend bool operator==(const DockSettings&, const DockSettings&) = default;
 };
 
-// The sixteen settings, in the order of dockKeys(): the sync reads and the snapshot lists them so.
+// Every setting, in the order of dockKeys(): the sync reads and the snapshot lists them so. The first sixteen are
+// the window's settings card; the rest its Advanced card.
 enum class DockSetting {
     mode,
     showHidden,
@@ -58,8 +87,35 @@ enum class DockSetting {
     scrollToOpen,
     springLoad,
     groupWindows,
+    cornerTopLeft,
+    cornerTopRight,
+    cornerBottomLeft,
+    cornerBottomRight,
+    cornerTopLeftModifier,
+    cornerTopRightModifier,
+    cornerBottomLeftModifier,
+    cornerBottomRightModifier,
+    lockSize,
+    lockPosition,
+    lockContents,
+    lockMagnify,
+    lockMagSize,
+    lockEffect,
+    lockAutohide,
+    lockLaunchAnimation,
+    lockMinimizeToApp,
+    lockIndicators,
+    lockRecents,
+    mruSpaces,
+    launchAnimation,
+    noBouncing,
+    singleApp,
+    hoverHighlightStacks,
+    switcherAllDisplays,
 };
-inline constexpr int kDockSettingCount = 16;
+inline constexpr int kDockSettingCount = 41;
+// The settings the sync reads one `defaults read` each; the rest come from one read of the whole domain.
+inline constexpr int kKeyReadSettingCount = 16;
 
 // How a `defaults read` output becomes a state field.
 enum class ReadRule {
@@ -75,11 +131,22 @@ enum class ReadRule {
 using SettingMember =
     std::variant<std::monostate, bool DockSettings::*, double DockSettings::*, QString DockSettings::*>;
 
+// Whether a choice is one to offer: some the Dock takes are not in System Settings, some a macOS no longer has.
+enum class ChoiceUse {
+    offered,
+    hidden,  // taken and shown, never offered in the window (the Dock has it, System Settings does not)
+    retired, // shown as it is when read, never taken as a new value
+};
+
 // A value a choice setting takes, and its name for people (the history's labels, the command line's help).
 struct SettingChoice {
     const char* value;
     const char* name;
+    ChoiceUse use = ChoiceUse::offered;
 };
+
+// Where the window shows a setting.
+enum class SettingGroup { main, corner, cornerModifier, lock, behaviour };
 
 // One Dock setting: its key, how the sync reads it, where the state and a preset keep it, how its
 // writers write it.
@@ -104,14 +171,22 @@ struct DockKey {
     double min = 0;         // numbers: the range a value may take
     double max = 0;
     std::span<const SettingChoice> choices = {}; // texts: the values the Dock knows
+    SettingGroup group = SettingGroup::main;
+    const char* note = "";       // the row's sublabel: what it does, and where a macOS ignores it
+    bool choicesCombine = false; // the choices are bits a value may hold several of (modifier keys)
+    bool leftWhenAbsent = false; // a preset without the key leaves the Dock's value as it is
 };
 
-// The sixteen rows, in sync order (DockSetting order).
+// Every row, in sync order (DockSetting order).
 [[nodiscard]] std::span<const DockKey> dockKeys();
 [[nodiscard]] const DockKey& dockKey(DockSetting id);
 
 // The sync's read of one key: "defaults read com.apple.dock <key> 2>/dev/null||echo '<default>'".
 [[nodiscard]] QString readCommand(const DockKey& k);
+
+// What `defaults read com.apple.dock <key>` would print for `k`, from the domain `defaults export` printed;
+// the row's default when the key is absent or the domain cannot be read.
+[[nodiscard]] std::vector<QString> readsFromExport(std::span<const DockKey> keys, const QByteArray& exported);
 
 // The field value for a read's trimmed output (a Mode for the mode row).
 [[nodiscard]] QVariant fieldValue(const DockKey& k, const QString& out);

@@ -1,3 +1,4 @@
+#include "app/dock/dockcommands.h"
 #include "app/dock/dockcontroller.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
@@ -15,21 +16,29 @@ QCoro::Task<> DockController::syncInto(QPointer<DockController> self)
     const QString header = QStringLiteral("════ SYNC ════");
     co_await ActivityLog::write(header);
 
-    // All sixteen reads run at once: a sync costs about one `defaults` call.
+    // The sixteen reads and one export of the whole domain for the rest run at once: a sync costs about one
+    // `defaults` call.
     std::vector<QCoro::Task<CommandResult>> reads;
     const std::span<const DockKey> keys = dockKeys();
-    reads.reserve(keys.size());
-    for (const DockKey& k : keys) {
+    const std::span<const DockKey> keyReads = keys.first(kKeyReadSettingCount);
+    reads.reserve(keyReads.size());
+    for (const DockKey& k : keyReads) {
         const QString tag = QLatin1String(k.syncTag);
         const QString command = readCommand(k);
         reads.push_back(runCommand(tag, command));
     }
+    const QString restTag = QLatin1String(keys[kKeyReadSettingCount].syncTag);
+    const QString restCommand = exportDomainCommand();
+    auto rest = runCommandForData(restTag, restCommand);
     std::vector<QString> outs;
-    outs.reserve(reads.size());
+    outs.reserve(keys.size());
     for (auto& read : reads) {
         const CommandResult r = co_await read;
         outs.push_back(r.out);
     }
+    const CommandResult exported = co_await rest;
+    for (QString& out : readsFromExport(keys.subspan(kKeyReadSettingCount), exported.ok ? exported.data : QByteArray()))
+        outs.push_back(std::move(out));
 
     const int apps = co_await countLaunchTiles();
 

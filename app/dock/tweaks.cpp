@@ -107,6 +107,10 @@ TweakValues readTweaks(const Tweaks& tweaks, WrongKind onWrongKind)
             readText(tweaks, k.tweakKey, v.mode, WrongKind::UseDefault);
             continue;
         }
+        if (k.leftWhenAbsent && (!tweaks.is_object() || !tweaks.contains(k.tweakKey))) {
+            v.absent.insert(k.id);
+            continue;
+        }
         std::visit(
             [&](auto member) {
                 using Member = decltype(member);
@@ -127,7 +131,7 @@ QStringList settingWriteCommands(const TweakValues& v)
     const QString write = QStringLiteral("defaults write com.apple.dock ");
     std::vector<const DockKey*> written;
     for (const DockKey& k : dockKeys())
-        if (k.loadOrder >= 0)
+        if (v.writes(k))
             written.push_back(&k);
     std::sort(written.begin(), written.end(),
               [](const DockKey* a, const DockKey* b) { return a->loadOrder < b->loadOrder; });

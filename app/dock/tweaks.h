@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 #include "app/dock/dockkeys.h"
 
 #include <QString>
@@ -18,8 +20,12 @@ public:
 // The Dock settings a tweaks map describes, with the defaults that stand in for missing keys.
 struct TweakValues : DockSettings {
     QString mode = QStringLiteral("normal");
+    // Settings a preset does not hold and leaves as the Dock has them (those newer than the preset).
+    std::set<DockSetting> absent;
 
     [[nodiscard]] bool minimal() const { return mode == QLatin1String("minimal"); }
+    // Whether a load writes `k`: a setting of the load, held by the preset.
+    [[nodiscard]] bool writes(const DockKey& k) const { return k.loadOrder >= 0 && !absent.contains(k.id); }
     friend bool operator==(const TweakValues&, const TweakValues&) = default;
 };
 
@@ -33,8 +39,8 @@ bool setTweakSetting(TweakValues& values, const DockKey& k, const QVariant& valu
 enum class WrongKind { Fail, UseDefault };
 
 // Reads a tweaks map: a flag keeps its default unless it is a boolean; numbers accept integers and reals;
-// absent keys and null take the defaults; "mode" is whatever text it holds, else "normal".
-// Throws TweakTypeError with WrongKind::Fail.
+// absent keys and null take the defaults (a setting left alone when absent is listed in `absent`); "mode" is whatever
+// text it holds, else "normal". Throws TweakTypeError with WrongKind::Fail.
 [[nodiscard]] TweakValues readTweaks(const Tweaks& tweaks, WrongKind onWrongKind);
 
 // The `defaults write` of every setting a preset load writes, in load order, and static-only for a Minimal

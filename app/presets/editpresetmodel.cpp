@@ -63,7 +63,9 @@ void EditPresetModel::setName(const QString& name)
 
 void EditPresetModel::setValue(DockSetting setting, const QVariant& value)
 {
-    if (setTweakSetting(m_v, dockKey(setting), value))
+    // A setting the preset did not hold is its own once it is chosen here.
+    const bool adopted = m_v.absent.erase(setting) > 0;
+    if (setTweakSetting(m_v, dockKey(setting), value) || adopted)
         emit changed();
 }
 
@@ -71,7 +73,8 @@ EditResult EditPresetModel::result() const
 {
     std::vector<const DockKey*> keys;
     for (const DockKey& k : dockKeys())
-        keys.push_back(&k);
+        if (!m_v.absent.contains(k.id))
+            keys.push_back(&k);
     std::sort(keys.begin(), keys.end(), [](const DockKey* a, const DockKey* b) { return a->editOrder < b->editOrder; });
 
     Tweaks map = Tweaks::object();

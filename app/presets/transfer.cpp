@@ -245,7 +245,7 @@ QByteArray presetProfile(const Preset& preset, const QString& uuid, const DockIt
         if (k.rule == ReadRule::mode)
             payload += keyed(in, QLatin1String(k.key),
                              values.minimal() ? QStringLiteral("<true/>") : QStringLiteral("<false/>"));
-        else if (k.loadOrder >= 0)
+        else if (values.writes(k))
             payload += keyed(in, QLatin1String(k.key), plistValue(k, settingValue(values, k)));
     }
     for (const ItemSection section : kItemSections)

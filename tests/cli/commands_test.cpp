@@ -63,6 +63,9 @@ TEST_F(Commands, StatusReadsTheDockAsTheSyncDoes)
 {
     ASSERT_TRUE(home.write("tilesize", "-int", "64"));
     ASSERT_TRUE(home.write("orientation", "-string", "left"));
+    ASSERT_TRUE(home.write("wvous-tl-corner", "-int", "13"));
+    ASSERT_TRUE(home.write("position-immutable", "-bool", "true"));
+    ASSERT_TRUE(home.write("mru-spaces", "-bool", "false"));
     const QJsonObject json = status();
     EXPECT_EQ(json["mode"].toString(), "normal");
     const int tiles =
@@ -70,8 +73,15 @@ TEST_F(Commands, StatusReadsTheDockAsTheSyncDoes)
     EXPECT_GT(tiles, 0);
     EXPECT_EQ(json["apps"].toInt(), tiles);
     const QJsonObject settings = json["settings"].toObject();
-    EXPECT_EQ(settings.size(), 16);
+    EXPECT_EQ(settings.size(), kDockSettingCount);
     EXPECT_EQ(settings["size"].toInt(), 64);
+    // Those the sync reads from the whole domain, set and unset.
+    EXPECT_EQ(settings["cornerTopLeft"].toInt(), 13);
+    EXPECT_EQ(settings["cornerBottomRight"].toInt(), 14);
+    EXPECT_EQ(settings["lockPosition"].toBool(), true);
+    EXPECT_EQ(settings["lockSize"].toBool(), false);
+    EXPECT_EQ(settings["mruSpaces"].toBool(), false);
+    EXPECT_EQ(settings["launchAnimation"].toBool(), true);
     EXPECT_EQ(settings["pos"].toString(), "left");
     EXPECT_EQ(settings["showRecents"].toBool(), true);
 
@@ -104,6 +114,10 @@ TEST_F(Commands, SetChecksTheValueBeforeAnythingRuns)
         {{"preset"}, "which preset command"},
         {{"preset", "list", "extra"}, "usage: baylo preset list"},
         {{"mode", "tiny"}, "normal or minimal"},
+        // Dashboard is gone from every macOS Baylo runs on; a modifier is a sum of the four keys' bits.
+        {{"set", "cornerTopLeft", "7"}, "cornerTopLeft takes one of 1 (None), 2 (Mission Control)"},
+        {{"set", "wvous-tl-modifier", "3"}, "one or a sum of 0 (No key), 131072 (Shift)"},
+        {{"set", "cornerBottomRight", "dashboard"}, "not \"dashboard\""},
     };
     for (const Bad& b : bad) {
         const ProgramRun run = baylo(b.args);
@@ -124,6 +138,29 @@ TEST_F(Commands, SetChecksTheValueBeforeAnythingRuns)
     EXPECT_EQ(baylo({"set", "magnification", "on"}).code, 0);
     EXPECT_EQ(home.read("magnification"), "1");
     EXPECT_EQ(baylo({"get", "mode"}).out, "normal\n");
+
+    // Every kind of the settings the sync reads from the whole domain, written with the Dock's own type.
+    const struct {
+        QStringList args;
+        const char* key;
+        const char* type;
+        const char* value;
+    } written[] = {
+        {{"set", "cornerTopLeft", "lock screen"}, "wvous-tl-corner", "integer", "13"},
+        {{"set", "cornerTopLeftModifier", "shift+command"}, "wvous-tl-modifier", "integer", "1179648"},
+        {{"set", "lockContents", "true"}, "contents-immutable", "boolean", "1"},
+        {{"set", "mru-spaces", "off"}, "mru-spaces", "boolean", "0"},
+    };
+    for (const auto& w : written) {
+        const ProgramRun run = baylo(w.args);
+        EXPECT_EQ(run.code, 0) << w.args.join(' ').toStdString() << ": " << run.err.toStdString();
+        EXPECT_EQ(bash(QStringLiteral("defaults read-type com.apple.dock ") + w.key).out,
+                  QStringLiteral("Type is %1\n").arg(w.type));
+        EXPECT_EQ(home.read(w.key), w.value);
+    }
+    EXPECT_EQ(baylo({"get", "cornerTopLeft"}).out, "13\n");
+    EXPECT_TRUE(baylo({"history"}).out.contains("Top-left corner keys No key → Shift+Command"))
+        << "the history names a setting's values as people do";
 }
 
 TEST_F(Commands, ModeSwitchesWithTheWindowsBackupAndMessages)
@@ -343,6 +380,8 @@ TEST_F(Commands, AScriptAndAProfileApplyThePresetWithoutBaylo)
 {
     ASSERT_TRUE(home.write("tilesize", "-int", "64"));
     ASSERT_TRUE(home.write("orientation", "-string", "left"));
+    ASSERT_TRUE(home.write("wvous-br-corner", "-int", "13"));
+    ASSERT_TRUE(home.write("contents-immutable", "-bool", "true"));
     // Items whose label and path no shell line may take as anything but text.
     QTemporaryDir out;
     const QString odd = out.filePath("it's $(touch planted) & <b>.app");
@@ -369,12 +408,16 @@ TEST_F(Commands, AScriptAndAProfileApplyThePresetWithoutBaylo)
     EXPECT_TRUE(run.ok()) << run.err.toStdString();
     EXPECT_EQ(home.read("tilesize"), "64");
     EXPECT_EQ(home.read("orientation"), "left");
+    EXPECT_EQ(home.read("wvous-br-corner"), "13");
+    EXPECT_EQ(home.read("contents-immutable"), "1");
     EXPECT_EQ(home.read("static-only"), std::nullopt);
     EXPECT_TRUE(home.waitForNewDock(dock)) << "the script restarts the Dock";
     EXPECT_EQ(baylo({"items", "list"}).out, items);
     EXPECT_FALSE(QFile::exists(QDir::current().filePath("planted")));
     const QByteArray payload = readAll(profile);
     EXPECT_TRUE(payload.contains("<key>persistent-apps</key>"));
+    EXPECT_TRUE(payload.contains("<key>wvous-br-corner</key>"));
+    EXPECT_TRUE(payload.contains("<key>contents-immutable</key>"));
     EXPECT_TRUE(payload.contains("<string>it's $(touch planted) &amp; &lt;b&gt;</string>"));
     EXPECT_FALSE(payload.contains("<key>GUID</key>")) << "a tile's id is the Mac's own";
 }

@@ -141,15 +141,22 @@ TEST(DockKeys, WriterArgumentTexts)
     EXPECT_EQ(writtenValue(writtenUnder("ahd"), 0.35000000000000003).toDouble(), 0.35);
 }
 
-TEST(Snap, SixteenEntriesInOrderWithTheirRounding)
+TEST(Snap, EveryEntryInOrderWithTheirRounding)
 {
     OperationGate gate;
     DockController dock(gate);
-    EXPECT_EQ(dock.snapshotTweaks().dump(),
-              R"({"mode":"normal","showHidden":false,"autohideOn":false,"ahSpeed":1.0,"effect":"genie",)"
-              R"("pos":"bottom","showRecents":true,"showIndicators":true,"minimizeToApp":false,"size":48,)"
-              R"("magnification":false,"magSize":128,"ahDelay":0.2,"scrollToOpen":false,"springLoad":false,)"
-              R"("groupWindows":false})");
+    EXPECT_EQ(
+        dock.snapshotTweaks().dump(),
+        R"({"mode":"normal","showHidden":false,"autohideOn":false,"ahSpeed":1.0,"effect":"genie",)"
+        R"("pos":"bottom","showRecents":true,"showIndicators":true,"minimizeToApp":false,"size":48,)"
+        R"("magnification":false,"magSize":128,"ahDelay":0.2,"scrollToOpen":false,"springLoad":false,)"
+        R"("groupWindows":false,"cornerTopLeft":1,"cornerTopRight":1,"cornerBottomLeft":1,"cornerBottomRight":14,)"
+        R"("cornerTopLeftModifier":0,"cornerTopRightModifier":0,"cornerBottomLeftModifier":0,)"
+        R"("cornerBottomRightModifier":0,"lockSize":false,"lockPosition":false,"lockContents":false,)"
+        R"("lockMagnify":false,"lockMagSize":false,"lockEffect":false,"lockAutohide":false,)"
+        R"("lockLaunchAnimation":false,"lockMinimizeToApp":false,"lockIndicators":false,"lockRecents":false,)"
+        R"("mruSpaces":true,"launchAnimation":true,"noBouncing":false,"singleApp":false,)"
+        R"("hoverHighlightStacks":false,"switcherAllDisplays":false})");
 
     dock.setMode(Mode::minimal);
     dock.setSetting(dockKey(DockSetting::size), 36.5);
@@ -159,8 +166,9 @@ TEST(Snap, SixteenEntriesInOrderWithTheirRounding)
     dock.setSetting(dockKey(DockSetting::effect), QStringLiteral("suck"));
     dock.setSetting(dockKey(DockSetting::pos), QStringLiteral("left"));
     dock.setSetting(dockKey(DockSetting::groupWindows), true);
+    dock.setSetting(dockKey(DockSetting::cornerTopLeftModifier), 1179648.0);
     const Tweaks t = dock.snapshotTweaks();
-    EXPECT_EQ(t.size(), 16u);
+    EXPECT_EQ(t.size(), std::size_t(kDockSettingCount));
     EXPECT_EQ(t["mode"], "minimal");
     EXPECT_TRUE(t["size"].is_number_integer());
     EXPECT_EQ(t["size"], 37);
@@ -171,6 +179,8 @@ TEST(Snap, SixteenEntriesInOrderWithTheirRounding)
     EXPECT_EQ(t["effect"], "suck");
     EXPECT_EQ(t["pos"], "left");
     EXPECT_EQ(t["groupWindows"], true);
+    EXPECT_TRUE(t["cornerTopLeftModifier"].is_number_integer());
+    EXPECT_EQ(t["cornerTopLeftModifier"], 1179648);
     EXPECT_EQ(t.begin().key(), "mode");
-    EXPECT_EQ((--t.end()).key(), "groupWindows");
+    EXPECT_EQ((--t.end()).key(), "switcherAllDisplays");
 }

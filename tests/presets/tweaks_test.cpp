@@ -63,6 +63,22 @@ TEST(LoadCommands, ValuesFollowTheirRules)
     EXPECT_EQ(settings.at(14), "defaults write com.apple.dock largesize -int -3");
 }
 
+// The settings newer than the first sixteen: written when the preset holds them, left as the Dock has them when it
+// predates them (the writes of an empty map above are those of any older preset).
+TEST(LoadCommands, NewerSettingsAreWrittenOnlyWhenThePresetHoldsThem)
+{
+    const Tweaks t = Tweaks::parse(R"({"cornerBottomRight":13,"cornerBottomRightModifier":1179648,
+        "lockContents":true,"mruSpaces":false})");
+    const TweakValues v = readTweaks(t, WrongKind::Fail);
+    EXPECT_EQ(v.absent.size(), std::size_t(kDockSettingCount - kKeyReadSettingCount - 4));
+    const QStringList writes = settingWriteCommands(v);
+    EXPECT_EQ(writes.mid(writesOf(Tweaks::object()).size()),
+              (QStringList{"defaults write com.apple.dock wvous-br-corner -int 13",
+                           "defaults write com.apple.dock wvous-br-modifier -int 1179648",
+                           "defaults write com.apple.dock contents-immutable -bool true",
+                           "defaults write com.apple.dock mru-spaces -bool false"}));
+}
+
 TEST(LoadCommands, OnlyTheTextMinimalAddsStaticOnly)
 {
     for (const char* mode : {R"({"mode":"normal"})", R"({"mode":"Minimal"})", R"({"mode":true})", "{}"}) {
@@ -95,7 +111,9 @@ TEST(LoadCommands, WrongKindsFailBeforeAnyCommandIsBuilt)
             EXPECT_STREQ(e.what(), c.message);
         }
         // The edit dialog shows the default instead.
-        EXPECT_EQ(readTweaks(Tweaks::parse(c.tweaks), WrongKind::UseDefault), TweakValues{}) << c.tweaks;
+        EXPECT_EQ(readTweaks(Tweaks::parse(c.tweaks), WrongKind::UseDefault),
+                  readTweaks(Tweaks::object(), WrongKind::UseDefault))
+            << c.tweaks;
     }
     TweakValues huge;
     huge.size = 1e300;
