@@ -23,7 +23,7 @@ struct Setting {
     const char* choices[3]; // Choice: the first is the default
 };
 
-constexpr std::array<Setting, 16> settings{{
+constexpr std::array<Setting, 41> settings{{
     {"static-only", Kind::Flag, 0, {}},
     {"showhidden", Kind::Flag, 0, {}},
     {"autohide", Kind::Flag, 0, {}},
@@ -40,6 +40,33 @@ constexpr std::array<Setting, 16> settings{{
     {"scroll-to-open", Kind::Flag, 0, {}},
     {"enable-spring-load-actions-on-all-items", Kind::Flag, 0, {}},
     {"expose-group-apps", Kind::Flag, 0, {}},
+    // Hot corners (an action each, 1 none; a new Mac's bottom right is Quick Note) and the keys they want held.
+    {"wvous-tl-corner", Kind::Size, 1, {}},
+    {"wvous-tr-corner", Kind::Size, 1, {}},
+    {"wvous-bl-corner", Kind::Size, 1, {}},
+    {"wvous-br-corner", Kind::Size, 14, {}},
+    {"wvous-tl-modifier", Kind::Size, 0, {}},
+    {"wvous-tr-modifier", Kind::Size, 0, {}},
+    {"wvous-bl-modifier", Kind::Size, 0, {}},
+    {"wvous-br-modifier", Kind::Size, 0, {}},
+    // Locks: System Settings greys its controls out; the Dock shows nothing of them itself.
+    {"size-immutable", Kind::Flag, 0, {}},
+    {"position-immutable", Kind::Flag, 0, {}},
+    {"contents-immutable", Kind::Flag, 0, {}},
+    {"magnify-immutable", Kind::Flag, 0, {}},
+    {"magsize-immutable", Kind::Flag, 0, {}},
+    {"mineffect-immutable", Kind::Flag, 0, {}},
+    {"autohide-immutable", Kind::Flag, 0, {}},
+    {"launchanim-immutable", Kind::Flag, 0, {}},
+    {"minintoapp-immutable", Kind::Flag, 0, {}},
+    {"showindicators-immutable", Kind::Flag, 0, {}},
+    {"showrecents-immutable", Kind::Flag, 0, {}},
+    {"mru-spaces", Kind::Flag, 1, {}},
+    {"launchanim", Kind::Flag, 1, {}},
+    {"no-bouncing", Kind::Flag, 0, {}},
+    {"single-app", Kind::Flag, 0, {}},
+    {"mouse-over-hilite-stack", Kind::Flag, 0, {}},
+    {"appswitcher-all-displays", Kind::Flag, 0, {}},
 }};
 
 // Preferences take booleans, numbers and their text forms, as the Dock's own reads do.

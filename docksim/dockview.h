@@ -19,7 +19,7 @@ struct DockInput {
 
 // What the Dock shows, as its state file holds it:
 //   pid, revision, domain, staticOnly,
-//   settings  — the sixteen settings as applied (each key's own default when unset or unusable),
+//   settings  — every setting Baylo knows, as applied (each key's own default when unset or unusable),
 //   tiles     — in Dock order; Finder first, then in Normal mode the pinned apps, running apps
 //               that are not pinned, recent apps (when show-recents) and persistent-others;
 //               in static-only mode only the running apps. Each has its section, tile-type (`type`),

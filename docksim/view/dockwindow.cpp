@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -190,6 +191,7 @@ void DockWindow::applyState()
     m_slide.stop();
     if (!m_state) {
         hide();
+        showCorners();
         emit dockChanged(false);
         return;
     }
@@ -202,7 +204,43 @@ void DockWindow::applyState()
     }
     relayout();
     show();
+    showCorners();
     emit dockChanged(true);
+}
+
+void DockWindow::showCorners()
+{
+    static const char* names[] = {"Top-left", "Top-right", "Bottom-left", "Bottom-right"};
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1440, 900);
+    for (std::size_t i = 0; i < m_corners.size(); ++i) {
+        const QString action = m_state ? cornerActionName(m_state->settings.corners[i]) : QString();
+        if (action.isEmpty()) {
+            if (m_corners[i])
+                m_corners[i]->hide();
+            continue;
+        }
+        if (!m_corners[i]) {
+            // A window of its own in the screen's corner, as small as its text, never taking focus.
+            auto* mark = new QLabel;
+            mark->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                 Qt::WindowDoesNotAcceptFocus);
+            mark->setAttribute(Qt::WA_ShowWithoutActivating);
+            mark->setObjectName(QStringLiteral("hotCorner%1").arg(i));
+            mark->setStyleSheet(QStringLiteral("QLabel { background: #cc2b2b2b; color: white; padding: 2px 6px; "
+                                               "font-size: 10px; }"));
+            connect(this, &QObject::destroyed, mark, &QObject::deleteLater);
+            m_corners[i] = mark;
+        }
+        auto* mark = static_cast<QLabel*>(m_corners[i]);
+        mark->setText(action);
+        mark->setAccessibleName(QStringLiteral("%1 hot corner: %2").arg(QLatin1String(names[i]), action));
+        mark->adjustSize();
+        const int x = i % 2 == 0 ? area.left() : area.right() - mark->width() + 1;
+        const int y = i < 2 ? area.top() : area.bottom() - mark->height() + 1;
+        mark->move(x, y);
+        mark->show();
+    }
 }
 
 void DockWindow::relayout()

@@ -11,6 +11,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 namespace docksim {
@@ -53,6 +54,8 @@ public:
     // 0 shown … 1 slid away (auto-hide).
     [[nodiscard]] double hiddenFraction() const { return m_hidden; }
     [[nodiscard]] QList<DockTile*> tiles() const { return m_tiles; }
+    // The marks of the hot corners that have an action: top left, top right, bottom left, bottom right.
+    [[nodiscard]] const std::array<QWidget*, 4>& cornerMarks() const { return m_corners; }
 
 signals:
     // A running Dock's state is drawn (true, also for each newer state) or no Dock runs (false).
@@ -71,6 +74,8 @@ private:
     DockLayout m_layout;
     DockFrame m_frame;
     QList<DockTile*> m_tiles; // one per layout item
+    std::array<QWidget*, 4> m_corners{};
+    void showCorners();
     std::optional<QPointF> m_pointer;
     double m_hidden = 0;
     QVariantAnimation m_slide;

@@ -57,6 +57,36 @@ TileKind kindOf(const QJsonObject& tile)
 
 } // namespace
 
+QString cornerActionName(int action)
+{
+    switch (action) {
+    case 2:
+        return QStringLiteral("Mission Control");
+    case 3:
+        return QStringLiteral("Application windows");
+    case 4:
+        return QStringLiteral("Desktop");
+    case 5:
+        return QStringLiteral("Start screen saver");
+    case 6:
+        return QStringLiteral("Disable screen saver");
+    case 7:
+        return QStringLiteral("Dashboard");
+    case 10:
+        return QStringLiteral("Put display to sleep");
+    case 11:
+        return QStringLiteral("Launchpad");
+    case 12:
+        return QStringLiteral("Notification Center");
+    case 13:
+        return QStringLiteral("Lock screen");
+    case 14:
+        return QStringLiteral("Quick Note");
+    default:
+        return {};
+    }
+}
+
 std::optional<ViewState> parseViewState(const QByteArray& json)
 {
     const QJsonObject root = QJsonDocument::fromJson(json).object();
@@ -82,6 +112,9 @@ std::optional<ViewState> parseViewState(const QByteArray& json)
     v.showIndicators = s.value(QLatin1String("show-process-indicators")).toBool(v.showIndicators);
     v.showRecents = s.value(QLatin1String("show-recents")).toBool(v.showRecents);
     v.staticOnly = root.value(QLatin1String("staticOnly")).toBool(s.value(QLatin1String("static-only")).toBool());
+    const char* cornerKeys[] = {"wvous-tl-corner", "wvous-tr-corner", "wvous-bl-corner", "wvous-br-corner"};
+    for (std::size_t i = 0; i < v.corners.size(); ++i)
+        v.corners[i] = s.value(QLatin1String(cornerKeys[i])).toInt(v.corners[i]);
 
     for (const QJsonValue& t : root.value(QLatin1String("tiles")).toArray()) {
         const QJsonObject o = t.toObject();

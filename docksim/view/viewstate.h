@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace docksim {
@@ -22,7 +23,12 @@ struct ViewSettings {
     bool showIndicators = true;
     bool showRecents = true;
     bool staticOnly = false;
+    // The hot corners' actions (wvous-*-corner): top left, top right, bottom left, bottom right.
+    std::array<int, 4> corners{1, 1, 1, 14};
 };
+
+// A hot corner's action as the view names it; empty for none (0, 1) and for numbers no Mac uses.
+[[nodiscard]] QString cornerActionName(int action);
 
 // What a tile is, as the Dock tells it by its tile-type (and a file tile by being an app or not).
 enum class TileKind { App, File, Folder, Url, Spacer, SmallSpacer, FlexSpacer };

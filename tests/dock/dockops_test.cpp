@@ -85,8 +85,9 @@ QString loggedStartingWith(const QString& prefix)
 
 QStringList syncTags()
 {
+    // A read per key for the sixteen, then one export of the whole domain for the rest.
     QStringList out;
-    for (const DockKey& k : dockKeys())
+    for (const DockKey& k : dockKeys().first(kKeyReadSettingCount + 1))
         out << QString::fromLatin1(k.syncTag);
     return out << QStringLiteral("cnt-launch");
 }
@@ -135,12 +136,13 @@ protected:
 
 } // namespace
 
-TEST_F(DockOps, SyncReadsSixteenKeysAndAppliesTheFieldRules)
+TEST_F(DockOps, SyncReadsEveryKeyAndAppliesTheFieldRules)
 {
     await(dock.sync());
     EXPECT_EQ(tags(), syncTags());
-    for (const DockKey& k : dockKeys())
+    for (const DockKey& k : dockKeys().first(kKeyReadSettingCount))
         EXPECT_EQ(commandOf(QString::fromLatin1(k.syncTag)), readCommand(k));
+    EXPECT_EQ(commandOf(QString::fromLatin1(dockKey(DockSetting::mruSpaces).syncTag)), exportDomainCommand());
     EXPECT_EQ(dock.snapshotTweaks(), DockController(gate).snapshotTweaks()) << "a factory Dock sets none of the keys";
     EXPECT_TRUE(logged("  mode:NRM apps:12"));
 
@@ -152,6 +154,11 @@ TEST_F(DockOps, SyncReadsSixteenKeysAndAppliesTheFieldRules)
     ASSERT_TRUE(home.write("show-recents", "-bool", "false"));
     ASSERT_TRUE(home.write("autohide", "-bool", "true"));
     ASSERT_TRUE(home.write("autohide-delay", "-float", "0.5"));
+    // Those from the export take the same rules: a text where a number goes reads as the default.
+    ASSERT_TRUE(home.write("wvous-tl-corner", "-int", "13"));
+    ASSERT_TRUE(home.write("wvous-tr-corner", "-string", "soon"));
+    ASSERT_TRUE(home.write("contents-immutable", "-bool", "true"));
+    ASSERT_TRUE(home.write("mru-spaces", "-int", "0"));
     ActivityLog::resetMemory();
     dock.setSetting(dockKey(DockSetting::effect), "scale");
     dock.setSetting(dockKey(DockSetting::pos), "left");
@@ -165,6 +172,10 @@ TEST_F(DockOps, SyncReadsSixteenKeysAndAppliesTheFieldRules)
     EXPECT_FALSE(dock.settings().showRecents);
     EXPECT_TRUE(dock.settings().autohideOn);
     EXPECT_EQ(dock.settings().ahDelay, 0.5);
+    EXPECT_EQ(dock.settings().cornerTopLeft, 13);
+    EXPECT_EQ(dock.settings().cornerTopRight, 1);
+    EXPECT_TRUE(dock.settings().lockContents);
+    EXPECT_FALSE(dock.settings().mruSpaces);
     const Tweaks t = dock.snapshotTweaks();
     EXPECT_EQ(t["size"], 37);
     EXPECT_EQ(t["magSize"], 36);

@@ -94,7 +94,10 @@ TEST(Dock, WritesTheFactoryDockWhenTheDomainIsAbsent)
     EXPECT_EQ(labels(state).first(), "Finder");
     EXPECT_EQ(labels(state, "others"), QStringList{"Downloads"});
     const QJsonObject settings = state["settings"].toObject();
-    EXPECT_EQ(settings.keys().size(), 16);
+    EXPECT_EQ(settings.keys().size(), 41);
+    EXPECT_EQ(settings["wvous-br-corner"].toInt(), 14);
+    EXPECT_EQ(settings["mru-spaces"].toBool(), true);
+    EXPECT_EQ(settings["contents-immutable"].toBool(), false);
     EXPECT_EQ(settings["tilesize"].toInt(), 48);
     EXPECT_EQ(settings["largesize"].toInt(), 128);
     EXPECT_DOUBLE_EQ(settings["autohide-delay"].toDouble(), 0.2);

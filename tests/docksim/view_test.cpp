@@ -200,6 +200,18 @@ TEST(DockView, FollowsTheSettingsOfEachNewDock)
          {},
          "defaults write com.apple.dock orientation -string right",
          [](DockWindow& view, const QList<Shown>&) { EXPECT_EQ(view.geometry().right(), screen().right()); }},
+        {"hot corners: a mark in each corner that has an action, named for screen readers",
+         {},
+         "defaults write com.apple.dock wvous-tl-corner -int 13; defaults write com.apple.dock wvous-br-corner -int 1",
+         [](DockWindow& view, const QList<Shown>&) {
+             const auto& marks = view.cornerMarks();
+             ASSERT_NE(marks[0], nullptr);
+             EXPECT_TRUE(marks[0]->isVisible());
+             EXPECT_EQ(marks[0]->accessibleName(), "Top-left hot corner: Lock screen");
+             EXPECT_EQ(marks[0]->geometry().topLeft(), screen().topLeft());
+             for (std::size_t i = 1; i < marks.size(); ++i)
+                 EXPECT_TRUE(!marks[i] || !marks[i]->isVisible()) << "corner " << i << " has no action";
+         }},
         {"tilesize 64",
          {},
          "defaults write com.apple.dock tilesize -int 64",
