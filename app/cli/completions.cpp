@@ -115,6 +115,20 @@ std::vector<std::pair<QString, QString>> argumentCases()
     return cases;
 }
 
+// Every spelling of the options that take a value (the word after one is that value, never an argument); with
+// `files`, only those whose value is a file.
+QStringList valueOptionWords(bool files = false)
+{
+    QStringList words;
+    for (const Command& c : commands())
+        for (const Option& o : c.options)
+            if (o.takesValue && (!files || o.value == Completion::file))
+                for (const QString& w : o.allSpellings())
+                    if (!words.contains(w))
+                        words.append(w);
+    return words;
+}
+
 QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
 QString singleQuoted(QString s)
@@ -142,15 +156,24 @@ QString bashCompletion()
                                "        words=(\"${COMP_WORDS[@]}\")\n"
                                "        cword=$COMP_CWORD\n"
                                "    }\n"
-                               "    local i w dd=0 ops=()\n"
+                               "    local i w dd=0 skip=0 ops=()\n"
                                "    for ((i = 1; i < cword; i++)); do\n"
                                "        w=${words[i]}\n"
+                               "        if ((skip)); then skip=0; continue; fi\n"
                                "        if ((dd == 0)) && [[ $w == -- ]]; then dd=1; continue; fi\n"
-                               "        if ((dd == 0)) && [[ $w == -?* && $w != -[0-9]* ]]; then continue; fi\n"
+                               "        if ((dd == 0)) && [[ $w == -?* && $w != -[0-9]* ]]; then\n"
+                               "            case $w in %1) skip=1 ;; esac\n"
+                               "            continue\n"
+                               "        fi\n"
                                "        ops+=(\"$w\")\n"
                                "    done\n"
+                               "    if ((skip)); then\n"
+                               "        case ${words[cword-1]} in %2) COMPREPLY=($(compgen -f -- \"$cur\")) ;; esac\n"
+                               "        return\n"
+                               "    fi\n"
                                "    local command=\"\" n=0\n"
-                               "    case ${ops[0]} in\n");
+                               "    case ${ops[0]} in\n")
+                    .arg(valueOptionWords().join(QLatin1Char('|')), valueOptionWords(true).join(QLatin1Char('|')));
     for (const QString& group : commandGroups())
         s += QStringLiteral("        %1) if ((${#ops[@]} >= 2)); then command=\"%1 ${ops[1]}\"; n=2; fi ;;\n")
                  .arg(group);
@@ -224,14 +247,24 @@ QString zshCompletion()
                                "  local cur=${words[CURRENT]} w\n"
                                "  local -i i dd=0 n=0 index=0\n"
                                "  local -a ops candidates descriptions\n"
+                               "  local -i skip=0\n"
                                "  for ((i = 2; i < CURRENT; i++)); do\n"
                                "    w=${words[i]}\n"
+                               "    if ((skip)); then skip=0; continue; fi\n"
                                "    if ((dd == 0)) && [[ $w == -- ]]; then dd=1; continue; fi\n"
-                               "    if ((dd == 0)) && [[ $w == -?* && $w != -[0-9]* ]]; then continue; fi\n"
+                               "    if ((dd == 0)) && [[ $w == -?* && $w != -[0-9]* ]]; then\n"
+                               "      case $w in (%1) skip=1 ;; esac\n"
+                               "      continue\n"
+                               "    fi\n"
                                "    ops+=(\"$w\")\n"
                                "  done\n"
+                               "  if ((skip)); then\n"
+                               "    case ${words[CURRENT-1]} in (%2) _files ;; esac\n"
+                               "    return\n"
+                               "  fi\n"
                                "  local command=\"\"\n"
-                               "  case ${ops[1]} in\n");
+                               "  case ${ops[1]} in\n")
+                    .arg(valueOptionWords().join(QLatin1Char('|')), valueOptionWords(true).join(QLatin1Char('|')));
     for (const QString& group : commandGroups())
         s += QStringLiteral("    %1) if ((${#ops} >= 2)); then command=\"%1 ${ops[2]}\"; n=2; fi ;;\n").arg(group);
     s += QStringLiteral("    \"\") ;;\n"
@@ -326,19 +359,30 @@ QString fishCompletion()
                                "    set -l cur (commandline -ct)\n"
                                "    set -l ops\n"
                                "    set -l dd 0\n"
+                               "    set -l skip 0\n"
                                "    for w in $tokens[2..-1]\n"
+                               "        if test $skip = 1\n"
+                               "            set skip 0\n"
+                               "            continue\n"
+                               "        end\n"
                                "        if test $dd = 0; and test \"$w\" = --\n"
                                "            set dd 1\n"
                                "            continue\n"
                                "        end\n"
                                "        if test $dd = 0; and string match -qr -- '^-[^0-9]' $w\n"
+                               "            contains -- $w %1; and set skip 1\n"
                                "            continue\n"
                                "        end\n"
                                "        set -a ops $w\n"
                                "    end\n"
+                               "    if test $skip = 1\n"
+                               "        contains -- $tokens[-1] %2; and __fish_complete_path $cur\n"
+                               "        return\n"
+                               "    end\n"
                                "    set -l command ''\n"
                                "    set -l n 0\n"
-                               "    switch \"$ops[1]\"\n");
+                               "    switch \"$ops[1]\"\n")
+                    .arg(valueOptionWords().join(QLatin1Char(' ')), valueOptionWords(true).join(QLatin1Char(' ')));
     for (const QString& group : commandGroups())
         s += QStringLiteral("        case %1\n"
                             "            if test (count $ops) -ge 2\n"

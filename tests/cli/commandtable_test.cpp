@@ -198,6 +198,12 @@ TEST_P(Completions, OfferEveryCommandItsOptionsAndItsArguments)
     EXPECT_EQ(offered({"-y", "set", "-v", "pos", ""}).size(), 3);
     EXPECT_TRUE(offered({"--version"}).contains("--version"));
     EXPECT_TRUE(offered({"preset", "load", "--", "-"}).isEmpty() || GetParam() == Shell::zsh);
+    // The word after an option that takes a value is that value, not an argument: a file after --home, nothing
+    // after --label, and the argument after the value is still the first.
+    const QString file = GetParam() == Shell::zsh ? QStringLiteral("<files>") : QStringLiteral("studio.baylo");
+    EXPECT_TRUE(offered({"items", "add", "--label", "Notes", ""}).contains(file));
+    EXPECT_TRUE(offered({"items", "list", "--home", ""}).contains(file));
+    EXPECT_TRUE(offered({"items", "add", "--label", ""}).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, Completions, ::testing::Values(Shell::bash, Shell::zsh, Shell::fish),
