@@ -111,6 +111,25 @@ void BM_sync(benchmark::State& state)
 }
 BENCHMARK(BM_sync)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The sync's reads without the export the newer settings come from: the sixteen at once, then the app count. What
+// a sync cost before it read them, to weigh that export against.
+void BM_syncSixteen(benchmark::State& state)
+{
+    rig();
+    const auto sixteen = []() -> QCoro::Task<> {
+        const std::vector<baylo::SyncRead> lines = baylo::syncReads();
+        std::vector<QCoro::Task<baylo::CommandResult>> reads;
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+            reads.push_back(baylo::runCommand(lines[i].tag, lines[i].command));
+        for (auto& read : reads)
+            co_await read;
+        co_await baylo::countLaunchTiles();
+    };
+    for (auto _ : state)
+        QCoro::waitFor(sixteen());
+}
+BENCHMARK(BM_syncSixteen)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void BM_syncSerial(benchmark::State& state)
 {
     rig();
@@ -119,12 +138,12 @@ void BM_syncSerial(benchmark::State& state)
 }
 BENCHMARK(BM_syncSerial)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The seventeen lines in one bash, one after another: what a shell script reading the same settings costs.
+// The sync's lines in one bash, one after another: what a shell script reading the same settings costs.
 QString syncScript()
 {
     QStringList lines;
-    for (const baylo::DockKey& k : baylo::dockKeys())
-        lines << baylo::readCommand(k);
+    for (const baylo::SyncRead& read : baylo::syncReads())
+        lines << read.command;
     lines << baylo::launchTileCountCommand();
     return lines.join(QLatin1Char('\n'));
 }

@@ -1,5 +1,6 @@
 #include "app/dock/dockkeys.h"
 
+#include "app/dock/dockcommands.h"
 #include "app/storage/plist.h"
 #include "app/storage/text.h"
 
@@ -277,6 +278,15 @@ bool setSettingValue(DockSettings& settings, const DockKey& k, const QVariant& v
             }
         },
         k.member);
+}
+
+std::vector<SyncRead> syncReads()
+{
+    std::vector<SyncRead> reads;
+    for (const DockKey& k : std::span(kDockKeys).first(kKeyReadSettingCount))
+        reads.push_back({QLatin1String(k.syncTag), readCommand(k)});
+    reads.push_back({QLatin1String(kDockKeys[kKeyReadSettingCount].syncTag), exportDomainCommand()});
+    return reads;
 }
 
 std::vector<QString> readsFromExport(std::span<const DockKey> keys, const QByteArray& exported)

@@ -184,6 +184,14 @@ struct DockKey {
 // The sync's read of one key: "defaults read com.apple.dock <key> 2>/dev/null||echo '<default>'".
 [[nodiscard]] QString readCommand(const DockKey& k);
 
+// The sync's reads, by tag, in the order it starts them: one `defaults read` for each of the first sixteen, one
+// export of the whole domain for the rest. The app count follows them.
+struct SyncRead {
+    QString tag;
+    QString command;
+};
+[[nodiscard]] std::vector<SyncRead> syncReads();
+
 // What `defaults read com.apple.dock <key>` would print for `k`, from the domain `defaults export` printed;
 // the row's default when the key is absent or the domain cannot be read.
 [[nodiscard]] std::vector<QString> readsFromExport(std::span<const DockKey> keys, const QByteArray& exported);

@@ -1,4 +1,3 @@
-#include "app/dock/dockcommands.h"
 #include "app/dock/dockcontroller.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
@@ -18,25 +17,20 @@ QCoro::Task<> DockController::syncInto(QPointer<DockController> self)
 
     // The sixteen reads and one export of the whole domain for the rest run at once: a sync costs about one
     // `defaults` call.
-    std::vector<QCoro::Task<CommandResult>> reads;
     const std::span<const DockKey> keys = dockKeys();
-    const std::span<const DockKey> keyReads = keys.first(kKeyReadSettingCount);
-    reads.reserve(keyReads.size());
-    for (const DockKey& k : keyReads) {
-        const QString tag = QLatin1String(k.syncTag);
-        const QString command = readCommand(k);
-        reads.push_back(runCommand(tag, command));
-    }
-    const QString restTag = QLatin1String(keys[kKeyReadSettingCount].syncTag);
-    const QString restCommand = exportDomainCommand();
-    auto rest = runCommandForData(restTag, restCommand);
+    const std::vector<SyncRead> lines = syncReads();
+    std::vector<QCoro::Task<CommandResult>> reads;
+    reads.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) // the last is the export, kept as the data it printed
+        reads.push_back(i + 1 == lines.size() ? runCommandForData(lines[i].tag, lines[i].command)
+                                              : runCommand(lines[i].tag, lines[i].command));
     std::vector<QString> outs;
     outs.reserve(keys.size());
-    for (auto& read : reads) {
-        const CommandResult r = co_await read;
+    for (std::size_t i = 0; i + 1 < reads.size(); ++i) {
+        const CommandResult r = co_await reads[i];
         outs.push_back(r.out);
     }
-    const CommandResult exported = co_await rest;
+    const CommandResult exported = co_await reads.back();
     for (QString& out : readsFromExport(keys.subspan(kKeyReadSettingCount), exported.ok ? exported.data : QByteArray()))
         outs.push_back(std::move(out));
 

@@ -11,10 +11,8 @@ namespace baylo::host {
 
 QCoro::Task<> readDockSerially()
 {
-    for (const DockKey& k : dockKeys()) {
-        const QString tag = QLatin1String(k.syncTag);
-        const QString command = readCommand(k);
-        auto read = runCommand(tag, command);
+    for (const SyncRead& line : syncReads()) {
+        auto read = runCommand(line.tag, line.command);
         co_await read;
     }
     auto count = countLaunchTiles();
