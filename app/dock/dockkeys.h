@@ -134,7 +134,7 @@ using SettingMember =
 // Whether a choice is one to offer: some the Dock takes are not in System Settings, some a macOS no longer has.
 enum class ChoiceUse {
     offered,
-    hidden,  // taken and shown, never offered in the window (the Dock has it, System Settings does not)
+    hidden,  // the Dock's own, not among System Settings' choices: taken, but not listed where values are named
     retired, // shown as it is when read, never taken as a new value
 };
 
