@@ -52,8 +52,9 @@ constexpr SettingChoice kCornerChoices[] = {
 constexpr SettingChoice kModifierChoices[] = {
     {"0", "No key"}, {"131072", "Shift"}, {"262144", "Control"}, {"524288", "Option"}, {"1048576", "Command"}};
 
-// The rows after the sixteen: they share one tag (the sync reads them from the whole domain at once), and a preset
-// that predates them leaves them alone.
+// The rows after the sixteen: they share one tag (the sync reads them from the whole domain at once), load after
+// the sixteen's fifteen writes (`order` counts the mode, which a load writes apart), and a preset that predates them
+// leaves them alone.
 constexpr DockKey extraKey(DockSetting id, const char* key, const char* flag, const char* defaultText,
                            const char* tweakKey, ReadRule rule, SettingMember member, int order, const char* label,
                            SettingGroup group, const char* note, std::span<const SettingChoice> choices = {})
@@ -70,7 +71,7 @@ constexpr DockKey extraKey(DockSetting id, const char* key, const char* flag, co
               .writerSetsField = true,
               .writeDecimals = 0,
               .snapDecimals = std::strcmp(flag, "-int") == 0 ? 0 : -1,
-              .loadOrder = order,
+              .loadOrder = order - 1,
               .editOrder = order,
               .label = label};
     k.choices = choices;

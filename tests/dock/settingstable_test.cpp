@@ -53,9 +53,15 @@ TEST(SettingsTable, NamesAreUniqueAndRowsSitAtTheirId)
         EXPECT_EQ(int(k.id), int(i)) << k.tweakKey;
         EXPECT_TRUE(keys.insert(k.key).second) << k.key;
         EXPECT_TRUE(tweakKeys.insert(k.tweakKey).second) << k.tweakKey;
-        EXPECT_TRUE(syncTags.insert(k.syncTag).second) << k.syncTag;
-        if (k.writerTag) {
-            EXPECT_TRUE(writerTags.insert(k.writerTag).second) << k.writerTag;
+        // Each of the sixteen has tags of its own; the rest share the one export the sync reads them from.
+        if (i < std::size_t(kKeyReadSettingCount)) {
+            EXPECT_TRUE(syncTags.insert(k.syncTag).second) << k.syncTag;
+            if (k.writerTag) {
+                EXPECT_TRUE(writerTags.insert(k.writerTag).second) << k.writerTag;
+            }
+        } else {
+            EXPECT_EQ(std::string(k.syncTag), dockKeys()[kKeyReadSettingCount].syncTag) << k.tweakKey;
+            EXPECT_FALSE(syncTags.contains(k.syncTag)) << k.syncTag;
         }
         // The history names each change by it.
         EXPECT_TRUE(labels.insert(k.label).second) << k.label;
@@ -94,9 +100,9 @@ TEST(SettingsTable, LoadAndEditOrdersCoverTheirSettingsOnce)
         // The mode is loaded by the fixed lines around the settings, never among them.
         EXPECT_EQ(k.loadOrder < 0, k.rule == ReadRule::mode) << k.tweakKey;
     }
-    EXPECT_EQ(load.size(), 15u);
+    EXPECT_EQ(load.size(), std::size_t(kDockSettingCount - 1));
     EXPECT_TRUE(coversEachOnce(load));
-    EXPECT_EQ(edit.size(), 16u);
+    EXPECT_EQ(edit.size(), std::size_t(kDockSettingCount));
     EXPECT_TRUE(coversEachOnce(edit));
 }
 
