@@ -160,9 +160,7 @@ DockUser userOption(const Call& c)
 {
     if (!c.has("--home"))
         return {};
-    const DockUser user = checkedInput([&] { return DockUser::ofHome(c.options.value(QStringLiteral("--home"))); });
-    // One's own home is one's own Dock, with its undo history.
-    return user.home() == QDir::cleanPath(QDir::homePath()) ? DockUser() : user;
+    return checkedInput([&] { return DockUser::ofHome(c.options.value(QStringLiteral("--home"))); });
 }
 
 // Whose Docks a change reaches, in the order it reaches them.
@@ -183,7 +181,7 @@ QList<ItemTarget> targetsOf(const Call& c)
             usage(QStringLiteral("%1 is not a folder").arg(folder));
     QList<ItemTarget> targets;
     for (DockUser& user : DockUser::allWithPreferences(homes, templ))
-        targets.append(ItemTarget{user.home() == QDir::cleanPath(QDir::homePath()) ? DockUser() : user, restart, true});
+        targets.append(ItemTarget{user, restart, true});
     return targets;
 }
 

@@ -32,6 +32,9 @@ DockUser DockUser::ofHome(const QString& home, bool isTemplate)
         throw ItemInputError(QStringLiteral("%1 is not a folder").arg(home).toStdString());
     DockUser user;
     user.m_home = QDir::cleanPath(info.absoluteFilePath());
+    // One's own home is one's own Dock, with its undo history.
+    if (!isTemplate && user.m_home == QDir::cleanPath(QDir::homePath()))
+        return {};
     user.m_template = isTemplate;
     struct stat st {};
     if (::stat(QFile::encodeName(user.m_home).constData(), &st) == 0) {

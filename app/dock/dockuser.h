@@ -19,8 +19,8 @@ class DockUser {
 public:
     // Baylo's own user.
     DockUser() = default;
-    // The user who owns `home`, or the template new accounts start from (never logged in). Throws
-    // ItemInputError when `home` is not a folder.
+    // The user who owns `home` (Baylo's own user for its own home), or the template new accounts start from
+    // (never logged in). Throws ItemInputError when `home` is not a folder.
     [[nodiscard]] static DockUser ofHome(const QString& home, bool isTemplate = false);
 
     [[nodiscard]] bool isSelf() const { return m_home.isEmpty(); }
