@@ -207,6 +207,32 @@ TEST_F(EditDialog, KeepsTheTypedNameWhileOtherControlsChangeAndSavesIt)
     EXPECT_EQ(f.find("editNameField"), nullptr) << "closed";
 }
 
+// A preset from before the newer settings holds none of them: each says so, and only what is chosen here joins it.
+TEST_F(EditDialog, TheAdvancedCardAddsOnlyWhatIsChosenToAnOlderPreset)
+{
+    EXPECT_FALSE(f.item("editLockSize")->isVisible()) << "closed until opened";
+    clickOn("editCard3Toggle");
+    EXPECT_TRUE(f.item("editLockSizeAbsent")->isVisible());
+    EXPECT_TRUE(f.item("editCornerTopLeftAbsent")->isVisible());
+    clickOn("editCornerTopLeft_13");
+    clickOn("editCornerTopLeftKeys_1048576");
+    clickOn("editCornerTopLeftKeys_524288");
+    clickOn("editLockSize");
+    EXPECT_FALSE(f.item("editCornerTopLeftAbsent")->isVisible());
+    EXPECT_FALSE(f.item("editLockSizeAbsent")->isVisible());
+    EXPECT_TRUE(f.item("editCornerTopRightAbsent")->isVisible());
+    EXPECT_EQ(f.find("editCornerTopLeft_7"), nullptr) << "Dashboard is not offered";
+
+    clickOn("editSave");
+    ASSERT_TRUE(test::await(std::move(shown)));
+    const Tweaks t = model.result().tweaks;
+    EXPECT_EQ(t["cornerTopLeft"], 13);
+    EXPECT_EQ(t["cornerTopLeftModifier"], 1048576 + 524288);
+    EXPECT_EQ(t["lockSize"], true);
+    for (const char* left : {"cornerTopRight", "cornerTopRightModifier", "lockPosition", "mruSpaces", "noBouncing"})
+        EXPECT_FALSE(t.contains(left)) << left;
+}
+
 TEST_F(EditDialog, AnIconSizePastTheEndShowsItselfWithTheThumbAtTheEndAndSavesUnchanged)
 {
     EXPECT_EQ(text("editSizeValue"), "200 px");
@@ -362,13 +388,20 @@ TEST(PresetScreens, EveryControlOfTheRowsAndBothDialogsHasItsOwnNameAnAccessible
     f.click("editPreset_1720000000000");
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("editNameField") != nullptr; }));
     ScreenFixture::settle();
+    f.click("editCard3Toggle"); // the Advanced card, closed until opened
+    ScreenFixture::settle();
     const QStringList edit = checkedControls(f);
     EXPECT_GE(edit.size() - page.size(), 16 + 3 + 4) << "the rows' controls, the segments, name, fill, cancel, save";
-    for (const EditRow& row : editRows())
-        EXPECT_TRUE(
-            edit.contains(QString::fromUtf8(row.name)) ||
-            edit.contains(QString::fromUtf8(row.name) + QStringLiteral("_") + QString::fromUtf8(row.options[0].value)))
+    for (const EditRow& row : editRows()) {
+        // A selector's controls are its options: the first segment, a corner's None, the Shift key.
+        const char* first = row.kind == EditRowKind::Chips      ? "1"
+                            : row.kind == EditRowKind::KeyChips ? "131072"
+                            : row.options.empty()               ? nullptr
+                                                                : row.options[0].value;
+        const QString name = QString::fromUtf8(row.name);
+        EXPECT_TRUE(first ? edit.contains(name + QStringLiteral("_") + QLatin1String(first)) : edit.contains(name))
             << row.label;
+    }
     EXPECT_EQ(repeated(edit).join(' ').toStdString(), "");
     // Inside the dialog no two items share a name, controls or not (its scrolling middle, its rows).
     QStringList inDialog;

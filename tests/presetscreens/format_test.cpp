@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace baylo;
 
 namespace {
@@ -93,10 +95,22 @@ TEST(EditRows, OneTableHoldsEveryRowInItsCard)
                  {"Magnification", 1}, {"Magnified size", 1}, {"Auto-hide", 2},       {"AH speed", 2},
                  {"Show delay", 2},    {"Recent apps", 2},    {"Indicators", 2},      {"Min into icon", 2},
                  {"Dim hidden", 2},    {"Scroll to open", 2}, {"Spring loading", 2},  {"Group by app", 2}};
-    ASSERT_EQ(editRows().size(), std::size(order));
+    ASSERT_EQ(editRows().size(), std::size(order) + kDockSettingCount - kKeyReadSettingCount);
     for (size_t i = 0; i < std::size(order); ++i) {
         EXPECT_STREQ(editRows()[i].label, order[i].label);
         EXPECT_EQ(editRows()[i].card, order[i].card) << order[i].label;
+    }
+    // The Advanced card holds every newer setting once, each corner's keys right under the corner.
+    std::set<DockSetting> advanced;
+    for (size_t i = std::size(order); i < editRows().size(); ++i) {
+        const EditRow& row = editRows()[i];
+        EXPECT_EQ(row.card, 3) << row.name;
+        EXPECT_NE(dockKey(row.setting).group, SettingGroup::main) << row.name;
+        EXPECT_TRUE(advanced.insert(row.setting).second) << row.name;
+        if (dockKey(row.setting).group == SettingGroup::cornerModifier) {
+            EXPECT_EQ(row.kind, EditRowKind::KeyChips);
+            EXPECT_EQ(dockKey(editRows()[i - 1].setting).group, SettingGroup::corner) << row.name;
+        }
     }
 }
 

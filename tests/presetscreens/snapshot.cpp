@@ -147,6 +147,17 @@ int main(int argc, char** argv)
                 middle->setProperty("contentY", middle->property("contentHeight").toDouble() - middle->height());
                 QTest::qWait(300);
                 save(view, out + QStringLiteral("/edit-") + scheme + QStringLiteral("-end.png"));
+                // The Advanced card opened, from its heading.
+                if (QQuickItem* advanced = named(view.contentItem(), QStringLiteral("editCard3"))) {
+                    advanced->setProperty("open", true);
+                    QTest::qWait(300);
+                    const double top =
+                        advanced->mapToItem(middle->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y();
+                    middle->setProperty("contentY", top - 8);
+                    QTest::qWait(300);
+                    save(view, out + QStringLiteral("/edit-") + scheme + QStringLiteral("-advanced.png"));
+                    advanced->setProperty("open", false);
+                }
             }
             QTest::keyClick(&view, Qt::Key_Escape);
             QTest::qWait(300);

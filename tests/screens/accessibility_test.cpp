@@ -2,6 +2,7 @@
 // drives it, and through the keyboard alone; the effect checked on the Dock stand-in.
 #include "app/runner/log.h"
 #include "app/screens/looks/palette.h"
+#include "app/screens/models/settingsrows.h"
 #include "app/screens/models/sliderinput.h"
 #include "tests/presetscreens/presetfixture.h"
 #include "tests/support/async.h"
@@ -310,6 +311,8 @@ TEST_F(Accessibility, EverySettingsControlWritesOnceAsAClickDoes)
 // once chosen, stays chosen).
 TEST_F(Accessibility, ToggleOnEveryCheckableControlChangesWhatItReports)
 {
+    perform(item("advancedToggle"), kPress);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return shown("lockSizeSwitch"); }));
     QList<QAccessibleInterface*> all;
     walk(accessible(&f.view()), all);
     QList<QQuickItem*> checkable;
@@ -335,15 +338,71 @@ TEST_F(Accessibility, ToggleOnEveryCheckableControlChangesWhatItReports)
         flipped.append(item->objectName());
     }
     // Nine settings switches and "Keep undo history", the Logs pill, and every segment but the effect chosen at
-    // first (bottom is chosen again once left has been).
+    // first (bottom is chosen again once left has been); the Advanced card's header, each lock and behaviour.
+    QStringList expected = {"advancedToggle",      "autoHideSwitch",      "effect_scale",       "effect_suck",
+                            "groupWindowsSwitch",  "hiddenAppsSwitch",    "indicatorsSwitch",   "logsPill",
+                            "magnificationSwitch", "minimizeToAppSwitch", "position_bottom",    "position_left",
+                            "position_right",      "recentsSwitch",       "scrollToOpenSwitch", "springLoadSwitch",
+                            "undoHistorySwitch"};
+    for (const SettingRow& row : settingRows()) {
+        if (row.card == RowCard::Locks || row.card == RowCard::Behaviour)
+            expected.append(QString::fromLatin1(row.name));
+    }
+    expected.sort();
     flipped.sort();
-    EXPECT_EQ(flipped.join(' ').toStdString(),
-              "autoHideSwitch effect_scale effect_suck groupWindowsSwitch hiddenAppsSwitch indicatorsSwitch logsPill "
-              "magnificationSwitch minimizeToAppSwitch position_bottom position_left position_right recentsSwitch "
-              "scrollToOpenSwitch springLoadSwitch undoHistorySwitch");
+    EXPECT_EQ(flipped.join(' ').toStdString(), expected.join(' ').toStdString());
+    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return home.read("size-immutable") == QStringLiteral("0"); }))
+        << "each lock toggled on and off again";
 }
 
 // A locked or faded row's control answers its actions with nothing, and shows the Dock's state.
+// The picture's corners say what they do; their menu's choices answer Press as a click does, write the corner with
+// its type, combine the keys held, and show a retired action a Mac still holds without offering it.
+TEST_F(Accessibility, HotCornersSayWhatTheyDoAndTheirMenuWritesEachChoice)
+{
+    perform(item("advancedToggle"), kPress);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return shown("topLeftCorner"); }));
+    const auto name = [&](const char* corner) { return accessible(item(corner))->text(QAccessible::Name); };
+    const auto writes = [] { return ScreenFixture::commands("adv").filter(QStringLiteral("defaults write")); };
+    EXPECT_EQ(name("topLeftCorner"), "Top-left hot corner: None");
+    EXPECT_EQ(name("bottomRightCorner"), "Bottom-right hot corner: Quick Note") << "the Dock's default";
+
+    perform(item("topLeftCorner"), kPress);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return shown("cornerAction_13"); }));
+    EXPECT_EQ(f.find("cornerAction_7"), nullptr) << "a retired action is not offered";
+    EXPECT_EQ(f.find("cornerAction_0"), nullptr) << "nor the Dock's own None";
+    perform(item("cornerAction_13"), kPress);
+    perform(item("cornerKey_1048576"), kPress);
+    perform(item("cornerKey_131072"), kToggle);
+    // Each write as it was chosen, and the Dock holds the last; a write that meets a Dock still restarting from the
+    // one before is read back, which the log shows as a read.
+    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return writes().size() == 3; }));
+    EXPECT_EQ(writes(), (QStringList{"defaults write com.apple.dock wvous-tl-corner -int 13 && killall Dock",
+                                     "defaults write com.apple.dock wvous-tl-modifier -int 1048576 && killall Dock",
+                                     "defaults write com.apple.dock wvous-tl-modifier -int 1179648 && killall Dock"}));
+    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return home.read("wvous-tl-modifier") == QStringLiteral("1179648"); }));
+    EXPECT_TRUE(accessible(item("cornerKey_131072"))->state().checked);
+    EXPECT_EQ(name("topLeftCorner"), "Top-left hot corner: Lock screen, with Shift+Command held");
+    QTest::keyClick(&f.view(), Qt::Key_Escape);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !shown("cornerAction_13"); }));
+
+    // A Mac that still holds Dashboard on a corner.
+    dock()->setSetting(dockKey(DockSetting::cornerTopRight), 7.0);
+    ScreenFixture::settle();
+    EXPECT_EQ(name("topRightCorner"), "Top-right hot corner: Dashboard");
+    perform(item("topRightCorner"), kPress);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return shown("cornerAction_7"); }));
+    EXPECT_TRUE(accessible(item("cornerAction_7"))->state().checked);
+    EXPECT_EQ(accessible(item("cornerAction_7"))->text(QAccessible::Name), "Dashboard (no longer in macOS)");
+    perform(item("cornerAction_7"), kPress);
+    perform(item("cornerAction_2"), kPress);
+    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return home.read("wvous-tr-corner") == QStringLiteral("2"); }));
+    EXPECT_EQ(writes().filter("wvous-tr-corner"),
+              QStringList{"defaults write com.apple.dock wvous-tr-corner -int 2 && killall Dock"})
+        << "Dashboard is never written";
+    EXPECT_EQ(f.find("cornerAction_7"), nullptr) << "once left, Dashboard is gone from the menu";
+}
+
 TEST_F(Accessibility, LockedControlsWriteNothingAndKeepShowingTheDock)
 {
     dock()->setMode(Mode::minimal);
@@ -366,7 +425,25 @@ TEST_F(Accessibility, KeyboardReachesAndWorksEveryControl)
 {
     dock()->setSetting(dockKey(DockSetting::autohideOn), true);
     ScreenFixture::settle();
+    item("advancedToggle")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&f.view(), Qt::Key_Space);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return shown("topLeftCorner"); }));
+    ScreenFixture::settle(); // the page lays out its taller column
     expectTabReachesEveryControl(f, "main page", f.view().contentItem());
+
+    // A corner's menu: Space opens it, Tab reaches its choices, Space chooses, Escape gives the focus back.
+    item("topLeftCorner")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&f.view(), Qt::Key_Return);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return shown("cornerAction_13"); }));
+    for (int i = 0; i < 30 && f.view().activeFocusItem() != f.find("cornerAction_13"); ++i)
+        QTest::keyClick(&f.view(), Qt::Key_Tab);
+    ASSERT_EQ(f.view().activeFocusItem(), f.find("cornerAction_13"));
+    QTest::keyClick(&f.view(), Qt::Key_Space);
+    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return home.read("wvous-tl-corner") == QStringLiteral("13"); }));
+    EXPECT_EQ(f.view().activeFocusItem(), f.find("cornerAction_13")) << "the focus stays on the chosen chip";
+    QTest::keyClick(&f.view(), Qt::Key_Escape);
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !shown("cornerAction_13"); }));
+    EXPECT_EQ(f.view().activeFocusItem(), item("topLeftCorner"));
 
     item("hiddenAppsSwitch")->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(&f.view(), Qt::Key_Space);

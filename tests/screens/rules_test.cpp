@@ -199,9 +199,19 @@ TEST(SettingRows, EveryRowHasItsIconAndAWriter)
             EXPECT_EQ(dockKey(*r.setting).resetTag != nullptr, r.kind == RowKind::Timing) << r.name;
         }
     }
-    EXPECT_EQ(rows, 16);
-    for (const char* name :
-         {"layers", "layersOff", "sun", "moon", "restore", "checkCircle", "alertCircle", "spaceBar", "arrowToBar"})
+    // The sixteen's rows and the spacer, and a switch in the Advanced card for every lock and behaviour.
+    int switches = 0;
+    for (const DockKey& k : dockKeys())
+        switches += k.group == SettingGroup::lock || k.group == SettingGroup::behaviour ? 1 : 0;
+    EXPECT_EQ(rows, 16 + switches);
+    for (const SettingRow& r : settingRows()) {
+        if (r.card == RowCard::Locks || r.card == RowCard::Behaviour) {
+            EXPECT_EQ(r.kind, RowKind::Switch) << r.name;
+            EXPECT_STREQ(r.sublabel, dockKey(*r.setting).note) << r.name;
+        }
+    }
+    for (const char* name : {"layers", "layersOff", "sun", "moon", "restore", "checkCircle", "alertCircle", "spaceBar",
+                             "arrowToBar", "chevronDown"})
         EXPECT_FALSE(glyph(QLatin1String(name)).stroke.isEmpty()) << name;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace baylo;
@@ -291,4 +292,57 @@ TEST_F(Settings, MinimalTabSwitchesAndTheTabsRestWhileTheDockSettles)
     EXPECT_EQ(commandCount(), before) << "no switch while the Dock settles";
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !dock()->stabilizing(); }, 6s));
     EXPECT_EQ(f.item("modeSubtitle")->property("text").toString(), "Only running apps are visible");
+}
+
+// The Advanced card by pointer: closed at first; each lock and behaviour switch, and a corner's menu, write their
+// key with the type a Mac reads; while an operation runs a corner opens no menu.
+TEST_F(Settings, TheAdvancedCardOpensAndEachOfItsControlsWritesItsKey)
+{
+    EXPECT_FALSE(f.item("lockSizeSwitch")->isVisible()) << "closed until asked for";
+    f.click("advancedToggle");
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.item("lockSizeSwitch")->isVisible(); }));
+    // The open card makes the page taller than the window: a control is brought into view (as the focus brings
+    // it) before the click.
+    const auto clickShown = [&](const char* name) {
+        f.item(QString::fromLatin1(name))->forceActiveFocus();
+        ScreenFixture::settle();
+        f.click(QString::fromLatin1(name));
+    };
+
+    const struct {
+        const char* control;
+        const char* key;
+        const char* value;
+        const char* type;
+    } cases[] = {
+        {"lockSizeSwitch", "size-immutable", "1", "boolean"},
+        {"lockContentsSwitch", "contents-immutable", "1", "boolean"},
+        {"mruSpacesSwitch", "mru-spaces", "0", "boolean"},
+        {"noBouncingSwitch", "no-bouncing", "1", "boolean"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        clickShown(c.control);
+        EXPECT_TRUE(ScreenFixture::waitUntil([&] { return home.read(QString::fromLatin1(c.key)) == c.value; }));
+        EXPECT_EQ(home.readType(QString::fromLatin1(c.key)).value_or(QString()), c.type);
+    }
+
+    clickShown("bottomLeftCorner");
+    ASSERT_TRUE(
+        ScreenFixture::waitUntil([&] { return f.find("cornerAction_4") && f.find("cornerAction_4")->isVisible(); }));
+    ScreenFixture::settle(); // the menu finds its place inside the window
+    f.click("cornerAction_4");
+    EXPECT_TRUE(ScreenFixture::waitUntil([&] { return home.read("wvous-bl-corner") == QStringLiteral("4"); }));
+    EXPECT_EQ(home.readType("wvous-bl-corner").value_or(QString()), "integer");
+    EXPECT_EQ(f.item("bottomLeftCorner")->property("actionText").toString(), "Desktop");
+    QTest::keyClick(&f.view(), Qt::Key_Escape);
+    ASSERT_TRUE(
+        ScreenFixture::waitUntil([&] { return !f.find("cornerAction_4") || !f.find("cornerAction_4")->isVisible(); }));
+
+    gate()->setOutsideOperation(true);
+    ScreenFixture::settle();
+    clickShown("topRightCorner");
+    EXPECT_TRUE(!f.find("cornerAction_4") || !f.find("cornerAction_4")->isVisible()) << "no menu while busy";
+    EXPECT_FALSE(f.item("noBouncingSwitch")->isEnabled());
+    gate()->setOutsideOperation(false);
 }

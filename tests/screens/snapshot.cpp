@@ -36,6 +36,18 @@ void settle(int ms)
     loop.exec();
 }
 
+// A delegate made by a repeater is found through the item tree, not the object tree.
+QQuickItem* itemNamed(QQuickItem* under, const QString& name)
+{
+    for (QQuickItem* child : under->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,5 +138,30 @@ int main(int argc, char** argv)
     if (QObject* home = view.rootObject()->findChild<QObject*>(QStringLiteral("home")))
         QMetaObject::invokeMethod(home, "showSpacerInfo");
     shoot(QStringLiteral("light-spacer-info.png"));
+    QMetaObject::invokeMethod(view.rootObject()->findChild<QObject*>(QStringLiteral("spacerInfoDialog")), "close");
+
+    // The Advanced card open, with two corners set, and a corner's menu.
+    using baylo::DockSetting;
+    dock->setSetting(baylo::dockKey(DockSetting::cornerTopLeft), 13.0);
+    dock->setSetting(baylo::dockKey(DockSetting::cornerTopLeftModifier), 1048576.0 + 131072.0);
+    dock->setSetting(baylo::dockKey(DockSetting::cornerBottomRight), 14.0);
+    dock->setSetting(baylo::dockKey(DockSetting::cornerTopRight), 7.0);
+    dock->setSetting(baylo::dockKey(DockSetting::lockSize), true);
+    auto* advanced = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("advancedCard"));
+    auto* flick = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("mainFlick"));
+    if (advanced && flick) {
+        advanced->setProperty("open", true);
+        settle(300);
+        flick->setProperty("contentY",
+                           advanced->mapToItem(flick->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y() -
+                               12);
+        for (const bool dark : {true, false}) {
+            screen->setDark(dark);
+            shoot(dark ? QStringLiteral("dark-advanced.png") : QStringLiteral("light-advanced.png"));
+        }
+        if (QQuickItem* corner = itemNamed(view.rootObject(), QStringLiteral("topRightCorner")))
+            QMetaObject::invokeMethod(corner, "openMenu", Q_ARG(QVariant, QVariant(false)));
+        shoot(QStringLiteral("light-advanced-corner.png"));
+    }
     return 0;
 }

@@ -258,6 +258,16 @@ std::optional<QString> DockSimHome::read(const QString& key, const QString& doma
     return run.out.trimmed();
 }
 
+std::optional<QString> DockSimHome::readType(const QString& key, const QString& domain) const
+{
+    const BashRun run = runProgram(QStringLiteral("defaults"), {QStringLiteral("read-type"), domain, key},
+                                   environmentFor(path()), std::chrono::seconds(10));
+    if (!run.ok())
+        return std::nullopt;
+    // "Type is boolean"
+    return run.out.trimmed().split(QLatin1Char(' ')).last();
+}
+
 QByteArray DockSimHome::exported() const
 {
     const BashRun run = runProgram(QStringLiteral("defaults"),

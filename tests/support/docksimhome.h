@@ -81,6 +81,9 @@ public:
     // `defaults read DOMAIN KEY`, trimmed; nothing when it fails (key or domain not set).
     [[nodiscard]] std::optional<QString> read(const QString& key,
                                               const QString& domain = QStringLiteral("com.apple.dock")) const;
+    // The type `defaults read-type DOMAIN KEY` names ("boolean", "integer", …); nothing when it fails.
+    [[nodiscard]] std::optional<QString> readType(const QString& key,
+                                                  const QString& domain = QStringLiteral("com.apple.dock")) const;
     // `defaults write DOMAIN KEY TYPE VALUE`, e.g. write("tilesize", "-int", "64"); true on exit 0.
     bool write(const QString& key, const QString& type, const QString& value,
                const QString& domain = QStringLiteral("com.apple.dock")) const;

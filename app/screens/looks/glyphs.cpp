@@ -52,6 +52,11 @@ constexpr Entry kGlyphs[] = {
      "M3,8 L3,3 L8,3 M16,3 L21,3 L21,8 M21,16 L21,21 L16,21 M8,21 L3,21 L3,16 "
      "M7,7 L10.5,10.5 M10.5,7.5 L10.5,10.5 L7.5,10.5 M17,17 L13.5,13.5 M13.5,16.5 L13.5,13.5 L16.5,13.5",
      ""},
+    // advanced card: a padlock, a display, a bouncing ball, the disclosure chevron
+    {"lock", "M6,11 L18,11 L18,20.5 L6,20.5 Z M8.5,11 L8.5,7.5 A3.5,3.5 0 0,1 15.5,7.5 L15.5,11 M12,14.5 L12,17", ""},
+    {"display", "M3,4.5 L21,4.5 L21,16 L3,16 Z M12,16 L12,20 M8,20.5 L16,20.5", ""},
+    {"bounce", "M4,20.5 L20,20.5 M7,14 Q12,2 17,14", "M9.6,15.5 a2.4,2.4 0 1,0 4.8,0 a2.4,2.4 0 1,0 -4.8,0"},
+    {"chevronDown", "M6,9.5 L12,15.5 L18,9.5", ""},
     // position selector: an arrow pointing down at a bar (turned for Left and Right)
     {"arrowToBar", "M12,3.5 L12,15 M7,10 L12,15 L17,10 M5,20 L19,20", ""},
     // header

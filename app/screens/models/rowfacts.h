@@ -9,8 +9,8 @@ enum class Tint { Accent, Green, Red, Purple, Blue, Orange };
 
 // --- the main page's settings rows ---
 enum class RowKind { Effect, Position, Switch, Spacer, Slider, Timing };
-// None: not on the main page (the mode has its own card).
-enum class RowCard { None, Effect, Layout, AutoHide, Size };
+// None: not on the main page (the mode has its own card). Locks and Behaviour are in the Advanced card.
+enum class RowCard { None, Effect, Layout, AutoHide, Size, Locks, Behaviour };
 // When a row takes no input. Busy covers every operation that holds `busy`.
 enum class RowRule { Busy, Never, AutoHideOffOrBusy, MagnificationOffOrBusy };
 // How a slider's value is written beside it.
@@ -46,7 +46,9 @@ struct ScreenRow {
 };
 
 // --- the edit-preset dialog's rows ---
-enum class EditRowKind { Segments, Switch, Slider, SizeBlock };
+// Chips: one of a setting's named choices, the row's width; KeyChips: any of its bits (modifier keys), under the
+// row above.
+enum class EditRowKind { Segments, Switch, Slider, SizeBlock, Chips, KeyChips };
 // When a row is dimmed and takes no input.
 enum class EditRowRule { Never, MagnificationOff, AutoHideOff };
 
@@ -59,8 +61,8 @@ struct EditRowFacts {
     int card = 0;  // index into editCardTitles()
     int order = 0; // within its card
     EditRowKind kind = EditRowKind::Switch;
-    const char* name = ""; // objectName of the row's control
-    const char* label = "";
+    const char* name = "";                     // objectName of the row's control
+    const char* label = "";                    // empty: the setting's name
     RowValueText caption = RowValueText::None; // shown beside the slider
     EditRowRule rule = EditRowRule::Never;
     int width = 0; // of the control; 0 for the full card width

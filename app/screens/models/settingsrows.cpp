@@ -25,8 +25,8 @@ constexpr RowOption kEffects[] = {
     {"Suck", "Hidden effect", "suck", 0},
 };
 
-// The main page's rows of the settings table, by setting; a row's label is the setting's name, and a slider's
-// range the one the setting takes.
+// The main page's rows of the settings table, by setting; a row's label is the setting's name, a slider's range the
+// one the setting takes, and a row without a sublabel of its own shows the setting's note.
 // clang-format off
 constexpr std::pair<DockSetting, ScreenRow> kScreenRows[] = {
     {DockSetting::showHidden,
@@ -59,6 +59,40 @@ constexpr std::pair<DockSetting, ScreenRow> kScreenRows[] = {
      {.card = RowCard::Layout, .order = 7, .kind = RowKind::Switch, .name = "springLoadSwitch", .sublabel = "Drag a file over a Dock icon and pause to open that app with the file.", .icon = "handTap", .tint = Tint::Orange, .rule = RowRule::Busy}},
     {DockSetting::groupWindows,
      {.card = RowCard::Layout, .order = 8, .kind = RowKind::Switch, .name = "groupWindowsSwitch", .sublabel = "In Mission Control, windows from the same app are grouped together.", .icon = "grid", .tint = Tint::Blue, .rule = RowRule::Busy}},
+    {DockSetting::lockSize,
+     {.card = RowCard::Locks, .order = 0, .name = "lockSizeSwitch", .icon = "lock", .tint = Tint::Orange}},
+    {DockSetting::lockPosition,
+     {.card = RowCard::Locks, .order = 1, .name = "lockPositionSwitch", .icon = "lock", .tint = Tint::Orange}},
+    {DockSetting::lockContents,
+     {.card = RowCard::Locks, .order = 2, .name = "lockContentsSwitch", .icon = "lock", .tint = Tint::Orange}},
+    {DockSetting::lockMagnify,
+     {.card = RowCard::Locks, .order = 3, .name = "lockMagnifySwitch", .icon = "lock", .tint = Tint::Orange}},
+    {DockSetting::lockMagSize,
+     {.card = RowCard::Locks, .order = 4, .name = "lockMagSizeSwitch", .icon = "lock", .tint = Tint::Orange}},
+    {DockSetting::lockEffect,
+     {.card = RowCard::Locks, .order = 5, .name = "lockEffectSwitch", .icon = "lock", .tint = Tint::Orange}},
+    {DockSetting::lockAutohide,
+     {.card = RowCard::Locks, .order = 6, .name = "lockAutohideSwitch", .icon = "lock", .tint = Tint::Orange}},
+    {DockSetting::lockLaunchAnimation,
+     {.card = RowCard::Locks, .order = 7, .name = "lockLaunchAnimationSwitch", .icon = "lock", .tint = Tint::Orange}},
+    {DockSetting::lockMinimizeToApp,
+     {.card = RowCard::Locks, .order = 8, .name = "lockMinimizeToAppSwitch", .icon = "lock", .tint = Tint::Orange}},
+    {DockSetting::lockIndicators,
+     {.card = RowCard::Locks, .order = 9, .name = "lockIndicatorsSwitch", .icon = "lock", .tint = Tint::Orange}},
+    {DockSetting::lockRecents,
+     {.card = RowCard::Locks, .order = 10, .name = "lockRecentsSwitch", .icon = "lock", .tint = Tint::Orange}},
+    {DockSetting::mruSpaces,
+     {.card = RowCard::Behaviour, .order = 0, .name = "mruSpacesSwitch", .icon = "layers", .tint = Tint::Blue}},
+    {DockSetting::launchAnimation,
+     {.card = RowCard::Behaviour, .order = 1, .name = "launchAnimationSwitch", .icon = "arrowsOut", .tint = Tint::Green}},
+    {DockSetting::noBouncing,
+     {.card = RowCard::Behaviour, .order = 2, .name = "noBouncingSwitch", .icon = "bounce", .tint = Tint::Red}},
+    {DockSetting::singleApp,
+     {.card = RowCard::Behaviour, .order = 3, .name = "singleAppSwitch", .icon = "display", .tint = Tint::Purple}},
+    {DockSetting::hoverHighlightStacks,
+     {.card = RowCard::Behaviour, .order = 4, .name = "hoverHighlightStacksSwitch", .icon = "grid", .tint = Tint::Blue}},
+    {DockSetting::switcherAllDisplays,
+     {.card = RowCard::Behaviour, .order = 5, .name = "switcherAllDisplaysSwitch", .icon = "display", .tint = Tint::Accent}},
 };
 // clang-format on
 
@@ -81,6 +115,8 @@ std::vector<SettingRow> buildRows()
         SettingRow row{screen, setting};
         const DockKey& k = dockKey(setting);
         row.label = k.label;
+        if (*row.sublabel == '\0')
+            row.sublabel = k.note;
         row.min = k.min;
         row.max = k.max;
         rows.push_back(row);
@@ -93,10 +129,8 @@ std::vector<SettingRow> buildRows()
 }
 
 constexpr std::pair<RowCard, const char*> kCardNames[] = {
-    {RowCard::Effect, "effect"},
-    {RowCard::Layout, "layout"},
-    {RowCard::AutoHide, "autohide"},
-    {RowCard::Size, "size"},
+    {RowCard::Effect, "effect"}, {RowCard::Layout, "layout"}, {RowCard::AutoHide, "autohide"},
+    {RowCard::Size, "size"},     {RowCard::Locks, "locks"},   {RowCard::Behaviour, "behaviour"},
 };
 
 constexpr const char* kKindNames[] = {"effect", "position", "switch", "spacer", "slider", "timing"};

@@ -3,12 +3,15 @@ import Qt.labs.qmlmodels
 import Baylo
 
 // One card of the edit dialog under its heading, drawn from the row table: label on the left, control
-// on the right (the icon-size block spans the card), hair lines between rows, dimmed rows inert.
+// on the right (the icon-size block and the choice chips span the card), hair lines between rows, dimmed rows
+// inert. A collapsible card shows its rows once its heading is pressed.
 Column {
     id: section
 
     property alias card: rowTable.card
     property alias editModel: rowTable.model
+    property bool collapsible: false
+    property bool open: !collapsible
     readonly property look look: PresetView.editCard(Theme.dark)
 
     spacing: 8
@@ -53,17 +56,21 @@ Column {
         // Whole pixels, so rows further down do not land between pixels.
         implicitHeight: Math.ceil(Math.max(label.implicitHeight, controlBox.height)) + 20
 
-        Text {
+        Column {
             id: label
             x: 12
             anchors.verticalCenter: controlBox.verticalCenter
             width: controlBox.x - x - 8
-            text: labelled.entry.label
-            wrapMode: Text.Wrap
-            font.family: Theme.sans
-            font.pixelSize: 13
-            font.weight: Font.Medium
-            color: Theme.label
+            Text {
+                width: parent.width
+                text: labelled.entry.label
+                wrapMode: Text.Wrap
+                font.family: Theme.sans
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: Theme.label
+            }
+            AbsentNote { entry: labelled.entry }
         }
         Item {
             id: controlBox
@@ -75,12 +82,48 @@ Column {
         }
     }
 
+    // Under a label: the preset does not hold this setting, so loading it leaves the Dock's value alone.
+    component AbsentNote: Text {
+        property var entry
+        objectName: entry.name + "Absent"
+        width: parent.width
+        visible: entry.absent === true
+        text: "Not in this preset: loading leaves it as it is"
+        wrapMode: Text.Wrap
+        font.family: Theme.sans
+        font.pixelSize: 10
+        color: Theme.sub
+    }
+
+    // A row of the setting's choices as chips, under its label or, for keys, under the row above.
+    component ChipsBlock: Column {
+        id: block
+        property var entry
+        property int index: -1
+        property bool multiple: false
+        topPadding: multiple ? 0 : 12
+        bottomPadding: 12
+        leftPadding: 12
+        rightPadding: 12
+        spacing: 2
+        ChoiceChips {
+            width: block.width - 24
+            title: block.entry.label
+            namePrefix: block.entry.name
+            multiple: block.multiple
+            options: block.entry.options
+            onPicked: (value) => rowTable.set(block.index, value)
+        }
+        AbsentNote { width: block.width - 24; entry: block.entry }
+    }
+
     EditPresetRows {
         id: rowTable
     }
 
     Text {
         leftPadding: 4
+        visible: !section.collapsible
         text: rowTable.title
         font.family: Theme.sans
         font.pixelSize: 10
@@ -92,7 +135,58 @@ Column {
         Accessible.name: text
     }
 
+    // The heading of a collapsible card, as a button.
     Rectangle {
+        id: opener
+        objectName: section.objectName + "Toggle"
+        visible: section.collapsible
+        width: parent.width
+        height: 30
+        radius: 8
+        color: "transparent"
+        Accessible.role: Accessible.Button
+        Accessible.name: rowTable.title
+        Accessible.checkable: true
+        Accessible.checked: section.open
+        Accessible.onPressAction: if (ModalScope.allows(opener)) section.open = !section.open
+        Accessible.onToggleAction: if (ModalScope.allows(opener)) section.open = !section.open
+        activeFocusOnTab: visible
+        Keys.onPressed: (event) => {
+            if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
+                event.accepted = true
+                section.open = !section.open
+            }
+        }
+        Text {
+            x: 4
+            anchors.verticalCenter: parent.verticalCenter
+            text: rowTable.title
+            font.family: Theme.sans
+            font.pixelSize: 10
+            font.weight: Font.Bold
+            font.letterSpacing: 0.9
+            font.capitalization: Font.AllUppercase
+            color: Theme.sub
+        }
+        Glyph {
+            anchors.right: parent.right
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            name: "chevronDown"
+            size: 14
+            color: Theme.sub
+            rotation: section.open ? 180 : 0
+        }
+        FocusRing {}
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: section.open = !section.open
+        }
+    }
+
+    Rectangle {
+        visible: section.open
         width: parent.width
         height: rows.implicitHeight
         radius: 12
@@ -177,6 +271,24 @@ Column {
                                     }
                                 }
                             }
+                        }
+                    }
+                    DelegateChoice {
+                        roleValue: "chips"
+                        RowSlot {
+                            id: slot
+                            width: rows.width
+                            lineColour: section.look.caption
+                            ChipsBlock { width: parent.width; entry: slot.model; index: slot.index }
+                        }
+                    }
+                    DelegateChoice {
+                        roleValue: "keyChips"
+                        RowSlot {
+                            id: slot
+                            width: rows.width
+                            lineColour: section.look.caption
+                            ChipsBlock { width: parent.width; entry: slot.model; index: slot.index; multiple: true }
                         }
                     }
                     DelegateChoice {

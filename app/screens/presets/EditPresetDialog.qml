@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Baylo
 
-// The edit-preset dialog: the name, the preset's items (read-only), three cards of every tweak, "Fill from
+// The edit-preset dialog: the name, the preset's items (read-only), four cards of every tweak (the last one closed until opened), "Fill from
 // current Dock", Cancel and Save. It works on the host's EditPresetModel; Save hands it back, anything else
 // cancels. The frame is at most 380 wide, 20 from the window's sides and 40 from its top and bottom; only the
 // middle scrolls.
@@ -181,13 +181,15 @@ Popup {
                 }
 
                 Repeater {
-                    model: 3
+                    model: 4
                     EditCard {
                         required property int index
                         objectName: "editCard" + index
                         width: cards.width
                         card: index
                         editModel: dialog.model
+                        // The settings most presets never set stay out of the way until asked for.
+                        collapsible: index === 3
                     }
                 }
 

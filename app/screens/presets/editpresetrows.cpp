@@ -1,5 +1,7 @@
 #include "app/screens/presets/editpresetrows.h"
 
+#include "app/screens/models/hotcorners.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,7 +12,7 @@ namespace baylo {
 
 namespace {
 
-constexpr std::array<const char*, 3> kCards = {"Mode & Layout", "Appearance", "Behaviour"};
+constexpr std::array<const char*, 4> kCards = {"Mode & Layout", "Appearance", "Behaviour", "Advanced"};
 
 using K = EditRowKind;
 using Rule = EditRowRule;
@@ -54,14 +56,43 @@ constexpr std::pair<DockSetting, EditRowFacts> kEditRows[] = {
      {.card = 2, .order = 8, .kind = EditRowKind::Switch, .name = "editSpring", .label = "Spring loading"}},
     {DockSetting::groupWindows,
      {.card = 2, .order = 9, .kind = EditRowKind::Switch, .name = "editGroup", .label = "Group by app"}},
+    {DockSetting::cornerTopLeft, {.card = 3, .order = 0, .kind = K::Chips, .name = "editCornerTopLeft"}},
+    {DockSetting::cornerTopLeftModifier, {.card = 3, .order = 1, .kind = K::KeyChips, .name = "editCornerTopLeftKeys", .label = "Only while held"}},
+    {DockSetting::cornerTopRight, {.card = 3, .order = 2, .kind = K::Chips, .name = "editCornerTopRight"}},
+    {DockSetting::cornerTopRightModifier, {.card = 3, .order = 3, .kind = K::KeyChips, .name = "editCornerTopRightKeys", .label = "Only while held"}},
+    {DockSetting::cornerBottomLeft, {.card = 3, .order = 4, .kind = K::Chips, .name = "editCornerBottomLeft"}},
+    {DockSetting::cornerBottomLeftModifier, {.card = 3, .order = 5, .kind = K::KeyChips, .name = "editCornerBottomLeftKeys", .label = "Only while held"}},
+    {DockSetting::cornerBottomRight, {.card = 3, .order = 6, .kind = K::Chips, .name = "editCornerBottomRight"}},
+    {DockSetting::cornerBottomRightModifier, {.card = 3, .order = 7, .kind = K::KeyChips, .name = "editCornerBottomRightKeys", .label = "Only while held"}},
+    {DockSetting::lockSize, {.card = 3, .order = 8, .name = "editLockSize"}},
+    {DockSetting::lockPosition, {.card = 3, .order = 9, .name = "editLockPosition"}},
+    {DockSetting::lockContents, {.card = 3, .order = 10, .name = "editLockContents"}},
+    {DockSetting::lockMagnify, {.card = 3, .order = 11, .name = "editLockMagnify"}},
+    {DockSetting::lockMagSize, {.card = 3, .order = 12, .name = "editLockMagSize"}},
+    {DockSetting::lockEffect, {.card = 3, .order = 13, .name = "editLockEffect"}},
+    {DockSetting::lockAutohide, {.card = 3, .order = 14, .name = "editLockAutohide"}},
+    {DockSetting::lockLaunchAnimation, {.card = 3, .order = 15, .name = "editLockLaunchAnimation"}},
+    {DockSetting::lockMinimizeToApp, {.card = 3, .order = 16, .name = "editLockMinimizeToApp"}},
+    {DockSetting::lockIndicators, {.card = 3, .order = 17, .name = "editLockIndicators"}},
+    {DockSetting::lockRecents, {.card = 3, .order = 18, .name = "editLockRecents"}},
+    {DockSetting::mruSpaces, {.card = 3, .order = 19, .name = "editMruSpaces"}},
+    {DockSetting::launchAnimation, {.card = 3, .order = 20, .name = "editLaunchAnimation"}},
+    {DockSetting::noBouncing, {.card = 3, .order = 21, .name = "editNoBouncing"}},
+    {DockSetting::singleApp, {.card = 3, .order = 22, .name = "editSingleApp"}},
+    {DockSetting::hoverHighlightStacks, {.card = 3, .order = 23, .name = "editHoverHighlightStacks"}},
+    {DockSetting::switcherAllDisplays, {.card = 3, .order = 24, .name = "editSwitcherAllDisplays"}},
 };
 // clang-format on
 
 std::vector<EditRow> buildRows()
 {
     std::vector<EditRow> rows;
-    for (const auto& [setting, facts] : kEditRows)
-        rows.push_back({facts, setting});
+    for (const auto& [setting, facts] : kEditRows) {
+        EditRow row{facts, setting};
+        if (*row.label == '\0')
+            row.label = dockKey(setting).label;
+        rows.push_back(row);
+    }
     std::stable_sort(rows.begin(), rows.end(), [](const EditRow& a, const EditRow& b) {
         return std::pair(a.card, a.order) < std::pair(b.card, b.order);
     });
@@ -79,6 +110,10 @@ QString kindName(EditRowKind kind)
         return QStringLiteral("slider");
     case K::SizeBlock:
         return QStringLiteral("sizeBlock");
+    case K::Chips:
+        return QStringLiteral("chips");
+    case K::KeyChips:
+        return QStringLiteral("keyChips");
     }
     return {};
 }
@@ -198,6 +233,8 @@ QVariant EditPresetRows::data(const QModelIndex& index, int role) const
         value = false;
     else if (row->kind == K::Segments)
         value = QString();
+    else if (row->kind == K::Chips || row->kind == K::KeyChips)
+        value = 0.0;
     else
         value = row->min;
     switch (role) {
@@ -218,7 +255,9 @@ QVariant EditPresetRows::data(const QModelIndex& index, int role) const
     case DimmedRole:
         return dimmed(*row);
     case DividerRole:
-        return index.row() > 0;
+        return index.row() > 0 && row->kind != K::KeyChips;
+    case AbsentRole:
+        return m_model && m_model->values().absent.contains(row->setting);
     case ControlWidthRole:
         return row->width;
     case MinRole:
@@ -228,6 +267,10 @@ QVariant EditPresetRows::data(const QModelIndex& index, int role) const
     case StepRole:
         return row->divisions > 0 ? (row->max - row->min) / row->divisions : 0.0;
     case OptionsRole: {
+        if (row->kind == K::Chips)
+            return choiceOptions(dockKey(row->setting), value);
+        if (row->kind == K::KeyChips)
+            return bitOptions(dockKey(row->setting), value);
         QVariantList options;
         for (const EditRowOption& o : row->options)
             options.append(QVariantMap{{QStringLiteral("text"), QString::fromUtf8(o.text)},
@@ -255,6 +298,7 @@ QHash<int, QByteArray> EditPresetRows::roleNames() const
         {MaxRole, "max"},
         {StepRole, "step"},
         {OptionsRole, "options"},
+        {AbsentRole, "absent"},
     };
 }
 
@@ -267,6 +311,15 @@ void EditPresetRows::set(int index, const QVariant& value)
     case K::Segments:
         m_model->setValue(row->setting, value.toString());
         break;
+    case K::Chips:
+        if (settingValueProblem(dockKey(row->setting), value.toDouble()).isEmpty())
+            m_model->setValue(row->setting, value.toDouble());
+        break;
+    case K::KeyChips: {
+        const DockKey& k = dockKey(row->setting);
+        m_model->setValue(row->setting, toggledBits(k, m_model->value(row->setting), value.toLongLong()));
+        break;
+    }
     case K::Switch:
         m_model->setValue(row->setting, value.toBool());
         break;

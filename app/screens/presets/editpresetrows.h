@@ -18,9 +18,9 @@ struct EditRow : EditRowFacts {
     DockSetting setting;
 };
 
-// The three cards' rows, by card and then by their order in it.
+// The four cards' rows, by card and then by their order in it.
 [[nodiscard]] std::span<const EditRow> editRows();
-// "Mode & Layout", "Appearance", "Behaviour".
+// "Mode & Layout", "Appearance", "Behaviour", "Advanced".
 [[nodiscard]] std::span<const char* const> editCardTitles();
 
 [[nodiscard]] QString editCaption(RowValueText caption, double value);
@@ -54,6 +54,7 @@ public:
         MaxRole,
         StepRole,
         OptionsRole,
+        AbsentRole, // the preset does not hold the setting: loading it leaves the Dock's value alone
     };
 
     explicit EditPresetRows(QObject* parent = nullptr);

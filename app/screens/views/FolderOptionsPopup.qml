@@ -46,69 +46,17 @@ Popup {
                                      popup.sort)
     }
 
-    component OptionRow: Column {
-        id: optionRow
-        property string what
-        property string title
-        property var options: []
-        property string chosen
-        width: parent.width
-        spacing: 6
-        Accessible.role: Accessible.Grouping
-        Accessible.name: title
+    // The options with the one chosen marked.
+    function marked(options, chosen) {
+        return options.map((o) => ({ text: o.text, value: o.value, checked: o.value === chosen }))
+    }
 
-        Text {
-            text: optionRow.title
-            font.family: Theme.sans
-            font.pixelSize: 11
-            font.weight: Font.DemiBold
-            color: Theme.ter
-        }
-        Flow {
-            width: parent.width
-            spacing: 4
-            Repeater {
-                model: optionRow.options
-                Rectangle {
-                    id: option
-                    required property var modelData
-                    readonly property bool selected: optionRow.chosen === modelData.value
-                    objectName: "folder" + optionRow.what + "_" + modelData.value
-                    width: optionText.implicitWidth + 18
-                    height: 26
-                    radius: 7
-                    color: selected ? Theme.ac : Theme.fade(Theme.ac, 0.10)
-                    opacity: popup.items && popup.items.canChange ? 1 : Theme.dimOpacity
-                    Accessible.role: Accessible.RadioButton
-                    Accessible.name: modelData.text
-                    Accessible.checkable: true
-                    Accessible.checked: selected
-                    Accessible.onPressAction: if (ModalScope.allows(option)) popup.choose(optionRow.what.toLowerCase(), modelData.value)
-                    activeFocusOnTab: true
-                    Keys.onPressed: (event) => {
-                        if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
-                            event.accepted = true
-                            popup.choose(optionRow.what.toLowerCase(), option.modelData.value)
-                        }
-                    }
-                    Text {
-                        id: optionText
-                        anchors.centerIn: parent
-                        text: option.modelData.text
-                        font.family: Theme.sans
-                        font.pixelSize: 12
-                        font.weight: option.selected ? Font.DemiBold : Font.Normal
-                        color: option.selected ? "white" : Theme.label
-                    }
-                    FocusRing {}
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: popup.choose(optionRow.what.toLowerCase(), option.modelData.value)
-                    }
-                }
-            }
-        }
+    component OptionRow: ChoiceChips {
+        property string what
+        width: parent.width
+        namePrefix: "folder" + what
+        active: popup.items ? popup.items.canChange : false
+        onPicked: (value) => popup.choose(what.toLowerCase(), value)
     }
 
     Column {
@@ -126,8 +74,8 @@ Popup {
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
-        OptionRow { what: "View"; title: "View content as"; options: popup.items ? popup.items.viewOptions : []; chosen: popup.view }
-        OptionRow { what: "Display"; title: "Display as"; options: popup.items ? popup.items.displayOptions : []; chosen: popup.display }
-        OptionRow { what: "Sort"; title: "Sort by"; options: popup.items ? popup.items.sortOptions : []; chosen: popup.sort }
+        OptionRow { what: "View"; title: "View content as"; options: popup.marked(popup.items ? popup.items.viewOptions : [], popup.view) }
+        OptionRow { what: "Display"; title: "Display as"; options: popup.marked(popup.items ? popup.items.displayOptions : [], popup.display) }
+        OptionRow { what: "Sort"; title: "Sort by"; options: popup.marked(popup.items ? popup.items.sortOptions : [], popup.sort) }
     }
 }

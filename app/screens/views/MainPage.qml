@@ -114,6 +114,11 @@ Item {
                 screen: page.screen
                 cardName: "size"
             }
+            Item { width: 1; height: 12 }
+            AdvancedCard {
+                width: parent.width
+                screen: page.screen
+            }
             Item { width: 1; height: 24 }
 
             SectionLabel { text: "Baylo" }

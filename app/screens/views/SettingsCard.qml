@@ -1,109 +1,19 @@
 import QtQuick
-import Qt.labs.qmlmodels
 import Baylo
 
-// One card of settings rows, drawn from the row table: each row by its kind, a divider between rows,
-// faded while its switch is off, faded and locked in Minimal mode where the table says so.
+// One card of settings rows.
 Card {
     id: card
 
     property HomeScreen screen
-    property alias cardName: rowTable.card
+    property alias cardName: rows.cardName
 
     signal spacerInfoRequested()
 
-    SettingRows {
-        id: rowTable
+    SettingRowList {
+        id: rows
+        width: parent.width
         screen: card.screen
-    }
-
-    // A row's place in the card: the divider above it, and the fading and locking of the row.
-    component RowSlot: Item {
-        id: slot
-
-        required property var model
-        required property int index
-        default property alias row: holder.data
-
-        height: holder.height
-
-        Divider {
-            visible: slot.model.divider
-            width: parent.width
-        }
-
-        Item {
-            id: holder
-            objectName: slot.model.name + "Slot"
-            width: parent.width
-            height: children.length > 0 ? children[0].height : 0
-            opacity: slot.model.locked || slot.model.dimmed ? Theme.dimOpacity : 1
-            enabled: !slot.model.locked
-
-            Behavior on opacity { NumberAnimation { duration: slot.model.fade } }
-        }
-    }
-
-    Repeater {
-        model: rowTable
-
-        delegate: DelegateChooser {
-            role: "kind"
-
-            DelegateChoice {
-                roleValue: "switch"
-                RowSlot {
-                    id: switchSlot
-                    width: card.width
-                    SwitchRow { width: parent.width; entry: switchSlot.model; index: switchSlot.index; rows: rowTable }
-                }
-            }
-            DelegateChoice {
-                roleValue: "slider"
-                RowSlot {
-                    id: sliderSlot
-                    width: card.width
-                    SliderRow { width: parent.width; entry: sliderSlot.model; index: sliderSlot.index; rows: rowTable }
-                }
-            }
-            DelegateChoice {
-                roleValue: "timing"
-                RowSlot {
-                    id: timingSlot
-                    width: card.width
-                    TimingRow { width: parent.width; entry: timingSlot.model; index: timingSlot.index; rows: rowTable }
-                }
-            }
-            DelegateChoice {
-                roleValue: "spacer"
-                RowSlot {
-                    id: spacerSlot
-                    width: card.width
-                    SpacerRow {
-                        width: parent.width
-                        entry: spacerSlot.model
-                        index: spacerSlot.index
-                        rows: rowTable
-                        onInfoRequested: card.spacerInfoRequested()
-                    }
-                }
-            }
-            DelegateChoice {
-                roleValue: "position"
-                RowSlot {
-                    id: positionSlot
-                    width: card.width
-                    PositionSelector { width: parent.width; entry: positionSlot.model; index: positionSlot.index; rows: rowTable }
-                }
-            }
-            DelegateChoice {
-                roleValue: "effect"
-                RowSlot {
-                    id: effectSlot
-                    width: card.width
-                    EffectSegments { width: parent.width; entry: effectSlot.model; index: effectSlot.index; rows: rowTable }
-                }
-            }
-        }
+        onSpacerInfoRequested: card.spacerInfoRequested()
     }
 }
