@@ -222,6 +222,17 @@ def run(desktop, baylo, home):
     if abs(slider.queryValue().currentValue - 64) > 1e-9:
         raise Failure("the slider does not show what was written")
 
+    # The Advanced card: opened by its header, a hot corner named for what it does, its menu's choice written.
+    act(find("Advanced", pyatspi.ROLE_PUSH_BUTTON), "Press")
+    corner = find("Top-left hot corner: None", pyatspi.ROLE_PUSH_BUTTON)
+    act(corner, "Press")
+    act(find("Lock screen", pyatspi.ROLE_RADIO_BUTTON), "Press")
+    wait_for("wvous-tl-corner written", lambda: dock("wvous-tl-corner") == "13")
+    wait_for("the corner renamed", lambda: corner.name == "Top-left hot corner: Lock screen")
+    lock = find("Lock icon size", pyatspi.ROLE_CHECK_BOX)
+    act(lock, "Toggle")
+    wait_for("size-immutable written", lambda: dock("size-immutable") == "1")
+
     # A preset saved by name: the field takes the focus, the name is typed, Save pressed.
     act(find("Save Current Dock as Preset", pyatspi.ROLE_PUSH_BUTTON), "Press")
     field = find("e.g. Work, Home, Creative…")
