@@ -210,7 +210,7 @@ TEST_F(EditDialog, KeepsTheTypedNameWhileOtherControlsChangeAndSavesIt)
 // A preset from before the newer settings holds none of them: each says so, and only what is chosen here joins it.
 TEST_F(EditDialog, TheAdvancedCardAddsOnlyWhatIsChosenToAnOlderPreset)
 {
-    EXPECT_FALSE(f.item("editLockSize")->isVisible()) << "closed until opened";
+    EXPECT_EQ(f.find("editLockSize"), nullptr) << "closed until opened";
     clickOn("editCard3Toggle");
     EXPECT_TRUE(f.item("editLockSizeAbsent")->isVisible());
     EXPECT_TRUE(f.item("editCornerTopLeftAbsent")->isVisible());
@@ -388,7 +388,9 @@ TEST(PresetScreens, EveryControlOfTheRowsAndBothDialogsHasItsOwnNameAnAccessible
     f.click("editPreset_1720000000000");
     ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.find("editNameField") != nullptr; }));
     ScreenFixture::settle();
-    f.click("editCard3Toggle"); // the Advanced card, closed until opened
+    // The Advanced card, closed until opened: its heading is below the fold, so by the keyboard.
+    f.item("editCard3Toggle")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&f.view(), Qt::Key_Space);
     ScreenFixture::settle();
     const QStringList edit = checkedControls(f);
     EXPECT_GE(edit.size() - page.size(), 16 + 3 + 4) << "the rows' controls, the segments, name, fill, cancel, save";

@@ -298,9 +298,10 @@ TEST_F(Settings, MinimalTabSwitchesAndTheTabsRestWhileTheDockSettles)
 // key with the type a Mac reads; while an operation runs a corner opens no menu.
 TEST_F(Settings, TheAdvancedCardOpensAndEachOfItsControlsWritesItsKey)
 {
-    EXPECT_FALSE(f.item("lockSizeSwitch")->isVisible()) << "closed until asked for";
+    EXPECT_EQ(f.find("lockSizeSwitch"), nullptr) << "closed until asked for";
     f.click("advancedToggle");
-    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return f.item("lockSizeSwitch")->isVisible(); }));
+    ASSERT_TRUE(
+        ScreenFixture::waitUntil([&] { return f.find("lockSizeSwitch") && f.find("lockSizeSwitch")->isVisible(); }));
     // The open card makes the page taller than the window: a control is brought into view (as the focus brings
     // it) before the click.
     const auto clickShown = [&](const char* name) {

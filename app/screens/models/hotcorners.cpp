@@ -120,9 +120,8 @@ void HotCornersModel::setScreen(HomeScreen* screen)
     if (screen) {
         m_connections.append(connect(screen->gate(), &OperationGate::busyChanged, this, &HotCornersModel::refresh));
         m_connections.append(connect(screen->dock(), &DockController::settingChanged, this, [this](DockSetting s) {
-            const bool shown = std::any_of(std::begin(kCorners), std::end(kCorners), [s](const HotCorner& c) {
-                return c.action == s || c.modifier == s;
-            });
+            const bool shown = std::any_of(std::begin(kCorners), std::end(kCorners),
+                                           [s](const HotCorner& c) { return c.action == s || c.modifier == s; });
             if (shown)
                 refresh();
         }));
@@ -169,9 +168,15 @@ QVariant HotCornersModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> HotCornersModel::roleNames() const
 {
     return {
-        {NameRole, "name"},     {LabelRole, "label"},     {ActionTextRole, "actionText"},
-        {KeysTextRole, "keysText"}, {AccessibleNameRole, "accessibleName"}, {ActiveRole, "active"},
-        {EnabledRole, "cornerEnabled"}, {TopRole, "atTop"}, {LeftRole, "atLeft"},
+        {NameRole, "name"},
+        {LabelRole, "label"},
+        {ActionTextRole, "actionText"},
+        {KeysTextRole, "keysText"},
+        {AccessibleNameRole, "accessibleName"},
+        {ActiveRole, "active"},
+        {EnabledRole, "cornerEnabled"},
+        {TopRole, "atTop"},
+        {LeftRole, "atLeft"},
     };
 }
 

@@ -198,8 +198,9 @@ Column {
             id: rows
             width: parent.width
 
+            // A closed card makes no rows.
             Repeater {
-                model: rowTable
+                model: section.open ? rowTable : null
 
                 delegate: DelegateChooser {
                     role: "kind"

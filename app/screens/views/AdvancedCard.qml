@@ -70,33 +70,38 @@ Card {
         }
     }
 
-    Column {
+    // Made while open, so that a window that never opens the card pays nothing for it.
+    Loader {
         width: card.width
+        active: card.open
         visible: card.open
+        sourceComponent: Column {
+            width: card.width
 
-        Divider { width: parent.width }
-        Item { width: 1; height: 12 }
-        SubLabel { text: "Hot corners" }
-        HotCornersPicture {
-            width: parent.width
-            screen: card.screen
-        }
-        Item { width: 1; height: 8 }
-        Divider { width: parent.width }
-        Item { width: 1; height: 12 }
-        SubLabel { text: "Locks" }
-        SettingRowList {
-            width: parent.width
-            screen: card.screen
-            cardName: "locks"
-        }
-        Divider { width: parent.width }
-        Item { width: 1; height: 12 }
-        SubLabel { text: "Behaviour" }
-        SettingRowList {
-            width: parent.width
-            screen: card.screen
-            cardName: "behaviour"
+            Divider { width: parent.width }
+            Item { width: 1; height: 12 }
+            SubLabel { text: "Hot corners" }
+            HotCornersPicture {
+                width: parent.width
+                screen: card.screen
+            }
+            Item { width: 1; height: 8 }
+            Divider { width: parent.width }
+            Item { width: 1; height: 12 }
+            SubLabel { text: "Locks" }
+            SettingRowList {
+                width: parent.width
+                screen: card.screen
+                cardName: "locks"
+            }
+            Divider { width: parent.width }
+            Item { width: 1; height: 12 }
+            SubLabel { text: "Behaviour" }
+            SettingRowList {
+                width: parent.width
+                screen: card.screen
+                cardName: "behaviour"
+            }
         }
     }
 
