@@ -116,17 +116,8 @@ BENCHMARK(BM_sync)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_syncSixteen(benchmark::State& state)
 {
     rig();
-    const auto sixteen = []() -> QCoro::Task<> {
-        const std::vector<baylo::SyncRead> lines = baylo::syncReads();
-        std::vector<QCoro::Task<baylo::CommandResult>> reads;
-        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-            reads.push_back(baylo::runCommand(lines[i].tag, lines[i].command));
-        for (auto& read : reads)
-            co_await read;
-        co_await baylo::countLaunchTiles();
-    };
     for (auto _ : state)
-        QCoro::waitFor(sixteen());
+        QCoro::waitFor(baylo::host::readSixteenAtOnce());
 }
 BENCHMARK(BM_syncSixteen)->UseRealTime()->Unit(benchmark::kMillisecond);
 

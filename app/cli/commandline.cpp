@@ -3,6 +3,7 @@
 #include "app/cli/commandtable.h"
 #include "app/cli/settingtext.h"
 #include "app/core/appcore.h"
+#include "app/core/switchrules.h"
 #include "app/presets/presetdialogs.h"
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
@@ -16,6 +17,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 
 #include <QCoro/QCoroTask>
@@ -403,6 +407,11 @@ private:
     QCoro::Task<int> log(bool follow, bool clear);
     QCoro::Task<int> step(bool forward);
     QCoro::Task<int> history(bool json);
+    QCoro::Task<int> rulesList(bool json);
+    QCoro::Task<int> rulesAdd(QString when, QString then, QString name);
+    QCoro::Task<int> rulesRemove(QString which);
+    QCoro::Task<int> rulesPause(std::optional<int> minutes);
+    QCoro::Task<int> rulesCheck(bool json);
     QCoro::Task<int> itemsList(std::optional<ItemSection> section, bool json, DockUser user);
     QCoro::Task<int> itemsFind(QString label, std::optional<ItemSection> section, DockUser user);
     // One change of the items for each target, in turn; `ask`: the question to answer first (removing them all).
@@ -681,6 +690,183 @@ QCoro::Task<int> Session::history(bool json)
     co_return kSucceeded;
 }
 
+namespace {
+
+QJsonObject ruleJson(const SwitchRule& r, int position)
+{
+    return {{QStringLiteral("position"), position},
+            {QStringLiteral("name"), r.name},
+            {QStringLiteral("when"), conditionsText(r.when)},
+            {QStringLiteral("then"), actionText(r.then)},
+            {QStringLiteral("sentence"), ruleSentence(r)}};
+}
+
+QString localTime(const QDateTime& t) { return t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
+
+// The displays as the platform's own tool lists them; none where it has no tool (no X display, say).
+QCoro::Task<QList<DisplayInfo>> displaysNow()
+{
+    QList<DisplayInfo> displays;
+#ifdef Q_OS_MACOS
+    auto read =
+        runCommandForData(QStringLiteral("rules-d"), QStringLiteral("system_profiler SPDisplaysDataType -json"));
+    const CommandResult r = co_await read;
+    if (r.ok)
+        displays = displaysFromSystemProfiler(r.data);
+#else
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        auto read = runCommand(QStringLiteral("rules-d"), QStringLiteral("xrandr --listmonitors"));
+        const CommandResult r = co_await read;
+        if (r.ok)
+            displays = displaysFromXrandr(r.out);
+    }
+#endif
+    co_return displays;
+}
+
+} // namespace
+
+QCoro::Task<int> Session::rulesList(bool json)
+{
+    const StoredRules stored = storedRules();
+    const auto paused = rulesPausedUntil();
+    if (json) {
+        QJsonArray list;
+        for (int i = 0; i < stored.rules.size(); ++i)
+            list.append(ruleJson(stored.rules[i], i + 1));
+        QJsonObject o{
+            {QStringLiteral("rules"), list},
+            {QStringLiteral("pausedUntil"), paused ? QJsonValue(paused->toString(Qt::ISODate)) : QJsonValue()}};
+        out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)).trimmed());
+        co_return kSucceeded;
+    }
+    for (int i = 0; i < stored.rules.size(); ++i) {
+        const SwitchRule& r = stored.rules[i];
+        out(QStringLiteral("%1\t%2\t%3\t%4")
+                .arg(i + 1)
+                .arg(escapeControls(conditionsText(r.when)), escapeControls(actionText(r.then)),
+                     escapeControls(r.name)));
+    }
+    if (!stored.unreadable.isEmpty())
+        err(QStringLiteral("%1 stored rule(s) could not be read and are kept as they are")
+                .arg(stored.unreadable.size()));
+    if (paused)
+        err(QStringLiteral("Rules are paused until %1").arg(localTime(*paused)));
+    co_return kSucceeded;
+}
+
+QCoro::Task<int> Session::rulesAdd(QString when, QString then, QString name)
+{
+    auto conditions = parseConditions(when);
+    if (auto* problem = std::get_if<QString>(&conditions))
+        usage(*problem);
+    auto action = parseAction(then);
+    if (auto* problem = std::get_if<QString>(&action))
+        usage(*problem);
+    StoredRules stored = storedRules();
+    name = name.trimmed();
+    for (const SwitchRule& r : stored.rules) {
+        if (!name.isEmpty() && r.name.compare(name, Qt::CaseInsensitive) == 0)
+            usage(QStringLiteral("a rule is already called “%1”").arg(name));
+    }
+    const SwitchRule rule{name, std::get<QList<RuleCondition>>(conditions), std::get<RuleAction>(action)};
+    if (rule.then.kind == RuleAction::Kind::loadPreset) {
+        auto list = m_core.presets().loadList();
+        co_await list;
+        const auto& presets = m_core.presets().presets();
+        const bool known =
+            std::any_of(presets.begin(), presets.end(), [&](const Preset& p) { return p.name() == rule.then.preset; });
+        if (!known)
+            err(QStringLiteral("No preset is called “%1” yet: the rule does nothing until one is.")
+                    .arg(rule.then.preset));
+    }
+    stored.rules.append(rule);
+    if (!storeRules(stored)) {
+        err(QStringLiteral("The rule could not be stored: the preferences refused it."));
+        co_return kFailed;
+    }
+    m_changed = true;
+    out(QStringLiteral("Rule %1 added: %2").arg(stored.rules.size()).arg(ruleSentence(rule)));
+    co_return kSucceeded;
+}
+
+QCoro::Task<int> Session::rulesRemove(QString which)
+{
+    StoredRules stored = storedRules();
+    bool isNumber = false;
+    const int position = which.toInt(&isNumber);
+    qsizetype index = -1;
+    if (isNumber) {
+        if (position < 1 || position > stored.rules.size())
+            usage(QStringLiteral("there is no rule %1 (there are %2)").arg(which).arg(stored.rules.size()));
+        index = position - 1;
+    } else {
+        for (qsizetype i = 0; i < stored.rules.size() && index < 0; ++i) {
+            if (stored.rules[i].name.compare(which.trimmed(), Qt::CaseInsensitive) == 0)
+                index = i;
+        }
+        if (index < 0) {
+            err(QStringLiteral("No rule is called “%1”.").arg(which));
+            co_return kFailed;
+        }
+    }
+    const SwitchRule gone = stored.rules.takeAt(index);
+    if (!storeRules(stored)) {
+        err(QStringLiteral("The rules could not be stored: the preferences refused them."));
+        co_return kFailed;
+    }
+    m_changed = true;
+    out(QStringLiteral("Removed: %1").arg(ruleTitle(gone)));
+    co_return kSucceeded;
+}
+
+QCoro::Task<int> Session::rulesPause(std::optional<int> minutes)
+{
+    const std::optional<QDateTime> until =
+        minutes ? std::optional(QDateTime::currentDateTimeUtc().addSecs(qint64(*minutes) * 60)) : std::nullopt;
+    if (!pauseRules(until)) {
+        err(QStringLiteral("The pause could not be stored: the preferences refused it."));
+        co_return kFailed;
+    }
+    m_changed = true;
+    out(until ? QStringLiteral("Rules paused until %1").arg(localTime(*until)) : QStringLiteral("Rules act again"));
+    co_return kSucceeded;
+}
+
+QCoro::Task<int> Session::rulesCheck(bool json)
+{
+    auto reading = displaysNow();
+    QList<DisplayInfo> displays = co_await reading;
+    const RuleContext context{std::move(displays), QTime::currentTime()};
+    const StoredRules stored = storedRules();
+    const std::optional<int> match = firstMatch(stored.rules, context);
+    const auto paused = rulesPausedUntil();
+    if (json) {
+        QJsonArray displays;
+        for (const DisplayInfo& d : context.displays)
+            displays.append(QJsonObject{{QStringLiteral("name"), d.name},
+                                        {QStringLiteral("width"), d.size.width()},
+                                        {QStringLiteral("height"), d.size.height()}});
+        QJsonObject o{
+            {QStringLiteral("time"), context.time.toString(QStringLiteral("HH:mm"))},
+            {QStringLiteral("displays"), displays},
+            {QStringLiteral("rule"), match ? QJsonValue(ruleJson(stored.rules[*match], *match + 1)) : QJsonValue()},
+            {QStringLiteral("pausedUntil"), paused ? QJsonValue(paused->toString(Qt::ISODate)) : QJsonValue()}};
+        out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)).trimmed());
+        co_return kSucceeded;
+    }
+    out(QStringLiteral("time\t%1").arg(context.time.toString(QStringLiteral("HH:mm"))));
+    if (context.displays.isEmpty())
+        out(QStringLiteral("displays\tnone seen from here (no display to ask)"));
+    for (const DisplayInfo& d : context.displays)
+        out(QStringLiteral("display\t%1\t%2×%3").arg(escapeControls(d.name)).arg(d.size.width()).arg(d.size.height()));
+    out(match ? QStringLiteral("rule\t%1\t%2").arg(*match + 1).arg(escapeControls(ruleSentence(stored.rules[*match])))
+              : QStringLiteral("rule\tnone matches"));
+    if (paused)
+        out(QStringLiteral("paused\tuntil %1").arg(localTime(*paused)));
+    co_return kSucceeded;
+}
+
 QCoro::Task<int> Session::itemsList(std::optional<ItemSection> section, bool json, DockUser user)
 {
     auto read = m_core.items().read(user);
@@ -920,6 +1106,51 @@ std::span<const Command> Session::table()
          "Snapshots are kept only while \"Keep undo history\" is on in the window.",
          {{"--json", "Prints the journal as JSON."}}, {},
          [](Session& s, const Call& c) { return s.history(c.has("--json")); }},
+        {"rules list", "rules list [--json]", "the rules that switch the Dock by themselves",
+         "One rule a line, in the order they are tried: position, conditions, action and name, tab-separated.\n"
+         "--json prints {\"rules\": [...], \"pausedUntil\": ...}, each rule with its sentence.",
+         {{"--json", "Prints the rules as JSON."}}, {},
+         [](Session& s, const Call& c) { return s.rulesList(c.has("--json")); }},
+        {"rules add", "rules add --when COND[,COND...] --then ACTION [--name TEXT]", "add a rule",
+         "A rule loads a preset or switches the mode when all its conditions hold. Conditions: displays=N,\n"
+         "displays>=N, display=NAME, display!=NAME (names as `baylo rules check` shows them) and\n"
+         "time=HH:MM-HH:MM (local time; it may pass midnight). Actions: load=NAME, mode=minimal, mode=normal.\n"
+         "The running Baylo tries the rules in order when the displays change (once they settle) and when a\n"
+         "time window opens or closes, and applies the first that matches, once.",
+         {{"--when", "The conditions, separated by commas.", true},
+          {"--then", "The action: load=NAME, mode=minimal or mode=normal.", true},
+          {"--name", "A name to show and remove the rule by.", true}},
+         {},
+         [](Session& s, const Call& c) {
+             if (!c.has("--when") || !c.has("--then"))
+                 usage(QStringLiteral("a rule needs --when and --then"));
+             return s.rulesAdd(c.options.value(QStringLiteral("--when")), c.options.value(QStringLiteral("--then")),
+                               c.options.value(QStringLiteral("--name")));
+         }},
+        {"rules remove", "rules remove N|NAME", "remove a rule", "Removes the rule at position N, or the one called NAME.",
+         {}, {{"N|NAME"}},
+         [](Session& s, const Call& c) { return s.rulesRemove(c.arguments[0]); }},
+        {"rules pause", "rules pause [MINUTES]", "stop the rules acting for a while",
+         "The rules do not act for MINUTES (60 unless given); the displays and the time are still followed, so\n"
+         "nothing acts on a change made meanwhile.",
+         {}, {{"MINUTES", Completion::none, true}},
+         [](Session& s, const Call& c) {
+             int minutes = 60;
+             if (!c.arguments.isEmpty()) {
+                 bool ok = false;
+                 minutes = c.arguments[0].toInt(&ok);
+                 if (!ok || minutes < 1 || minutes > 7 * 24 * 60)
+                     usage(QStringLiteral("MINUTES is a whole number from 1 to 10080, not %1").arg(c.arguments[0]));
+             }
+             return s.rulesPause(minutes);
+         }},
+        {"rules resume", "rules resume", "let the rules act again", "Ends a pause.", {}, {},
+         [](Session& s, const Call&) { return s.rulesPause(std::nullopt); }},
+        {"rules check", "rules check [--json]", "the displays and time as Baylo sees them, and the rule that applies",
+         "Prints the time, each display with its name and size, and the first rule that matches now. Changes\n"
+         "nothing. Without a display to ask (no X display here), no display is seen.",
+         {{"--json", "Prints the context and the rule as JSON."}}, {},
+         [](Session& s, const Call& c) { return s.rulesCheck(c.has("--json")); }},
         {"items list", "items list [--section apps|others] [--json] [--home DIR]", "the Dock's items, left to right",
          "One item a line: position (from 1 within its section), section, kind, label, and its path, bundle id\n"
          "or URL, separated by tabs. Sections: apps (left of the divider) and others (right of it). Kinds: app,\n"

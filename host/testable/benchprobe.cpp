@@ -135,10 +135,11 @@ void BenchProbe::markStarted()
     checkSettled();
 }
 
-void BenchProbe::setSyncWork(Work sync, Work serial)
+void BenchProbe::setSyncWork(Work sync, Work serial, Work sixteen)
 {
     m_sync = std::move(sync);
     m_serial = std::move(serial);
+    m_sixteen = std::move(sixteen);
 }
 
 namespace {
@@ -231,38 +232,38 @@ void BenchProbe::measureIdle()
 
 QCoro::Task<> BenchProbe::measureSync()
 {
-    if (!m_sync || !m_serial) {
+    if (!m_sync || !m_serial || !m_sixteen) {
         std::fprintf(stderr, "BAYLO_BENCH=sync: this program has no sync to time\n");
         QCoreApplication::exit(1);
         co_return;
     }
     const int runs = std::max(1, envInt("BAYLO_BENCH_RUNS", 15));
-    std::vector<double> syncMs;
-    std::vector<double> serialMs;
+    // The three works in one table: the sync, its lines one after another, the sixteen reads alone.
+    const Work* works[] = {&m_sync, &m_serial, &m_sixteen};
+    std::vector<double> ms[3];
     // Where the time goes: each work's CPU, split by who spent it.
-    std::vector<CpuTimes> syncCpu;
-    std::vector<CpuTimes> serialCpu;
+    std::vector<CpuTimes> cpu[3];
     QElapsedTimer clock;
-    // In turns, each going first every other round, so that a slower stretch of the machine falls on both.
+    // In turns, each going first in its round, so that a slower stretch of the machine falls on all of them.
     for (int i = 0; i < runs; ++i) {
-        for (int j = 0; j < 2; ++j) {
-            const bool sync = (i + j) % 2 == 0;
+        for (int j = 0; j < 3; ++j) {
+            const int w = (i + j) % 3;
             const CpuTimes before = CpuTimes::now();
             clock.start();
-            auto work = sync ? m_sync() : m_serial();
+            auto work = (*works[w])();
             const bool ran = co_await work;
             if (!ran) {
                 std::fprintf(stderr, "BAYLO_BENCH=sync: the work could not run\n");
                 QCoreApplication::exit(1);
                 co_return;
             }
-            (sync ? syncMs : serialMs).push_back(double(clock.nsecsElapsed()) / 1e6);
-            (sync ? syncCpu : serialCpu).push_back(CpuTimes::now() - before);
+            ms[w].push_back(double(clock.nsecsElapsed()) / 1e6);
+            cpu[w].push_back(CpuTimes::now() - before);
         }
     }
-    char line[128];
-    std::snprintf(line, sizeof line, "bench sync-ms %.2f serial-ms %.2f runs %d", median(syncMs), median(serialMs),
-                  runs);
+    char line[160];
+    std::snprintf(line, sizeof line, "bench sync-ms %.2f serial-ms %.2f sixteen-ms %.2f runs %d", median(ms[0]),
+                  median(ms[1]), median(ms[2]), runs);
     report(line);
     const auto cpuLine = [](const char* name, const std::vector<CpuTimes>& rounds) {
         const auto of = [&rounds](double CpuTimes::*part) {
@@ -275,8 +276,9 @@ QCoro::Task<> BenchProbe::measureSync()
                      of(&CpuTimes::selfUser), of(&CpuTimes::selfSystem), of(&CpuTimes::childUser),
                      of(&CpuTimes::childSystem));
     };
-    cpuLine("sync", syncCpu);
-    cpuLine("serial", serialCpu);
+    cpuLine("sync", cpu[0]);
+    cpuLine("serial", cpu[1]);
+    cpuLine("sixteen", cpu[2]);
     QCoreApplication::exit(0);
 }
 

@@ -22,9 +22,9 @@ namespace baylo::host {
 //   presets      prints "bench rows-us T" when the first frame that shows a preset row has been swapped,
 //                then goes on as idle: the CPU while the list is shown
 //   sync         once settled, waits BAYLO_BENCH_GRACE_MS (default 1000), then times BAYLO_BENCH_RUNS
-//                (default 15) rounds of the two works set by setSyncWork, in turns, and prints
-//                "bench sync-ms S serial-ms R runs N": the median of each in milliseconds; on standard
-//                error, one line for each with the median CPU time of the program and of its children
+//                (default 15) rounds of the three works set by setSyncWork, in turns, and prints
+//                "bench sync-ms S serial-ms R sixteen-ms X runs N": the median of each in milliseconds; on
+//                standard error, one line for each with the median CPU time of the program and of its children
 // T is the wall clock in microseconds since the epoch, so that the caller can subtract its launch time.
 class BenchProbe : public QObject {
     Q_OBJECT
@@ -41,9 +41,10 @@ public:
     void watch(QQuickWindow* window);
     // The program's own start-up work is finished.
     void markStarted();
-    // What the sync mode times: the sync, and the same command lines one after another. Measured inside
-    // the program itself, since what a child process costs to start grows with the parent's memory.
-    void setSyncWork(Work sync, Work serial);
+    // What the sync mode times: the sync, the same command lines one after another, and the sync's reads as they
+    // were before the newer settings. Measured inside the program itself, since what a child process costs to
+    // start grows with the parent's memory.
+    void setSyncWork(Work sync, Work serial, Work sixteen);
 
 private:
     void onFrameSwapped();
@@ -57,6 +58,7 @@ private:
     QPointer<QQuickWindow> m_window;
     Work m_sync;
     Work m_serial;
+    Work m_sixteen;
     // A frame counts once the window's content exists: a view may show an empty frame before its root
     // is loaded. Set here, read on the render thread while it synchronises with this one.
     std::atomic_bool m_contentReady = false;

@@ -19,6 +19,20 @@ QCoro::Task<> readDockSerially()
     co_await count;
 }
 
+QCoro::Task<> readSixteenAtOnce()
+{
+    const std::vector<SyncRead> lines = syncReads();
+    std::vector<QCoro::Task<CommandResult>> reads;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i < std::size_t(kKeyReadSettingCount))
+            reads.push_back(runCommand(lines[i].tag, lines[i].command));
+    }
+    for (auto& read : reads)
+        co_await read;
+    auto count = countLaunchTiles();
+    co_await count;
+}
+
 DockController* findDock(const QQuickWindow& window)
 {
     // The screens hang under the window's content item, whichever QObject parent QML gave them.

@@ -64,6 +64,13 @@ QCoro::Task<bool> readDockSeriallyForBench()
     co_return true;
 }
 
+QCoro::Task<bool> readSixteenForBench()
+{
+    auto reads = readSixteenAtOnce();
+    co_await reads;
+    co_return true;
+}
+
 // `--self-test` loads every QML document and ends; BAYLO_BENCH puts the bench probe on the window.
 class TestExtras : public WindowExtras {
 public:
@@ -81,7 +88,8 @@ public:
             return;
         m_probe->watch(&window);
         markStartedAfterFirstSync(*m_probe);
-        m_probe->setSyncWork([&window] { return syncWindowState(window); }, [] { return readDockSeriallyForBench(); });
+        m_probe->setSyncWork([&window] { return syncWindowState(window); }, [] { return readDockSeriallyForBench(); },
+                             [] { return readSixteenForBench(); });
     }
 
     void finished() override { m_probe.reset(); }

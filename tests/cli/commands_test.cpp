@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -789,4 +790,87 @@ TEST_F(Commands, UndoRedoAndHistory)
     EXPECT_EQ(home.read("tilesize"), "64");
     EXPECT_EQ(baylo({"redo", "again"}).code, 2);
     EXPECT_EQ(baylo({"history", "--all"}).code, 2);
+}
+
+// Rules kept with the preferences: added with a check of what was typed, listed, tried against the context the
+// command line sees (no display here), paused and resumed, removed by position or name.
+TEST_F(Commands, RulesAreAddedListedCheckedPausedAndRemoved)
+{
+    ProgramRun run =
+        baylo({"rules", "add", "--when", "displays>=2,time=18:00-23:00", "--then", "load=Desk", "--name", "Evening"});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.trimmed(), "Rule 1 added: When 2 displays or more are connected and between 18:00 and 23:00, "
+                                 "load Desk");
+    EXPECT_TRUE(run.err.contains("No preset is called “Desk” yet")) << run.err.toStdString();
+    for (const QStringList& bad :
+         {QStringList{"rules", "add", "--when", "displays=0", "--then", "mode=minimal"},
+          QStringList{"rules", "add", "--when", "displays=1", "--then", "mode=tiny"},
+          QStringList{"rules", "add", "--when", "displays=1"},
+          QStringList{"rules", "add", "--when", "displays=1", "--then", "mode=normal", "--name", "evening"}}) {
+        run = baylo(bad);
+        EXPECT_EQ(run.code, 2) << bad.join(' ').toStdString();
+    }
+    EXPECT_EQ(baylo({"rules", "add", "--when", "display!=HDMI-9", "--then", "mode=minimal"}).code, 0);
+
+    run = baylo({"rules", "list"});
+    EXPECT_EQ(run.out, "1\tdisplays>=2,time=18:00-23:00\tload=Desk\tEvening\n2\tdisplay!=HDMI-9\tmode=minimal\t\n");
+    const QJsonObject listed = QJsonDocument::fromJson(baylo({"rules", "list", "--json"}).out.toUtf8()).object();
+    EXPECT_EQ(listed["rules"].toArray().size(), 2);
+    EXPECT_EQ(listed["rules"][1]["sentence"], "When “HDMI-9” is not connected, switch to Minimal mode");
+    EXPECT_TRUE(listed["pausedUntil"].isNull());
+
+    // No display to ask: none is seen, so the first rule cannot match and the second does.
+    run = baylo({"rules", "check"});
+    EXPECT_TRUE(run.out.contains("displays\tnone seen from here")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("rule\t2\tWhen “HDMI-9” is not connected, switch to Minimal mode"))
+        << run.out.toStdString();
+    EXPECT_EQ(home.read("static-only"), std::nullopt) << "a check changes nothing";
+
+    run = baylo({"rules", "pause", "30"});
+    EXPECT_TRUE(run.out.startsWith("Rules paused until")) << run.out.toStdString();
+    EXPECT_FALSE(QJsonDocument::fromJson(baylo({"rules", "check", "--json"}).out.toUtf8())["pausedUntil"].isNull());
+    EXPECT_EQ(baylo({"rules", "pause", "0"}).code, 2);
+    EXPECT_EQ(baylo({"rules", "resume"}).out.trimmed(), "Rules act again");
+    EXPECT_TRUE(QJsonDocument::fromJson(baylo({"rules", "list", "--json"}).out.toUtf8())["pausedUntil"].isNull());
+
+    EXPECT_EQ(baylo({"rules", "remove", "3"}).code, 2);
+    EXPECT_EQ(baylo({"rules", "remove", "Morning"}).code, 1);
+    EXPECT_EQ(baylo({"rules", "remove", "evening"}).out.trimmed(), "Removed: Evening");
+    EXPECT_EQ(baylo({"rules", "remove", "1"}).out.trimmed(), "Removed: When “HDMI-9” is not connected, switch to "
+                                                             "Minimal mode");
+    EXPECT_EQ(baylo({"rules", "list"}).out, "");
+}
+
+// On an X display the command line asks xrandr for the monitors, as a person at that display sees them.
+TEST_F(Commands, RulesCheckSeesTheDisplaysOfAnXDisplay)
+{
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xrandr").isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xrandr (scripts/setup installs them)";
+    const QString display = QStringLiteral(":%1").arg(200 + ::getpid() % 700);
+    QProcess xvfb;
+    xvfb.start("Xvfb", {display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(xvfb.waitForStarted());
+    QProcessEnvironment env = environmentFor(home.path(), home.logFile(), runtime.path());
+    env.insert("DISPLAY", display);
+    const auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(BAYLO_PROGRAM, args);
+        p.waitForFinished(60000);
+        return ProgramRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                          QString::fromUtf8(p.readAllStandardError())};
+    };
+    ASSERT_TRUE(eventually([&] {
+        QProcess x;
+        x.setProcessEnvironment(env);
+        x.start("xrandr", {"--listmonitors"});
+        return x.waitForFinished(5000) && x.exitCode() == 0;
+    })) << "the display came up";
+    EXPECT_EQ(run({"rules", "add", "--when", "displays=1,display=screen", "--then", "mode=minimal"}).code, 0);
+    const ProgramRun check = run({"rules", "check"});
+    EXPECT_EQ(check.code, 0) << check.err.toStdString();
+    EXPECT_TRUE(check.out.contains("display\tscreen\t1280×800")) << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains("rule\t1\t")) << check.out.toStdString();
+    xvfb.terminate();
+    xvfb.waitForFinished();
 }
