@@ -43,6 +43,7 @@ struct ScreenDescription {
     QRect frame;
     QRect visibleFrame; // without panels, menu bar and Dock
     double scaleFactor = 1.0;
+    QString name; // as the platform names the display ("Built-in Retina Display", an output such as "HDMI-1")
 
     bool operator==(const ScreenDescription&) const = default;
 };
@@ -177,6 +178,8 @@ signals:
     // The status menu's Undo and Redo.
     void undoRequested();
     void redoRequested();
+    // A display was connected or disconnected, or changed its size.
+    void screensChanged();
 };
 
 // The surface the host draws the app library's UI into.

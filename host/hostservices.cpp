@@ -190,7 +190,7 @@ namespace {
 
 engine::ScreenDescription describe(const QScreen* s)
 {
-    return {s->geometry(), s->availableGeometry(), s->devicePixelRatio()};
+    return {s->geometry(), s->availableGeometry(), s->devicePixelRatio(), s->name()};
 }
 
 } // namespace
@@ -270,6 +270,18 @@ void registerPlatformServices(MainHostWindow* window)
     services.setFileLocations(std::make_shared<StandardFileLocations>());
     auto screens = std::make_shared<DesktopScreenInfo>();
     services.setScreenInfo(screens);
+    // Every display the desktop adds, removes or resizes reaches the rules as one kind of news.
+    engine::HostEvents* events = services.events();
+    const auto follow = [events](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, events, &engine::HostEvents::screensChanged);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        follow(screen);
+    QObject::connect(qApp, &QGuiApplication::screenAdded, events, [events, follow](QScreen* screen) {
+        follow(screen);
+        emit events->screensChanged();
+    });
+    QObject::connect(qApp, &QGuiApplication::screenRemoved, events, &engine::HostEvents::screensChanged);
     services.setPreferences(std::make_shared<SettingsPreferences>());
     services.setWindowManager(std::make_shared<WindowService>(window, screens));
     services.setLoginItem(loginItemForThisProgram());

@@ -63,7 +63,8 @@ std::variant<RuleCondition, QString> parseCondition(const QString& text)
     }
     static const QRegularExpression display(QStringLiteral("^display\\s*(!=|=)\\s*(.+)$"));
     if (const auto m = display.match(t); m.hasMatch()) {
-        return RuleCondition{.kind = m.captured(1) == QLatin1String("!=") ? Kind::displayAbsent : Kind::displayConnected,
+        return RuleCondition{.kind =
+                                 m.captured(1) == QLatin1String("!=") ? Kind::displayAbsent : Kind::displayConnected,
                              .display = m.captured(2).trimmed()};
     }
     static const QRegularExpression window(QStringLiteral("^time\\s*=\\s*([^-]+)-(.+)$"));
@@ -147,24 +148,26 @@ QString ruleSentence(const SwitchRule& rule)
     for (const RuleCondition& c : rule.when)
         phrases.append(conditionPhrase(c));
     QString when = phrases.join(QStringLiteral(" and "));
-    const QString then = rule.then.kind == RuleAction::Kind::loadPreset
-                             ? QStringLiteral("load %1").arg(rule.then.preset)
-                             : QStringLiteral("switch to %1 mode")
-                                   .arg(rule.then.mode == Mode::minimal ? QStringLiteral("Minimal")
-                                                                        : QStringLiteral("Normal"));
+    const QString then =
+        rule.then.kind == RuleAction::Kind::loadPreset
+            ? QStringLiteral("load %1").arg(rule.then.preset)
+            : QStringLiteral("switch to %1 mode")
+                  .arg(rule.then.mode == Mode::minimal ? QStringLiteral("Minimal") : QStringLiteral("Normal"));
     return QStringLiteral("When %1, %2").arg(when, then);
 }
 
 QString ruleTitle(const SwitchRule& rule) { return rule.name.isEmpty() ? ruleSentence(rule) : rule.name; }
 
-QString ruleKey(const SwitchRule& rule) { return conditionsText(rule.when) + QStringLiteral(" → ") + actionText(rule.then); }
+QString ruleKey(const SwitchRule& rule)
+{
+    return conditionsText(rule.when) + QStringLiteral(" → ") + actionText(rule.then);
+}
 
 bool conditionHolds(const RuleCondition& c, const RuleContext& context)
 {
     const auto named = [&] {
-        return std::any_of(context.displays.begin(), context.displays.end(), [&](const DisplayInfo& d) {
-            return d.name.compare(c.display, Qt::CaseInsensitive) == 0;
-        });
+        return std::any_of(context.displays.begin(), context.displays.end(),
+                           [&](const DisplayInfo& d) { return d.name.compare(c.display, Qt::CaseInsensitive) == 0; });
     };
     switch (c.kind) {
     case Kind::displaysEqual:
@@ -189,8 +192,8 @@ bool conditionHolds(const RuleCondition& c, const RuleContext& context)
 
 bool ruleMatches(const SwitchRule& rule, const RuleContext& context)
 {
-    return !rule.when.isEmpty() &&
-           std::all_of(rule.when.begin(), rule.when.end(), [&](const RuleCondition& c) { return conditionHolds(c, context); });
+    return !rule.when.isEmpty() && std::all_of(rule.when.begin(), rule.when.end(),
+                                               [&](const RuleCondition& c) { return conditionHolds(c, context); });
 }
 
 std::optional<int> firstMatch(const QList<SwitchRule>& rules, const RuleContext& context)

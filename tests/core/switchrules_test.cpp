@@ -94,8 +94,7 @@ TEST(SwitchRules, TheFirstMatchActsOncePerChangeOfContext)
         {at("19:10", desk), true, {}},  // paused: the desk rule comes first, but nothing acts ...
         {at("19:12", desk), false, {}}, // ... nor once resumed, for a change the pause let pass
         {at("19:15"), false, 1},        // a change after the pause acts
-        {at("23:30"), false, 2},
-        {at("23:31", desk), false, 0},
+        {at("23:30"), false, 2},        {at("23:31", desk), false, 0},
     };
     QString inEffect;
     for (size_t i = 0; i < std::size(steps); ++i) {
@@ -145,7 +144,8 @@ TEST(SwitchRules, StoredRulesReadBackAndKeepWhatTheyCannotRead)
     const StoredRules back = rulesFromJson(json);
     EXPECT_EQ(back.rules, stored.rules);
 
-    const QString mixed = QStringLiteral(R"([{"when":"displays=2","then":"load=Desk"},{"when":"moon=full","then":"load=X"}])");
+    const QString mixed =
+        QStringLiteral(R"([{"when":"displays=2","then":"load=Desk"},{"when":"moon=full","then":"load=X"}])");
     const StoredRules kept = rulesFromJson(mixed);
     ASSERT_EQ(kept.rules.size(), 1);
     ASSERT_EQ(kept.unreadable.size(), 1);

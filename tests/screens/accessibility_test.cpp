@@ -322,6 +322,9 @@ TEST_F(Accessibility, ToggleOnEveryCheckableControlChangesWhatItReports)
             a->actionInterface()->actionNames().contains(kToggle))
             checkable.append(item);
     }
+    // The Advanced card's header last: closed, the card lets go of its rows.
+    std::stable_partition(checkable.begin(), checkable.end(),
+                          [](QQuickItem* item) { return item->objectName() != "advancedToggle"; });
     QStringList flipped;
     for (QQuickItem* item : checkable) {
         SCOPED_TRACE(describe(item).toStdString());

@@ -128,7 +128,7 @@ void HomeScreen::start()
     ensureStatusItemVisible();
     // On screen, the first frame goes first: the sync's sixteen child processes started beside it would hold it
     // back by about half a second on two cores. A window that is hidden has no frame to wait for.
-    m_core->startUp([window = m_window, items = QPointer<DockItemsModel>(m_items)]() -> QCoro::Task<> {
+    auto startUp = m_core->startUp([window = m_window, items = QPointer<DockItemsModel>(m_items)]() -> QCoro::Task<> {
         // Beside the sync, once the log is loaded: a line logged before that would be logged twice.
         if (items)
             items->refresh();
@@ -137,6 +137,34 @@ void HomeScreen::start()
             co_await frame;
         }
     });
+    QCoro::connect(std::move(startUp), this, [this] { startRules(); });
+}
+
+void HomeScreen::startRules()
+{
+    if (m_rules || m_disposed)
+        return;
+    const auto context = [] {
+        RuleContext c{{}, QTime::currentTime()};
+        if (const auto screens = engine::Services::instance().screenInfo()) {
+            for (const engine::ScreenDescription& d : screens->screens())
+                c.displays.append({d.name, d.frame.size()});
+        }
+        return c;
+    };
+    m_rules = new RuleWatcher(
+        *m_core, context,
+        [actions = QPointer<HomeActions>(m_actions)](QCoro::Task<Outcome> op) {
+            if (actions)
+                actions->present(std::move(op));
+        },
+        this);
+    engine::HostEvents* events = engine::Services::instance().events();
+    connect(events, &engine::HostEvents::screensChanged, m_rules, &RuleWatcher::screensChanged, Qt::QueuedConnection);
+    // A command may have changed the rules or the pause; the next edge follows them.
+    connect(events, &engine::HostEvents::outsideOperationEnded, m_rules, &RuleWatcher::rulesChanged,
+            Qt::QueuedConnection);
+    m_rules->start();
 }
 
 void HomeScreen::listenToHost()

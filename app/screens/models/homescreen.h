@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/appcore.h"
+#include "app/core/rulewatcher.h"
 #include "app/dock/animation.h"
 #include "app/screens/models/dialoghost.h"
 #include "app/screens/models/dockitemsmodel.h"
@@ -90,7 +91,11 @@ signals:
     void pulseChanged();
 
 private:
+    // Once start-up's reads are in: the rules follow the displays and the clock from then on.
+    void startRules();
+
     std::unique_ptr<AppCore> m_core;
+    RuleWatcher* m_rules = nullptr;
     DialogHost* m_dialogs;
     ToastModel* m_toasts;
     HomeActions* m_actions;

@@ -1,0 +1,113 @@
+#include "app/core/rulewatcher.h"
+
+#include "app/core/appcore.h"
+#include "app/runner/log.h"
+
+#include <QPointer>
+
+namespace baylo {
+
+RuleWatcher::RuleWatcher(AppCore& core, ContextSource context, Presenter present, QObject* parent,
+                         std::chrono::milliseconds settle)
+    : QObject(parent)
+    , m_core(core)
+    , m_context(std::move(context))
+    , m_present(std::move(present))
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settle);
+    connect(&m_settle, &QTimer::timeout, this, &RuleWatcher::decide);
+    m_edge.setSingleShot(true);
+    m_edge.setTimerType(Qt::VeryCoarseTimer);
+    connect(&m_edge, &QTimer::timeout, this, [this] {
+        decide();
+        armEdge();
+    });
+    connect(&m_core.gate(), &OperationGate::busyChanged, this, [this] {
+        if (m_owed && !m_core.gate().busy())
+            decide();
+    });
+}
+
+void RuleWatcher::start()
+{
+    m_started = true;
+    decide();
+    armEdge();
+}
+
+void RuleWatcher::screensChanged()
+{
+    if (m_started)
+        m_settle.start(); // again from the last change
+}
+
+void RuleWatcher::rulesChanged()
+{
+    if (m_started)
+        armEdge();
+}
+
+void RuleWatcher::armEdge()
+{
+    const StoredRules stored = storedRules();
+    const QTime now = QTime::currentTime();
+    const std::optional<QTime> edge = nextRuleEdge(stored.rules, now);
+    if (!edge) {
+        m_edge.stop();
+        return;
+    }
+    // A second past the edge, so that the window has opened (or closed) by the time it is looked at.
+    m_edge.start(untilTimeOfDay(now, *edge) + std::chrono::seconds(1));
+}
+
+void RuleWatcher::decide()
+{
+    if (m_core.gate().busy()) {
+        m_owed = true;
+        emit held();
+        return;
+    }
+    m_owed = false;
+    const StoredRules stored = storedRules();
+    const RuleDecision d = decideRules(stored.rules, m_context(), m_inEffect, rulesPausedUntil().has_value());
+    m_inEffect = d.inEffect;
+    if (d.apply && m_present)
+        m_present(apply(QPointer<RuleWatcher>(this), stored.rules[*d.apply]));
+    emit decided(d.apply.has_value());
+}
+
+QCoro::Task<Outcome> RuleWatcher::apply(QPointer<RuleWatcher> self, SwitchRule rule)
+{
+    const QString title = ruleTitle(rule);
+    ActivityLog::write(QStringLiteral("════ RULE: %1 ════").arg(title));
+    Outcome outcome = Outcome::failure({});
+    if (!self)
+        co_return outcome;
+    AppCore& core = self->m_core;
+    if (rule.then.kind == RuleAction::Kind::setMode) {
+        auto change = rule.then.mode == Mode::minimal ? core.dock().switchToMinimal() : core.dock().switchToNormal();
+        outcome = co_await change;
+    } else {
+        auto list = core.presets().loadList();
+        co_await list;
+        std::optional<Preset> preset;
+        for (const Preset& p : core.presets().presets()) {
+            if (!preset && p.name() == rule.then.preset)
+                preset = p;
+        }
+        if (!preset) {
+            ActivityLog::write(QStringLiteral("  ❌ No preset is called “%1”").arg(rule.then.preset));
+            co_return Outcome::failure(QStringLiteral("Rule “%1”: no preset is called “%2”").arg(title, rule.then.preset));
+        }
+        auto load = core.presets().load(*preset);
+        outcome = co_await load;
+    }
+    if (!outcome.message.isEmpty())
+        outcome.message = QStringLiteral("Rule “%1”: %2").arg(title, outcome.message);
+    else if (!outcome.failed())
+        outcome.message = QStringLiteral("Rule “%1” applied").arg(title);
+    co_return outcome;
+}
+
+} // namespace baylo
