@@ -98,7 +98,8 @@ QCoro::Task<Outcome> RuleWatcher::apply(QPointer<RuleWatcher> self, SwitchRule r
         }
         if (!preset) {
             ActivityLog::write(QStringLiteral("  ❌ No preset is called “%1”").arg(rule.then.preset));
-            co_return Outcome::failure(QStringLiteral("Rule “%1”: no preset is called “%2”").arg(title, rule.then.preset));
+            co_return Outcome::failure(
+                QStringLiteral("Rule “%1”: no preset is called “%2”").arg(title, rule.then.preset));
         }
         auto load = core.presets().load(*preset);
         outcome = co_await load;

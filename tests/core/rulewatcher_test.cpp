@@ -36,7 +36,8 @@ protected:
     {
         QObject::connect(&watcher, &RuleWatcher::decided, &core, [this] { ++decisions; });
         StoredRules stored;
-        stored.rules = {{"Desk", {{.kind = RuleCondition::Kind::displaysAtLeast, .count = 2}},
+        stored.rules = {{"Desk",
+                         {{.kind = RuleCondition::Kind::displaysAtLeast, .count = 2}},
                          {.kind = RuleAction::Kind::setMode, .mode = Mode::minimal}}};
         ASSERT_TRUE(storeRules(stored));
         auto start = core.startUp();
@@ -49,10 +50,7 @@ protected:
         const int before = decisions;
         return QTest::qWaitFor([&] { return decisions > before; }, 10000);
     }
-    int headings() const
-    {
-        return int(ActivityLog::lines().filter(QStringLiteral("════ RULE: Desk ════")).size());
-    }
+    int headings() const { return int(ActivityLog::lines().filter(QStringLiteral("════ RULE: Desk ════")).size()); }
 };
 
 } // namespace
