@@ -366,10 +366,7 @@ private:
         for (const Preset& p : presets)
             if (p.id() == nameOrId)
                 return p;
-        QList<Preset> named;
-        for (const Preset& p : presets)
-            if (p.name().trimmed() == nameOrId.trimmed())
-                named.append(p);
+        const QList<Preset> named = m_core.presets().named(nameOrId);
         if (named.size() == 1)
             return named.first();
         if (named.isEmpty())
@@ -773,10 +770,7 @@ QCoro::Task<int> Session::rulesAdd(QString when, QString then, QString name)
     if (rule.then.kind == RuleAction::Kind::loadPreset) {
         auto list = m_core.presets().loadList();
         co_await list;
-        const auto& presets = m_core.presets().presets();
-        const bool known =
-            std::any_of(presets.begin(), presets.end(), [&](const Preset& p) { return p.name() == rule.then.preset; });
-        if (!known)
+        if (m_core.presets().named(rule.then.preset).isEmpty())
             err(QStringLiteral("No preset is called “%1” yet: the rule does nothing until one is.")
                     .arg(rule.then.preset));
     }

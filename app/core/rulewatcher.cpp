@@ -91,17 +91,14 @@ QCoro::Task<Outcome> RuleWatcher::apply(QPointer<RuleWatcher> self, SwitchRule r
     } else {
         auto list = core.presets().loadList();
         co_await list;
-        std::optional<Preset> preset;
-        for (const Preset& p : core.presets().presets()) {
-            if (!preset && p.name() == rule.then.preset)
-                preset = p;
-        }
-        if (!preset) {
+        // Several presets of that name: the first in the list, as the rule cannot say which.
+        const QList<Preset> named = core.presets().named(rule.then.preset);
+        if (named.isEmpty()) {
             ActivityLog::write(QStringLiteral("  ❌ No preset is called “%1”").arg(rule.then.preset));
             co_return Outcome::failure(
                 QStringLiteral("Rule “%1”: no preset is called “%2”").arg(title, rule.then.preset));
         }
-        auto load = core.presets().load(*preset);
+        auto load = core.presets().load(named.first());
         outcome = co_await load;
     }
     if (!outcome.message.isEmpty())

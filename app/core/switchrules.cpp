@@ -31,12 +31,12 @@ QString displays(int n) { return n == 1 ? QStringLiteral("1 display") : QStringL
 
 QString conditionPhrase(const RuleCondition& c)
 {
+    const QString be = c.count == 1 ? QStringLiteral("is") : QStringLiteral("are");
     switch (c.kind) {
     case Kind::displaysEqual:
-        return QStringLiteral("%1 %2 connected").arg(displays(c.count), c.count == 1 ? "is" : "are");
+        return QStringLiteral("%1 %2 connected").arg(displays(c.count), be);
     case Kind::displaysAtLeast:
-        return QStringLiteral("%1 or more %2 connected")
-            .arg(displays(c.count), c.count == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+        return QStringLiteral("%1 or more %2 connected").arg(displays(c.count), be);
     case Kind::displayConnected:
         return QStringLiteral("“%1” is connected").arg(c.display);
     case Kind::displayAbsent:

@@ -508,4 +508,14 @@ QCoro::Task<Outcome> PresetLibrary::edit(Preset preset)
     co_return Outcome::done(inQuotes(updated.name()) + QStringLiteral(" updated with current settings"));
 }
 
+QList<Preset> PresetLibrary::named(const QString& name) const
+{
+    QList<Preset> matches;
+    for (const Preset& p : m_presets) {
+        if (p.name().trimmed() == name.trimmed())
+            matches.append(p);
+    }
+    return matches;
+}
+
 } // namespace baylo

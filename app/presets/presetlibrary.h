@@ -33,6 +33,8 @@ public:
     void setJournal(ChangeJournal* journal) { m_journal = journal; }
 
     [[nodiscard]] const QList<Preset>& presets() const { return m_presets; }
+    // The presets called `name` (names compared without surrounding blanks), in list order.
+    [[nodiscard]] QList<Preset> named(const QString& name) const;
     [[nodiscard]] QVariantList items() const;
     void setPresets(QList<Preset> presets);
     [[nodiscard]] std::optional<Preset> presetById(const QString& id) const;
