@@ -16,24 +16,26 @@ RuleWatcher::RuleWatcher(AppCore& core, ContextSource context, Presenter present
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settle);
-    connect(&m_settle, &QTimer::timeout, this, &RuleWatcher::decide);
+    connect(&m_settle, &QTimer::timeout, this, [this] { decide(storedRules()); });
     m_edge.setSingleShot(true);
     m_edge.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_edge, &QTimer::timeout, this, [this] {
-        decide();
-        armEdge();
+        const StoredRules stored = storedRules();
+        decide(stored);
+        armEdge(stored);
     });
     connect(&m_core.gate(), &OperationGate::busyChanged, this, [this] {
         if (m_owed && !m_core.gate().busy())
-            decide();
+            decide(storedRules());
     });
 }
 
 void RuleWatcher::start()
 {
     m_started = true;
-    decide();
-    armEdge();
+    const StoredRules stored = storedRules();
+    decide(stored);
+    armEdge(stored);
 }
 
 void RuleWatcher::screensChanged()
@@ -45,12 +47,11 @@ void RuleWatcher::screensChanged()
 void RuleWatcher::rulesChanged()
 {
     if (m_started)
-        armEdge();
+        armEdge(storedRules());
 }
 
-void RuleWatcher::armEdge()
+void RuleWatcher::armEdge(const StoredRules& stored)
 {
-    const StoredRules stored = storedRules();
     const QTime now = QTime::currentTime();
     const std::optional<QTime> edge = nextRuleEdge(stored.rules, now);
     if (!edge) {
@@ -61,7 +62,7 @@ void RuleWatcher::armEdge()
     m_edge.start(untilTimeOfDay(now, *edge) + std::chrono::seconds(1));
 }
 
-void RuleWatcher::decide()
+void RuleWatcher::decide(const StoredRules& stored)
 {
     if (m_core.gate().busy()) {
         m_owed = true;
@@ -69,7 +70,6 @@ void RuleWatcher::decide()
         return;
     }
     m_owed = false;
-    const StoredRules stored = storedRules();
     const RuleDecision d = decideRules(stored.rules, m_context(), m_inEffect, rulesPausedUntil().has_value());
     m_inEffect = d.inEffect;
     if (d.apply && m_present)

@@ -44,8 +44,9 @@ signals:
     void held();
 
 private:
-    void decide();
-    void armEdge();
+    // Each with the rules as they are kept now (read once by the caller, which may need them for both).
+    void decide(const StoredRules& stored);
+    void armEdge(const StoredRules& stored);
     static QCoro::Task<Outcome> apply(QPointer<RuleWatcher> self, SwitchRule rule);
 
     AppCore& m_core;
