@@ -6,6 +6,7 @@
 #include "app/core/switchrules.h"
 #include "app/presets/presetdialogs.h"
 #include "app/presets/presetindex.h"
+#include "app/presets/presetname.h"
 #include "app/runner/log.h"
 #include "app/runner/runner.h"
 #include "app/runner/waiting.h"
@@ -762,6 +763,9 @@ QCoro::Task<int> Session::rulesAdd(QString when, QString then, QString name)
         usage(*problem);
     StoredRules stored = storedRules();
     name = name.trimmed();
+    if (const QString problem = name.isEmpty() ? QString() : oneLineNameProblem(name, QStringLiteral("A rule's name"));
+        !problem.isEmpty())
+        usage(QStringLiteral("--name: ") + problem);
     for (const SwitchRule& r : stored.rules) {
         if (!name.isEmpty() && r.name.compare(name, Qt::CaseInsensitive) == 0)
             usage(QStringLiteral("a rule is already called “%1”").arg(name));

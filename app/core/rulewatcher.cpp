@@ -98,7 +98,8 @@ QCoro::Task<Outcome> RuleWatcher::apply(QPointer<RuleWatcher> self, SwitchRule r
             co_return Outcome::failure(
                 QStringLiteral("Rule “%1”: no preset is called “%2”").arg(title, rule.then.preset));
         }
-        auto load = core.presets().load(named.first());
+        // The rule is the user's answer given beforehand: a question now would hold the Dock for nobody.
+        auto load = core.presets().load(named.first(), false);
         outcome = co_await load;
     }
     if (!outcome.message.isEmpty())

@@ -284,21 +284,23 @@ QCoro::Task<Outcome> PresetLibrary::save()
     co_return outcome;
 }
 
-QCoro::Task<Outcome> PresetLibrary::load(Preset preset)
+QCoro::Task<Outcome> PresetLibrary::load(Preset preset, bool askFirst)
 {
-    if (!m_dialogs)
+    if (askFirst && !m_dialogs)
         co_return Outcome::nothing();
     QPointer<PresetLibrary> self(this);
     QPointer<DockController> dock(&m_dock);
     // The gate may outlive this object (it ends the operation either way), or go with the whole app.
     QPointer<OperationGate> gate(&m_dock.gate());
-    const QString title = QStringLiteral("Load ") + inQuotes(preset.name()) + QStringLiteral("?");
-    const QString body = QStringLiteral("Replaces your Dock with ") + QString::number(preset.appCount()) +
-                         QStringLiteral(" saved apps and all tweaks.");
-    auto question = m_dialogs->confirm(title, body, QStringLiteral("Load"), ConfirmRole::Accent);
-    const bool yes = co_await question;
-    if (!yes || !self)
-        co_return Outcome::nothing();
+    if (askFirst) {
+        const QString title = QStringLiteral("Load ") + inQuotes(preset.name()) + QStringLiteral("?");
+        const QString body = QStringLiteral("Replaces your Dock with ") + QString::number(preset.appCount()) +
+                             QStringLiteral(" saved apps and all tweaks.");
+        auto question = m_dialogs->confirm(title, body, QStringLiteral("Load"), ConfirmRole::Accent);
+        const bool yes = co_await question;
+        if (!yes || !self)
+            co_return Outcome::nothing();
+    }
     auto badId = refusedForItsId(preset, QStringLiteral("load"));
     if (auto refused = co_await badId)
         co_return *refused;

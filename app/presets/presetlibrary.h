@@ -50,8 +50,8 @@ public:
     QCoro::Task<bool> writeIndex();
     // Asks for a name, then saves the Dock under it.
     QCoro::Task<Outcome> save();
-    // Asks first.
-    QCoro::Task<Outcome> load(Preset preset);
+    // Asks first, unless the user decided beforehand (a rule they set up).
+    QCoro::Task<Outcome> load(Preset preset, bool askFirst = true);
     QCoro::Task<Outcome> remove(Preset preset);
     // A new name for a saved preset; its settings and file stay.
     QCoro::Task<Outcome> rename(Preset preset, QString name);

@@ -6,14 +6,16 @@
 
 namespace baylo {
 
-QString presetNameProblem(const QString& name)
+QString oneLineNameProblem(const QString& name, const QString& subject)
 {
     const QString trimmed = name.trimmed();
     if (std::any_of(trimmed.begin(), trimmed.end(), isControlCharacter))
-        return QStringLiteral("A preset name must be one line without tabs or other control characters");
+        return QStringLiteral("%1 must be one line without tabs or other control characters").arg(subject);
     if (trimmed.size() > kMaxPresetNameLength)
-        return QStringLiteral("A preset name can have at most %1 characters").arg(kMaxPresetNameLength);
+        return QStringLiteral("%1 can have at most %2 characters").arg(subject).arg(kMaxPresetNameLength);
     return {};
 }
+
+QString presetNameProblem(const QString& name) { return oneLineNameProblem(name, QStringLiteral("A preset name")); }
 
 } // namespace baylo

@@ -11,5 +11,7 @@ inline constexpr int kMaxPresetNameLength = 200;
 // without control characters, at most kMaxPresetNameLength characters. Empty when `name` may be a preset's
 // name; otherwise the sentence that says why not. A blank name is the caller's to handle (nothing happens).
 [[nodiscard]] QString presetNameProblem(const QString& name);
+// The same rule for any other name a person gives (a rule's), said of `subject` ("A rule's name").
+[[nodiscard]] QString oneLineNameProblem(const QString& name, const QString& subject);
 
 } // namespace baylo

@@ -8,6 +8,7 @@
 #include "tests/support/docksimhome.h"
 #include "tests/support/fakepreferences.h"
 #include "tests/support/helpers.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -113,4 +114,31 @@ TEST_F(Rules, APauseLetsTheChangePass)
     watcher.screensChanged(); // the same displays: nothing to act on after the pause
     ASSERT_TRUE(nextDecision());
     EXPECT_EQ(headings(), 0);
+}
+
+// The rule is the user's answer given beforehand: its load asks nothing (a question would hold the Dock for a
+// window nobody may be looking at) and brings the preset's settings back.
+TEST_F(Rules, ALoadRuleLoadsItsPresetWithoutAsking)
+{
+    test::ScriptedDialogs dialogs;
+    dialogs.names = {QString("Evening")};
+    core.setDialogs(&dialogs);
+    ASSERT_TRUE(test::await(core.presets().save()).ok());
+    const QString saved = home.read("tilesize").value_or(QStringLiteral("48"));
+    ASSERT_TRUE(home.write("tilesize", "-int", "30"));
+    StoredRules stored;
+    stored.rules = {{"Evening",
+                     {{.kind = RuleCondition::Kind::displaysAtLeast, .count = 2}},
+                     {.kind = RuleAction::Kind::loadPreset, .preset = "Evening"}}};
+    ASSERT_TRUE(storeRules(stored));
+
+    watcher.start();
+    connect("LG HDR 4K");
+    watcher.screensChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 20000));
+    EXPECT_TRUE(shown.first().ok()) << shown.first().message.toStdString();
+    EXPECT_TRUE(shown.first().undoable);
+    EXPECT_EQ(dialogs.asked.size(), 0) << "the load asked " << dialogs.asked.value(0).title.toStdString();
+    EXPECT_EQ(home.read("tilesize").value_or(QString()), saved);
+    EXPECT_EQ(int(ActivityLog::lines().filter(QStringLiteral("════ RULE: Evening ════")).size()), 1);
 }

@@ -7,14 +7,35 @@
 #include "engine/services.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMap>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <tuple>
+
+namespace {
+
+// The preferences the rules are kept in, for this program's run only.
+class MemoryPreferences : public baylo::engine::KeyValuePreferences {
+public:
+    bool setString(const QString& key, const QString& value) override
+    {
+        m_values.insert(key, value);
+        return true;
+    }
+    QString string(const QString& key) const override { return m_values.value(key); }
+
+private:
+    QMap<QString, QString> m_values;
+};
+
+} // namespace
 
 namespace {
 
@@ -162,6 +183,37 @@ int main(int argc, char** argv)
         if (QQuickItem* corner = itemNamed(view.rootObject(), QStringLiteral("topRightCorner")))
             QMetaObject::invokeMethod(corner, "openMenu", Q_ARG(QVariant, QVariant(false)));
         shoot(QStringLiteral("light-advanced-corner.png"));
+        advanced->setProperty("open", false);
+    }
+
+    // The Rules card with two rules, one paused, and the rule dialog over the first.
+    baylo::engine::Services::instance().setPreferences(std::make_shared<MemoryPreferences>());
+    baylo::StoredRules rules;
+    for (const auto& [when, then, name] : {std::tuple{"displays>=2,time=08:00-18:00", "mode=normal", "Desk"},
+                                           std::tuple{"display!=HDMI-1", "mode=minimal", ""}})
+        rules.rules.append({QString::fromUtf8(name),
+                            std::get<QList<baylo::RuleCondition>>(baylo::parseConditions(QString::fromUtf8(when))),
+                            std::get<baylo::RuleAction>(baylo::parseAction(QString::fromUtf8(then)))});
+    baylo::storeRules(rules);
+    (void)baylo::pauseRules(QDateTime::currentDateTimeUtc().addSecs(3600));
+    screen->rules()->reload();
+    screen->toasts()->clear();
+    auto* rulesCard = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("rulesCard"));
+    if (rulesCard && flick) {
+        settle(300);
+        flick->setProperty(
+            "contentY",
+            rulesCard->mapToItem(flick->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y() - 40);
+        for (const bool dark : {true, false}) {
+            screen->setDark(dark);
+            shoot(dark ? QStringLiteral("dark-rules.png") : QStringLiteral("light-rules.png"));
+        }
+        screen->rules()->beginEdit(0);
+        QMetaObject::invokeMethod(rulesCard, "openDialog", Q_ARG(QVariant, QVariant()));
+        for (const bool dark : {true, false}) {
+            screen->setDark(dark);
+            shoot(dark ? QStringLiteral("dark-rule-dialog.png") : QStringLiteral("light-rule-dialog.png"));
+        }
     }
     return 0;
 }

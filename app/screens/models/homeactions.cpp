@@ -17,6 +17,14 @@ void HomeActions::present(QCoro::Task<Outcome> operation)
     });
 }
 
+void HomeActions::presentRule(QCoro::Task<Outcome> operation)
+{
+    QCoro::connect(std::move(operation), this, [toasts = m_toasts](const Outcome& outcome) {
+        if (toasts)
+            toasts->show(outcome, QString::fromUtf8(kPauseRulesAction));
+    });
+}
+
 void HomeActions::switchToMinimal() { present(m_core.dock().switchToMinimal()); }
 void HomeActions::switchToNormal() { present(m_core.dock().switchToNormal()); }
 void HomeActions::factoryReset() { present(m_core.dock().factoryReset()); }
@@ -62,6 +70,14 @@ void HomeActions::triggerToastAction()
         return;
     m_toasts->clear();
     undo();
+}
+
+void HomeActions::triggerToastSecondAction()
+{
+    if (!m_toasts || m_toasts->secondAction().isEmpty())
+        return;
+    m_toasts->clear();
+    emit pauseRulesRequested();
 }
 
 } // namespace baylo

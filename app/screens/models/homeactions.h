@@ -9,6 +9,9 @@
 
 namespace baylo {
 
+// The second action of a toast that says what a rule did.
+inline constexpr auto kPauseRulesAction = "Don't switch automatically for an hour";
+
 // What the home screen's controls start: each runs its operation without waiting for it and shows what the
 // operation said as a toast. Presets are named by id; an id no longer in the list does nothing.
 class HomeActions : public QObject {
@@ -34,12 +37,19 @@ public:
     Q_INVOKABLE void importPreset();
     // The toast's action button: takes back the change the toast speaks of.
     Q_INVOKABLE void triggerToastAction();
+    // Its second action: a rule's toast asks for the rules to rest an hour.
+    Q_INVOKABLE void triggerToastSecondAction();
     // A control's writer and a timing row's "Reset" link.
     void writeSetting(const DockKey& k, const QVariant& value);
     void resetSetting(const DockKey& k);
 
     // Shows what the operation said once it ends.
     void present(QCoro::Task<Outcome> operation);
+    // What a rule applied, with the toast's offer to pause the rules.
+    void presentRule(QCoro::Task<Outcome> operation);
+
+signals:
+    void pauseRulesRequested();
 
 private:
     AppCore& m_core;

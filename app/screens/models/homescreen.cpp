@@ -46,6 +46,24 @@ QCoro::Task<QString> ensureVisibleOnce()
     co_return QString();
 }
 
+QList<DisplayInfo> connectedDisplays()
+{
+    QList<DisplayInfo> displays;
+    if (const auto screens = engine::Services::instance().screenInfo()) {
+        for (const engine::ScreenDescription& d : screens->screens())
+            displays.append({d.name, d.frame.size()});
+    }
+    return displays;
+}
+
+QStringList connectedDisplayNames()
+{
+    QStringList names;
+    for (const DisplayInfo& d : connectedDisplays())
+        names.append(d.name);
+    return names;
+}
+
 // However the frame fares, the sync starts by then.
 constexpr std::chrono::milliseconds kFirstFrameWait{1000};
 
@@ -78,6 +96,7 @@ HomeScreen::HomeScreen(QObject* parent)
     , m_actions(new HomeActions(*m_core, *m_toasts, this))
     , m_items(new DockItemsModel(*m_core, *m_actions, *m_toasts, this))
     , m_presetItems(new PresetItemsModel(m_core->presets(), m_core->gate(), this))
+    , m_rulesModel(new RulesModel(*m_core, connectedDisplayNames, this))
     , m_pulse(new AnimatedValue(kPulseDuration, this))
 {
     m_core->setDialogs(m_dialogs);
@@ -90,6 +109,13 @@ HomeScreen::HomeScreen(QObject* parent)
             [toasts = m_toasts](const Outcome& outcome) { toasts->show(outcome); });
     connect(m_pulse, &AnimatedValue::valueChanged, this, &HomeScreen::pulseChanged);
     m_pulse->repeat();
+    connect(m_rulesModel, &RulesModel::said, m_toasts,
+            [toasts = m_toasts](const QString& message, bool error) { toasts->show(message, error); });
+    connect(m_rulesModel, &RulesModel::rulesEdited, this, [this] {
+        if (m_rules)
+            m_rules->rulesChanged();
+    });
+    connect(m_actions, &HomeActions::pauseRulesRequested, m_rulesModel, &RulesModel::pauseForAnHour);
 }
 
 HomeScreen::~HomeScreen()
@@ -144,21 +170,19 @@ void HomeScreen::startRules()
 {
     if (m_rules || m_disposed)
         return;
-    const auto context = [] {
-        RuleContext c{{}, QTime::currentTime()};
-        if (const auto screens = engine::Services::instance().screenInfo()) {
-            for (const engine::ScreenDescription& d : screens->screens())
-                c.displays.append({d.name, d.frame.size()});
-        }
-        return c;
-    };
+    const auto context = [] { return RuleContext{connectedDisplays(), QTime::currentTime()}; };
     m_rules = new RuleWatcher(
         *m_core, context,
         [actions = QPointer<HomeActions>(m_actions)](QCoro::Task<Outcome> op) {
             if (actions)
-                actions->present(std::move(op));
+                actions->presentRule(std::move(op));
         },
         this);
+    // A developer's line per decision: what the displays settled into is otherwise invisible when no rule acts.
+    connect(m_rules, &RuleWatcher::decided, this, [](bool acted) {
+        qCDebug(lcScreens).noquote() << (acted ? QStringLiteral("Rules decided: a rule acts")
+                                               : QStringLiteral("Rules decided: none acts"));
+    });
     engine::HostEvents* events = engine::Services::instance().events();
     connect(events, &engine::HostEvents::screensChanged, m_rules, &RuleWatcher::screensChanged, Qt::QueuedConnection);
     // A command may have changed the rules or the pause; the next edge follows them.
@@ -178,8 +202,10 @@ void HomeScreen::listenToHost()
         events, &engine::HostEvents::outsideOperationEnded, this,
         [this](bool changed) {
             gate()->setOutsideOperation(false);
-            if (changed)
+            if (changed) {
                 core().refreshWhenIdle();
+                m_rulesModel->reload();
+            }
         },
         Qt::QueuedConnection);
     connect(events, &engine::HostEvents::undoRequested, m_actions, &HomeActions::undo, Qt::QueuedConnection);

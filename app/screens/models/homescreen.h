@@ -6,6 +6,7 @@
 #include "app/screens/models/dialoghost.h"
 #include "app/screens/models/dockitemsmodel.h"
 #include "app/screens/models/homeactions.h"
+#include "app/screens/models/rulesmodel.h"
 #include "app/screens/models/toasts.h"
 #include "app/screens/presets/presetitemsmodel.h"
 #include "engine/services.h"
@@ -34,6 +35,7 @@ class HomeScreen : public QObject, public engine::WindowListener {
     Q_PROPERTY(DialogHost* dialogs READ dialogs CONSTANT)
     Q_PROPERTY(DockItemsModel* items READ items CONSTANT)
     Q_PROPERTY(PresetItemsModel* presetItems READ presetItems CONSTANT)
+    Q_PROPERTY(RulesModel* rules READ rules CONSTANT)
     Q_PROPERTY(bool showLogs READ showLogs WRITE setShowLogs NOTIFY showLogsChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     // 0…1…0, 3 s each way, while the window is on screen.
@@ -55,6 +57,9 @@ public:
     [[nodiscard]] DialogHost* dialogs() const { return m_dialogs; }
     [[nodiscard]] DockItemsModel* items() const { return m_items; }
     [[nodiscard]] PresetItemsModel* presetItems() const { return m_presetItems; }
+    [[nodiscard]] RulesModel* rules() const { return m_rulesModel; }
+    // The watcher that applies the rules, once start-up's reads are in (null before).
+    [[nodiscard]] RuleWatcher* ruleWatcher() const { return m_rules; }
     [[nodiscard]] bool showLogs() const { return m_showLogs; }
     void setShowLogs(bool show);
     [[nodiscard]] bool dark() const { return m_dark; }
@@ -101,6 +106,7 @@ private:
     HomeActions* m_actions;
     DockItemsModel* m_items;
     PresetItemsModel* m_presetItems;
+    RulesModel* m_rulesModel;
     AnimatedValue* m_pulse;
     bool m_showLogs = false;
     bool m_dark = true;

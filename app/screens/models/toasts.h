@@ -21,6 +21,8 @@ class ToastModel : public QObject {
     Q_PROPERTY(bool error READ error NOTIFY errorChanged)
     // The toast's action ("Undo"), empty when it has none.
     Q_PROPERTY(QString action READ action NOTIFY actionChanged)
+    // A second action beside it (a rule's "Don't switch automatically for an hour"), empty when it has none.
+    Q_PROPERTY(QString secondAction READ secondAction NOTIFY actionChanged)
 
 public:
     static constexpr std::chrono::milliseconds kDuration{4000};
@@ -30,12 +32,13 @@ public:
     [[nodiscard]] QString message() const { return m_message; }
     [[nodiscard]] bool error() const { return m_error; }
     [[nodiscard]] QString action() const { return m_action; }
+    [[nodiscard]] QString secondAction() const { return m_secondAction; }
 
     // Shows `message` for 4 s from now, replacing whatever was shown.
     void show(const QString& message, bool error = false);
     // What an operation said: nothing when it has no message; an error toast when it failed; "Undo" when it left
-    // a snapshot.
-    void show(const Outcome& outcome);
+    // a snapshot; `secondAction` beside it.
+    void show(const Outcome& outcome, const QString& secondAction = {});
     // Empties the toast now (its action was taken).
     void clear();
 
@@ -45,14 +48,15 @@ signals:
     void actionChanged();
 
 private:
-    void present(const QString& message, bool error, const QString& action);
-    void assign(const QString& message, bool error, const QString& action);
+    void present(const QString& message, bool error, const QString& action, const QString& secondAction = {});
+    void assign(const QString& message, bool error, const QString& action, const QString& secondAction);
 
     // One clear for whatever is shown: an earlier toast's time never cuts a later one short.
     QTimer* m_clear;
     QString m_message;
     bool m_error = false;
     QString m_action;
+    QString m_secondAction;
 };
 
 } // namespace baylo

@@ -96,61 +96,6 @@ Card {
         onTriggered: card.items.addSpacer(option.value)
     }
 
-    component ActionButton: Rectangle {
-        id: button
-
-        property string text
-        property string glyph: "plus"
-        signal activated()
-
-        implicitWidth: row.implicitWidth + 20
-        implicitHeight: 28
-        radius: 8
-        color: Theme.fade(Theme.ac, 0.12)
-        opacity: card.live ? 1 : Theme.dimOpacity
-        Accessible.role: Accessible.Button
-        Accessible.name: text
-        Accessible.onPressAction: if (ModalScope.allows(button)) button.activate()
-        activeFocusOnTab: true
-        Keys.onPressed: (event) => {
-            if (Rules.activates(event.key, event.modifiers, event.isAutoRepeat)) {
-                event.accepted = true
-                button.activate()
-            }
-        }
-        function activate() {
-            if (card.live)
-                button.activated()
-        }
-
-        Row {
-            id: row
-            anchors.centerIn: parent
-            spacing: 5
-            Glyph {
-                anchors.verticalCenter: parent.verticalCenter
-                name: button.glyph
-                size: 12
-                color: Theme.ac
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: button.text
-                font.family: Theme.sans
-                font.pixelSize: 12
-                font.weight: Font.Medium
-                color: Theme.ac
-            }
-        }
-        FocusRing {}
-        MouseArea {
-            anchors.fill: parent
-            enabled: card.live
-            cursorShape: Qt.PointingHandCursor
-            onClicked: button.activate()
-        }
-    }
-
     component TileSection: Item {
         id: sectionView
 
@@ -245,12 +190,14 @@ Card {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
             ActionButton {
+                live: card.live
                 objectName: "addAppButton"
                 text: "Add app…"
                 Accessible.name: "Add app…"
                 onActivated: card.items.addApp()
             }
             ActionButton {
+                live: card.live
                 objectName: "addFolderButton"
                 text: "Add folder…"
                 Accessible.name: "Add folder…"
@@ -258,6 +205,7 @@ Card {
             }
             ActionButton {
                 id: spacerButton
+                live: card.live
                 objectName: "addSpacerButton"
                 text: "Add spacer"
                 glyph: "spaceBar"
