@@ -34,8 +34,15 @@ void HomeActions::resetSetting(const DockKey& k) { present(m_core.dock().resetSe
 
 void HomeActions::loadPreset(const QString& id)
 {
-    if (const auto preset = m_core.presets().presetById(id))
-        present(m_core.presets().load(*preset));
+    const auto preset = m_core.presets().presetById(id);
+    if (!preset)
+        return;
+    QCoro::connect(m_core.presets().load(*preset), this, [this, id](const Outcome& outcome) {
+        if (outcome.ok())
+            m_lastLoaded = id;
+        if (m_toasts)
+            m_toasts->show(outcome);
+    });
 }
 
 void HomeActions::deletePreset(const QString& id)

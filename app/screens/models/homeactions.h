@@ -41,9 +41,13 @@ public:
     // Shows what the operation said once it ends.
     void present(QCoro::Task<Outcome> operation);
 
+    // The id of the preset this window loaded last; empty before the first.
+    [[nodiscard]] const QString& lastLoadedPreset() const { return m_lastLoaded; }
+
 private:
     AppCore& m_core;
     QPointer<ToastModel> m_toasts;
+    QString m_lastLoaded;
 };
 
 } // namespace baylo

@@ -78,6 +78,7 @@ HomeScreen::HomeScreen(QObject* parent)
     , m_actions(new HomeActions(*m_core, *m_toasts, this))
     , m_items(new DockItemsModel(*m_core, *m_actions, *m_toasts, this))
     , m_presetItems(new PresetItemsModel(m_core->presets(), m_core->gate(), this))
+    , m_shortcuts(new ShortcutsModel(*m_core, *m_actions, *m_toasts, this))
     , m_pulse(new AnimatedValue(kPulseDuration, this))
 {
     m_core->setDialogs(m_dialogs);
@@ -144,6 +145,7 @@ void HomeScreen::startRules()
 {
     if (m_rules || m_disposed)
         return;
+    m_shortcuts->reload();
     const auto context = [] {
         RuleContext c{{}, QTime::currentTime()};
         if (const auto screens = engine::Services::instance().screenInfo()) {
@@ -178,10 +180,16 @@ void HomeScreen::listenToHost()
         events, &engine::HostEvents::outsideOperationEnded, this,
         [this](bool changed) {
             gate()->setOutsideOperation(false);
-            if (changed)
+            if (changed) {
                 core().refreshWhenIdle();
+                // A command may have set or cleared a shortcut.
+                if (m_rules)
+                    m_shortcuts->reload();
+            }
         },
         Qt::QueuedConnection);
+    connect(events, &engine::HostEvents::shortcutActivated, m_shortcuts, &ShortcutsModel::activate,
+            Qt::QueuedConnection);
     connect(events, &engine::HostEvents::undoRequested, m_actions, &HomeActions::undo, Qt::QueuedConnection);
     connect(events, &engine::HostEvents::redoRequested, m_actions, &HomeActions::redo, Qt::QueuedConnection);
 }

@@ -6,6 +6,7 @@
 #include "app/screens/models/dialoghost.h"
 #include "app/screens/models/dockitemsmodel.h"
 #include "app/screens/models/homeactions.h"
+#include "app/screens/models/shortcutsmodel.h"
 #include "app/screens/models/toasts.h"
 #include "app/screens/presets/presetitemsmodel.h"
 #include "engine/services.h"
@@ -34,6 +35,7 @@ class HomeScreen : public QObject, public engine::WindowListener {
     Q_PROPERTY(DialogHost* dialogs READ dialogs CONSTANT)
     Q_PROPERTY(DockItemsModel* items READ items CONSTANT)
     Q_PROPERTY(PresetItemsModel* presetItems READ presetItems CONSTANT)
+    Q_PROPERTY(ShortcutsModel* shortcuts READ shortcuts CONSTANT)
     Q_PROPERTY(bool showLogs READ showLogs WRITE setShowLogs NOTIFY showLogsChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     // 0…1…0, 3 s each way, while the window is on screen.
@@ -55,6 +57,7 @@ public:
     [[nodiscard]] DialogHost* dialogs() const { return m_dialogs; }
     [[nodiscard]] DockItemsModel* items() const { return m_items; }
     [[nodiscard]] PresetItemsModel* presetItems() const { return m_presetItems; }
+    [[nodiscard]] ShortcutsModel* shortcuts() const { return m_shortcuts; }
     [[nodiscard]] bool showLogs() const { return m_showLogs; }
     void setShowLogs(bool show);
     [[nodiscard]] bool dark() const { return m_dark; }
@@ -91,7 +94,8 @@ signals:
     void pulseChanged();
 
 private:
-    // Once start-up's reads are in: the rules follow the displays and the clock from then on.
+    // Once start-up's reads are in: the rules follow the displays and the clock from then on, and the global
+    // shortcuts are registered (a key then acts on a Dock already read).
     void startRules();
 
     std::unique_ptr<AppCore> m_core;
@@ -101,6 +105,7 @@ private:
     HomeActions* m_actions;
     DockItemsModel* m_items;
     PresetItemsModel* m_presetItems;
+    ShortcutsModel* m_shortcuts;
     AnimatedValue* m_pulse;
     bool m_showLogs = false;
     bool m_dark = true;
