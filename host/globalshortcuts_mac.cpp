@@ -3,6 +3,7 @@
 #include "app/core/shortcuts.h"
 #include "host/logging.h"
 
+#include <QCoreApplication>
 #include <QMap>
 
 #include <Carbon/Carbon.h>
@@ -140,6 +141,9 @@ public:
 
     ~CarbonShortcuts() override
     {
+        // At exit, after the application: the system drops a process's hot keys as it ends.
+        if (!qApp)
+            return;
         for (const Registered& r : std::as_const(m_keys))
             UnregisterEventHotKey(r.ref);
         if (m_handler)

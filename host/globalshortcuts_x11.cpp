@@ -77,6 +77,9 @@ public:
 
     ~X11Shortcuts() override
     {
+        // Once the application is gone, so is its connection, and the server dropped its grabs with it.
+        if (!qApp)
+            return;
         for (const QString& action : m_grabs.keys())
             unbind(action);
     }
@@ -137,7 +140,7 @@ public:
             xcb_ungrab_key(m_c, it->code, m_root, it->modifiers | locks);
         xcb_flush(m_c);
         m_grabs.erase(it);
-        if (m_grabs.isEmpty() && qApp)
+        if (m_grabs.isEmpty())
             qApp->removeNativeEventFilter(this);
     }
 

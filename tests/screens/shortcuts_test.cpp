@@ -171,3 +171,24 @@ TEST_F(ShortcutsCard, ADesktopWithoutGlobalShortcutsSaysSoAndDisablesTheRecorder
     EXPECT_TRUE(f.screen()->shortcuts()->recording().isEmpty());
     EXPECT_TRUE(host->calls.isEmpty());
 }
+
+// What a press does where it touches no Dock: show or hide the window, and a next preset when there is none.
+TEST_F(ShortcutsCard, APressShowsOrHidesTheWindowAndSaysWhenThereIsNoPresetToLoad)
+{
+    test::ScopedWindow window;
+    ScreenFixture f;
+    engine::HostEvents* events = engine::Services::instance().events();
+    emit events->shortcutActivated("show-window");
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return window->toggles == 1; }));
+    EXPECT_FALSE(window->visible);
+    emit events->shortcutActivated("show-window");
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return window->toggles == 2; }));
+    EXPECT_TRUE(window->visible);
+
+    ASSERT_TRUE(f.screen()->presets()->presets().isEmpty());
+    emit events->shortcutActivated("next-preset");
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !f.screen()->toasts()->message().isEmpty(); }));
+    EXPECT_EQ(f.screen()->toasts()->message(), "No preset to load: save one first");
+    EXPECT_TRUE(f.screen()->toasts()->error());
+    EXPECT_EQ(window->toggles, 2) << "nothing to ask about: the window stays as it is";
+}
