@@ -109,6 +109,18 @@ TEST_F(ShortcutsCard, RecordsAPressedKeyAfterRefusingOneWithoutModifiers)
     EXPECT_TRUE(text(f.item("shortcutProblem_undo")).contains("already the shortcut of “Toggle Minimal/Normal”"))
         << text(f.item("shortcutProblem_undo")).toStdString();
     EXPECT_FALSE(kept().contains("undo"));
+
+    // The platform hands a registered key to Baylo as a press of its shortcut, never to the recorder: while it
+    // listens, that press is a key pressed there, and the mode stays as it is.
+    QTest::keyClick(&f.view(), Qt::Key_Escape);
+    f.click("shortcutRecord_undo");
+    ASSERT_TRUE(text(f.item("shortcutProblem_undo")).isEmpty());
+    emit engine::Services::instance().events()->shortcutActivated("toggle-mode");
+    ASSERT_TRUE(ScreenFixture::waitUntil([&] { return !text(f.item("shortcutProblem_undo")).isEmpty(); }));
+    EXPECT_TRUE(text(f.item("shortcutProblem_undo")).contains("already the shortcut of “Toggle Minimal/Normal”"));
+    EXPECT_EQ(f.screen()->shortcuts()->recording(), "undo");
+    EXPECT_FALSE(f.screen()->dock()->minimal());
+    EXPECT_FALSE(f.screen()->gate()->busy());
 }
 
 TEST_F(ShortcutsCard, EscapeCancelsAndClearLetsTheKeyGo)

@@ -241,6 +241,20 @@ void ShortcutsModel::activate(const QString& action)
 {
     if (!m_actions)
         return;
+    // A registered key never reaches the recorder: the platform hands it over as the press it grabbed. While the
+    // recorder listens, it is a key pressed there.
+    if (const int recording = rowOf(m_recording); recording >= 0) {
+        const int holder = rowOf(action);
+        if (holder == recording) {
+            cancelRecording(); // its own keys again: nothing changes
+        } else if (holder >= 0) {
+            const Row& other = m_rows[std::size_t(holder)];
+            m_rows[std::size_t(recording)].problem =
+                QStringLiteral("%1 is already the shortcut of “%2” (%3)").arg(other.keys, other.label, other.action);
+            changed(recording);
+        }
+        return;
+    }
     if (action == QLatin1String("toggle-mode")) {
         if (m_core.dock().minimal())
             m_actions->switchToNormal();

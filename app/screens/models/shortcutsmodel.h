@@ -61,7 +61,8 @@ public:
     Q_INVOKABLE bool keyPressed(int key, int modifiers);
     Q_INVOKABLE void clear(const QString& action);
 
-    // What a registered key does: the same as the control that does it in the window.
+    // What a registered key does: the same as the control that does it in the window; while a recorder listens,
+    // the key is one pressed there.
     void activate(const QString& action);
 
 signals:
