@@ -144,6 +144,13 @@ TEST_F(ShortcutsCard, EscapeCancelsAndClearLetsTheKeyGo)
     EXPECT_EQ(host->calls.last(), "unbind undo");
     EXPECT_EQ(caption(f.item("shortcutRecord_undo")), "Record shortcut");
     EXPECT_FALSE(f.item("shortcutClear_undo")->isEnabled());
+
+    // The window's own Ctrl+Z is a key like any other while the recorder listens.
+    f.click("shortcutRecord_undo");
+    QTest::keyClick(&f.view(), Qt::Key_Z, Qt::ControlModifier);
+    ScreenFixture::settle();
+    EXPECT_EQ(kept()["undo"], "Ctrl+Z");
+    EXPECT_EQ(host->bound.value("undo"), "Ctrl+Z");
 }
 
 TEST_F(ShortcutsCard, AKeyAnotherProgramHoldsIsShownOnItsRowAndToastedOnce)
