@@ -19,6 +19,7 @@ void Services::clear()
     m_fileIcons.reset();
     m_surface.reset();
     m_statusItem.reset();
+    m_shortcuts.reset();
     m_operationLock.clear();
 }
 

@@ -131,6 +131,9 @@ public:
     virtual QCoro::Task<bool> startDragging() = 0;
     // On screen: shown and not minimised.
     [[nodiscard]] virtual bool isVisible() const = 0;
+    // As a click on the status item: shown (in front, with the focus) unless it is shown in front already, then
+    // hidden. False when there is no window to show.
+    virtual bool toggleShown() { return false; }
     // Completes once the window's next frame is on screen: true, or false when the window is not on
     // screen or no frame came within `limit`.
     virtual QCoro::Task<bool> nextFrame(std::chrono::milliseconds limit)
@@ -164,6 +167,31 @@ public:
     virtual Answer ensureVisible() = 0;
 };
 
+// Keys that start an action from anywhere on the desktop, registered with the platform (Carbon hot keys on macOS,
+// a grab on the root window on X11). Actions and keys are the app library's (app/core/shortcuts.h): an action id
+// such as "toggle-mode" and keys in Qt's portable text, "Ctrl+Alt+M". A press reaches the app library as
+// HostEvents::shortcutActivated.
+class GlobalShortcuts {
+public:
+    enum class Result {
+        bound,      // the key now starts the action
+        taken,      // another program has the key
+        impossible, // the platform cannot take this key; `reason` says why
+    };
+    struct Binding {
+        Result result = Result::impossible;
+        QString reason;
+    };
+    virtual ~GlobalShortcuts() = default;
+    // Empty where the desktop lets a program register global shortcuts; else the sentence the window shows.
+    [[nodiscard]] virtual QString unavailableReason() const = 0;
+    // Replaces whatever the action had. On anything but `bound`, the action has no key afterwards.
+    virtual Binding bind(const QString& action, const QString& keys) = 0;
+    virtual void unbind(const QString& action) = 0;
+};
+
+inline constexpr const char* kShortcutsUnavailable = "This desktop does not allow global shortcuts";
+
 // What the host hears that the app library acts on. The host emits; the app library listens.
 class HostEvents : public QObject {
     Q_OBJECT
@@ -180,6 +208,8 @@ signals:
     void redoRequested();
     // A display was connected or disconnected, or changed its size.
     void screensChanged();
+    // A global shortcut's key was pressed (GlobalShortcuts); `action` is the id it was bound for.
+    void shortcutActivated(const QString& action);
 };
 
 // The surface the host draws the app library's UI into.
@@ -224,6 +254,10 @@ public:
     void setStatusItem(std::shared_ptr<StatusItem> item) { m_statusItem = std::move(item); }
     [[nodiscard]] std::shared_ptr<StatusItem> statusItem() const { return m_statusItem; }
 
+    // Null where nothing may be registered (tests, the command line).
+    void setGlobalShortcuts(std::shared_ptr<GlobalShortcuts> shortcuts) { m_shortcuts = std::move(shortcuts); }
+    [[nodiscard]] std::shared_ptr<GlobalShortcuts> globalShortcuts() const { return m_shortcuts; }
+
     // The per-user lock that every Baylo (window and command line) holds while it changes the Dock; empty in a
     // program that shares the Dock with nobody (tests).
     void setOperationLockFile(QString path) { m_operationLock = std::move(path); }
@@ -245,6 +279,7 @@ private:
     std::shared_ptr<FileIcons> m_fileIcons;
     std::shared_ptr<AppSurface> m_surface;
     std::shared_ptr<StatusItem> m_statusItem;
+    std::shared_ptr<GlobalShortcuts> m_shortcuts;
     QString m_operationLock;
     HostEvents m_events;
 };

@@ -2,6 +2,7 @@
 
 #include "host/appdelegate.h"
 #include "host/application.h"
+#include "host/globalshortcuts.h"
 #include "host/loginitem.h"
 #include "host/mainhostwindow.h"
 #include "host/preferences.h"
@@ -39,6 +40,15 @@ bool WindowService::onScreen() const
 }
 
 bool WindowService::isVisible() const { return onScreen(); }
+
+bool WindowService::toggleShown()
+{
+    auto* delegate = qobject_cast<AppDelegate*>(applicationDelegate());
+    if (!delegate || !m_window)
+        return false;
+    delegate->toggleMainWindow();
+    return true;
+}
 
 template <typename Event>
 void WindowService::notify(Event event)
@@ -290,6 +300,7 @@ void registerPlatformServices(MainHostWindow* window)
     services.setFileIcons(finderIcons());
 #endif
     services.setStatusItem(std::make_shared<HostStatusItem>());
+    services.setGlobalShortcuts(desktopGlobalShortcuts());
     services.setSurface(std::make_shared<ViewSurface>(window));
 }
 

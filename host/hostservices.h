@@ -27,6 +27,7 @@ public:
     QCoro::Task<bool> close() override;
     QCoro::Task<bool> startDragging() override;
     [[nodiscard]] bool isVisible() const override;
+    bool toggleShown() override;
     QCoro::Task<bool> nextFrame(std::chrono::milliseconds limit) override;
     void addListener(engine::WindowListener* listener) override;
     void removeListener(engine::WindowListener* listener) override;

@@ -3,6 +3,7 @@
 #include "app/cli/commandtable.h"
 #include "app/cli/settingtext.h"
 #include "app/core/appcore.h"
+#include "app/core/shortcuts.h"
 #include "app/core/switchrules.h"
 #include "app/presets/presetdialogs.h"
 #include "app/presets/presetindex.h"
@@ -410,6 +411,9 @@ private:
     QCoro::Task<int> rulesRemove(QString which);
     QCoro::Task<int> rulesPause(std::optional<int> minutes);
     QCoro::Task<int> rulesCheck(bool json);
+    QCoro::Task<int> shortcutsList(bool json);
+    // `keys` nothing: clears the action's keys.
+    QCoro::Task<int> shortcutsSet(QString action, std::optional<QString> keys);
     QCoro::Task<int> itemsList(std::optional<ItemSection> section, bool json, DockUser user);
     QCoro::Task<int> itemsFind(QString label, std::optional<ItemSection> section, DockUser user);
     // One change of the items for each target, in turn; `ask`: the question to answer first (removing them all).
@@ -831,6 +835,74 @@ QCoro::Task<int> Session::rulesPause(std::optional<int> minutes)
     co_return kSucceeded;
 }
 
+QCoro::Task<int> Session::shortcutsList(bool json)
+{
+    const StoredShortcuts stored = storedShortcuts();
+    if (stored.damaged)
+        err(QStringLiteral("The kept shortcuts cannot be read; they are left as they are, and none is shown."));
+    if (json) {
+        QJsonArray list;
+        for (const ShortcutAction& a : shortcutActions()) {
+            const QString id = QLatin1String(a.id);
+            QJsonObject o{{QStringLiteral("action"), id}, {QStringLiteral("label"), QString::fromUtf8(a.label)}};
+            o.insert(QStringLiteral("keys"),
+                     stored.keys.contains(id) ? QJsonValue(shortcutText(stored.keys[id])) : QJsonValue());
+            if (stored.unreadable.contains(id))
+                o.insert(QStringLiteral("unreadable"), stored.raw.value(id));
+            list.append(o);
+        }
+        out(QString::fromUtf8(
+                QJsonDocument(QJsonObject{{QStringLiteral("shortcuts"), list}}).toJson(QJsonDocument::Indented))
+                .trimmed());
+        co_return kSucceeded;
+    }
+    for (const ShortcutAction& a : shortcutActions()) {
+        const QString id = QLatin1String(a.id);
+        const QString keys = stored.keys.contains(id)         ? shortcutText(stored.keys[id])
+                             : stored.unreadable.contains(id) ? QStringLiteral("unreadable")
+                                                              : QStringLiteral("none");
+        out(id + QLatin1Char('\t') + keys + QLatin1Char('\t') + QString::fromUtf8(a.label));
+    }
+    if (!stored.unreadable.isEmpty())
+        err(QStringLiteral("%1 stored shortcut(s) could not be read and are kept as they are; `baylo shortcuts set` "
+                           "replaces one")
+                .arg(stored.unreadable.size()));
+    co_return kSucceeded;
+}
+
+QCoro::Task<int> Session::shortcutsSet(QString action, std::optional<QString> typed)
+{
+    const ShortcutAction* a = shortcutAction(action);
+    if (!a) {
+        QStringList ids;
+        for (const ShortcutAction& one : shortcutActions())
+            ids.append(QLatin1String(one.id));
+        usage(QStringLiteral("there is no action “%1” (actions: %2)").arg(escapeControls(action), ids.join(u", ")));
+    }
+    std::optional<ShortcutKeys> keys;
+    if (typed) {
+        const auto parsed = parseShortcut(*typed);
+        if (const auto* problem = std::get_if<QString>(&parsed))
+            usage(escapeControls(*problem));
+        keys = std::get<ShortcutKeys>(parsed);
+        if (const auto holder = shortcutHolder(storedShortcuts(), *keys, action))
+            usage(QStringLiteral("%1 is already the shortcut of “%2” (%3)")
+                      .arg(shortcutText(*keys), QLatin1String(shortcutAction(*holder)->label), *holder));
+    }
+    if (const auto problem = storeShortcut(action, keys)) {
+        err(QStringLiteral("The shortcut could not be kept: %1.").arg(*problem));
+        co_return kFailed;
+    }
+    m_changed = true;
+    if (keys) {
+        out(QStringLiteral("%1: %2").arg(QLatin1String(a->label), shortcutText(*keys)));
+        err(QStringLiteral("The running Baylo takes the key (from now on, or when it next starts)."));
+    } else {
+        out(QStringLiteral("%1: none").arg(QLatin1String(a->label)));
+    }
+    co_return kSucceeded;
+}
+
 QCoro::Task<int> Session::rulesCheck(bool json)
 {
     auto reading = displaysNow();
@@ -1149,6 +1221,23 @@ std::span<const Command> Session::table()
          "nothing. Without a display to ask (no X display here), no display is seen.",
          {{"--json", "Prints the context and the rule as JSON."}}, {},
          [](Session& s, const Call& c) { return s.rulesCheck(c.has("--json")); }},
+        {"shortcuts list", "shortcuts list [--json]", "the global shortcuts and their keys",
+         "One action a line: its id, its keys (\"none\" when it has none) and what it does, tab-separated.\n"
+         "--json prints {\"shortcuts\": [...]}, each with action, label and keys (null for none). None is set\n"
+         "until you set one, so that Baylo never takes a key you use elsewhere.",
+         {{"--json", "Prints the shortcuts as JSON."}}, {},
+         [](Session& s, const Call& c) { return s.shortcutsList(c.has("--json")); }},
+        {"shortcuts set", "shortcuts set ACTION KEYS", "give an action a global shortcut",
+         "Keeps KEYS as ACTION's shortcut: toggle-mode (Minimal/Normal), next-preset (the preset after the one\n"
+         "last loaded), undo, show-window (show or hide it). KEYS is one key with Ctrl, Alt or Meta, written as\n"
+         "Ctrl+Alt+M; Ctrl is the Command key on a Mac, and F1-F24 may stand alone. Two actions never share\n"
+         "keys. The running Baylo takes the key; where another program has it, its window says so.",
+         {}, {{"ACTION", Completion::shortcutAction}, {"KEYS"}},
+         [](Session& s, const Call& c) { return s.shortcutsSet(c.arguments[0], c.arguments[1]); }},
+        {"shortcuts clear", "shortcuts clear ACTION", "take an action's global shortcut away",
+         "ACTION has no shortcut any more; the running Baylo lets the key go.", {},
+         {{"ACTION", Completion::shortcutAction}},
+         [](Session& s, const Call& c) { return s.shortcutsSet(c.arguments[0], std::nullopt); }},
         {"items list", "items list [--section apps|others] [--json] [--home DIR]", "the Dock's items, left to right",
          "One item a line: position (from 1 within its section), section, kind, label, and its path, bundle id\n"
          "or URL, separated by tabs. Sections: apps (left of the divider) and others (right of it). Kinds: app,\n"

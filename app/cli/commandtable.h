@@ -26,7 +26,8 @@ enum class Completion {
     settingValue, // the values of the setting named just before
     preset,       // a saved preset's name
     file,
-    modeWord, // normal, minimal
+    modeWord,       // normal, minimal
+    shortcutAction, // a global shortcut's action: toggle-mode, …
 };
 
 struct Option {

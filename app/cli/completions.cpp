@@ -1,6 +1,7 @@
 #include "app/cli/commanddocs.h"
 #include "app/cli/commandtable.h"
 #include "app/cli/settingtext.h"
+#include "app/core/shortcuts.h"
 #include "app/dock/dockkeys.h"
 
 #include <algorithm>
@@ -32,6 +33,8 @@ QString kindName(Completion kind)
         return QStringLiteral("file");
     case Completion::modeWord:
         return QStringLiteral("mode");
+    case Completion::shortcutAction:
+        return QStringLiteral("shortcut");
     }
     return {};
 }
@@ -78,6 +81,14 @@ QStringList globalWords()
         if (o.name() != QLatin1String("--version"))
             words += o.allSpellings();
     return words;
+}
+
+QString shortcutActionIds()
+{
+    QStringList ids;
+    for (const ShortcutAction& a : shortcutActions())
+        ids.append(QLatin1String(a.id));
+    return ids.join(QLatin1Char(' '));
 }
 
 QString settingNames()
@@ -218,11 +229,12 @@ QString bashCompletion()
                  .arg(group, groupWords(group).join(QLatin1Char(' ')));
     s += QStringLiteral("            esac ;;\n"
                         "        mode) candidates=\"normal minimal\" ;;\n"
+                        "        shortcut) candidates=\"%2\" ;;\n"
                         "        setting) candidates=\"%1\" ;;\n"
                         "        anySetting) candidates=\"%1 mode\" ;;\n"
                         "        value)\n"
                         "            case $before in\n")
-             .arg(settingNames());
+             .arg(settingNames(), shortcutActionIds());
     for (const auto& [keys, words] : valueCases())
         s += QStringLiteral("                %1) candidates=\"%2\" ;;\n").arg(keys, words);
     s += QStringLiteral("            esac ;;\n"
@@ -320,11 +332,12 @@ QString zshCompletion()
                         "      compadd -l -d descriptions -- \"${candidates[@]}\"\n"
                         "      return ;;\n"
                         "    mode) candidates=(normal minimal) ;;\n"
+                        "    shortcut) candidates=(%2) ;;\n"
                         "    setting) candidates=(%1) ;;\n"
                         "    anySetting) candidates=(%1 mode) ;;\n"
                         "    value)\n"
                         "      case $before in\n")
-             .arg(settingNames());
+             .arg(settingNames(), shortcutActionIds());
     for (const auto& [keys, words] : valueCases())
         s += QStringLiteral("        %1) candidates=(%2) ;;\n").arg(keys, words);
     s += QStringLiteral("      esac ;;\n"
@@ -438,13 +451,15 @@ QString fishCompletion()
     s += QStringLiteral("            end\n"
                         "        case mode\n"
                         "            printf '%s\\n' normal minimal\n"
+                        "        case shortcut\n"
+                        "            printf '%s\\n' %2\n"
                         "        case setting\n"
                         "            printf '%s\\n' %1\n"
                         "        case anySetting\n"
                         "            printf '%s\\n' %1 mode\n"
                         "        case value\n"
                         "            switch \"$before\"\n")
-             .arg(settingNames());
+             .arg(settingNames(), shortcutActionIds());
     for (const auto& [keys, words] : valueCases())
         s += QStringLiteral("                case %1\n                    printf '%s\\n' %2\n")
                  .arg(QString(keys).replace(QLatin1Char('|'), QLatin1Char(' ')), words);

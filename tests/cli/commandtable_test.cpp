@@ -185,6 +185,11 @@ TEST_P(Completions, OfferEveryCommandItsOptionsAndItsArguments)
             case Completion::modeWord:
                 expect({QStringLiteral("normal"), QStringLiteral("minimal")}, true);
                 break;
+            case Completion::shortcutAction:
+                expect({QStringLiteral("toggle-mode"), QStringLiteral("next-preset"), QStringLiteral("undo"),
+                        QStringLiteral("show-window")},
+                       true);
+                break;
             }
         }
     }

@@ -53,27 +53,38 @@ TEST(RuleDraft, TheChoicesMakeTheRuleOrSayWhy)
     const Case cases[] = {
         {"nothing chosen", {}, "problem: Choose at least one condition"},
         {"a count", {{"countKind", "atLeast"}, {"count", "2"}, {"action", "minimal"}}, "displays>=2 → mode=minimal"},
-        {"a count of one exactly", {{"countKind", "exactly"}, {"count", "1"}, {"action", "normal"}},
+        {"a count of one exactly",
+         {{"countKind", "exactly"}, {"count", "1"}, {"action", "normal"}},
          "displays=1 → mode=normal"},
-        {"a display by name", {{"displayKind", "absent"}, {"display", " HDMI-1 "}, {"action", "minimal"}},
+        {"a display by name",
+         {{"displayKind", "absent"}, {"display", " HDMI-1 "}, {"action", "minimal"}},
          "display!=HDMI-1 → mode=minimal"},
-        {"a display without its name", {{"displayKind", "connected"}, {"action", "minimal"}},
+        {"a display without its name",
+         {{"displayKind", "connected"}, {"action", "minimal"}},
          "problem: Choose the display, or type its name"},
-        {"a name with a comma", {{"displayKind", "connected"}, {"display", "Dell, left"}, {"action", "minimal"}},
+        {"a name with a comma",
+         {{"displayKind", "connected"}, {"display", "Dell, left"}, {"action", "minimal"}},
          "problem: A display's name cannot hold a comma"},
-        {"a window through midnight", {{"timeKind", "between"}, {"from", "22:00"}, {"to", "6:30"}, {"action", "minimal"}},
+        {"a window through midnight",
+         {{"timeKind", "between"}, {"from", "22:00"}, {"to", "6:30"}, {"action", "minimal"}},
          "time=22:00-06:30 → mode=minimal"},
-        {"a time that is none", {{"timeKind", "between"}, {"from", "25:00"}, {"action", "minimal"}},
+        {"a time that is none",
+         {{"timeKind", "between"}, {"from", "25:00"}, {"action", "minimal"}},
          "problem: A time is HH:MM, for example 18:30"},
-        {"a window chosen then left", {{"timeKind", "between"}, {"from", "x"}, {"timeKind", "any"}, {"countKind", "exactly"},
-                                       {"action", "minimal"}},
+        {"a window chosen then left",
+         {{"timeKind", "between"}, {"from", "x"}, {"timeKind", "any"}, {"countKind", "exactly"}, {"action", "minimal"}},
          "displays=2 → mode=minimal"},
         {"the first preset by default", {{"countKind", "exactly"}}, "displays=2 → load=Desk"},
         {"another preset", {{"countKind", "exactly"}, {"preset", "Travel"}}, "displays=2 → load=Travel"},
-        {"all three", {{"countKind", "atLeast"}, {"displayKind", "connected"}, {"display", "DP-2"}, {"timeKind", "between"},
-                       {"action", "normal"}},
+        {"all three",
+         {{"countKind", "atLeast"},
+          {"displayKind", "connected"},
+          {"display", "DP-2"},
+          {"timeKind", "between"},
+          {"action", "normal"}},
          "displays>=2,display=DP-2,time=09:00-17:00 → mode=normal"},
-        {"a name another rule has", {{"name", " evening "}, {"countKind", "exactly"}},
+        {"a name another rule has",
+         {{"name", " evening "}, {"countKind", "exactly"}},
          "problem: A rule is already called “evening”"},
         {"a name on two lines", {{"name", "a\nb"}, {"countKind", "exactly"}}, "problem: "},
     };
@@ -154,7 +165,8 @@ TEST(RulesModel, WritesKeepWhatACommandChangedMeanwhile)
     EXPECT_EQ(ruleKey(kept.rules[2]), "displays>=2 → mode=normal");
     EXPECT_EQ(kept.unreadable.size(), 1) << "an entry that does not read is never dropped";
     EXPECT_EQ(model.rowCount(), 3);
-    EXPECT_EQ(said.last().value(0).toString(), "Rule added: When 2 displays or more are connected, switch to Normal mode");
+    EXPECT_EQ(said.last().value(0).toString(),
+              "Rule added: When 2 displays or more are connected, switch to Normal mode");
 
     // An edit keeps the rule's place; a name a command gave another rule meanwhile is refused, and nothing is lost.
     model.beginEdit(0);

@@ -21,6 +21,7 @@ public:
     bool hideWorks = true;
     bool framed = false;
     int hides = 0;
+    int toggles = 0;
     int closes = 0;
     int minimizes = 0;
     int drags = 0;
@@ -60,6 +61,16 @@ public:
         co_return true;
     }
     [[nodiscard]] bool isVisible() const override { return visible; }
+    // As the status item's click: shown when hidden, hidden when shown.
+    bool toggleShown() override
+    {
+        ++toggles;
+        if (visible)
+            (void)hide();
+        else
+            show();
+        return true;
+    }
     // Waits until frame() is called or the limit passes.
     QCoro::Task<bool> nextFrame(std::chrono::milliseconds limit) override
     {

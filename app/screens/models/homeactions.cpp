@@ -40,10 +40,17 @@ void HomeActions::writeSetting(const DockKey& k, const QVariant& value)
 }
 void HomeActions::resetSetting(const DockKey& k) { present(m_core.dock().resetSetting(k)); }
 
-void HomeActions::loadPreset(const QString& id)
+void HomeActions::loadPreset(const QString& id, bool askFirst)
 {
-    if (const auto preset = m_core.presets().presetById(id))
-        present(m_core.presets().load(*preset));
+    const auto preset = m_core.presets().presetById(id);
+    if (!preset)
+        return;
+    QCoro::connect(m_core.presets().load(*preset, askFirst), this, [this, id](const Outcome& outcome) {
+        if (outcome.ok())
+            m_lastLoaded = id;
+        if (m_toasts)
+            m_toasts->show(outcome);
+    });
 }
 
 void HomeActions::deletePreset(const QString& id)

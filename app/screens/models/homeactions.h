@@ -30,7 +30,8 @@ public:
     Q_INVOKABLE void redo();
     Q_INVOKABLE void chooseHistoryEntry(const QString& file);
     Q_INVOKABLE void savePreset();
-    Q_INVOKABLE void loadPreset(const QString& id);
+    // Asks first unless `askFirst` is false (a key the user set for it).
+    Q_INVOKABLE void loadPreset(const QString& id, bool askFirst = true);
     Q_INVOKABLE void deletePreset(const QString& id);
     Q_INVOKABLE void editPreset(const QString& id);
     Q_INVOKABLE void exportPreset(const QString& id);
@@ -51,9 +52,13 @@ public:
 signals:
     void pauseRulesRequested();
 
+    // The id of the preset this window loaded last; empty before the first.
+    [[nodiscard]] const QString& lastLoadedPreset() const { return m_lastLoaded; }
+
 private:
     AppCore& m_core;
     QPointer<ToastModel> m_toasts;
+    QString m_lastLoaded;
 };
 
 } // namespace baylo

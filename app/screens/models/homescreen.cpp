@@ -97,6 +97,7 @@ HomeScreen::HomeScreen(QObject* parent)
     , m_items(new DockItemsModel(*m_core, *m_actions, *m_toasts, this))
     , m_presetItems(new PresetItemsModel(m_core->presets(), m_core->gate(), this))
     , m_rulesModel(new RulesModel(*m_core, connectedDisplayNames, this))
+    , m_shortcuts(new ShortcutsModel(*m_core, *m_actions, *m_toasts, this))
     , m_pulse(new AnimatedValue(kPulseDuration, this))
 {
     m_core->setDialogs(m_dialogs);
@@ -170,6 +171,7 @@ void HomeScreen::startRules()
 {
     if (m_rules || m_disposed)
         return;
+    m_shortcuts->reload();
     const auto context = [] { return RuleContext{connectedDisplays(), QTime::currentTime()}; };
     m_rules = new RuleWatcher(
         *m_core, context,
@@ -205,9 +207,14 @@ void HomeScreen::listenToHost()
             if (changed) {
                 core().refreshWhenIdle();
                 m_rulesModel->reload();
+                // A command may have set or cleared a shortcut.
+                if (m_rules)
+                    m_shortcuts->reload();
             }
         },
         Qt::QueuedConnection);
+    connect(events, &engine::HostEvents::shortcutActivated, m_shortcuts, &ShortcutsModel::activate,
+            Qt::QueuedConnection);
     connect(events, &engine::HostEvents::undoRequested, m_actions, &HomeActions::undo, Qt::QueuedConnection);
     connect(events, &engine::HostEvents::redoRequested, m_actions, &HomeActions::redo, Qt::QueuedConnection);
 }

@@ -7,6 +7,7 @@
 #include "app/screens/models/dockitemsmodel.h"
 #include "app/screens/models/homeactions.h"
 #include "app/screens/models/rulesmodel.h"
+#include "app/screens/models/shortcutsmodel.h"
 #include "app/screens/models/toasts.h"
 #include "app/screens/presets/presetitemsmodel.h"
 #include "engine/services.h"
@@ -36,6 +37,7 @@ class HomeScreen : public QObject, public engine::WindowListener {
     Q_PROPERTY(DockItemsModel* items READ items CONSTANT)
     Q_PROPERTY(PresetItemsModel* presetItems READ presetItems CONSTANT)
     Q_PROPERTY(RulesModel* rules READ rules CONSTANT)
+    Q_PROPERTY(ShortcutsModel* shortcuts READ shortcuts CONSTANT)
     Q_PROPERTY(bool showLogs READ showLogs WRITE setShowLogs NOTIFY showLogsChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     // 0…1…0, 3 s each way, while the window is on screen.
@@ -60,6 +62,7 @@ public:
     [[nodiscard]] RulesModel* rules() const { return m_rulesModel; }
     // The watcher that applies the rules, once start-up's reads are in (null before).
     [[nodiscard]] RuleWatcher* ruleWatcher() const { return m_rules; }
+    [[nodiscard]] ShortcutsModel* shortcuts() const { return m_shortcuts; }
     [[nodiscard]] bool showLogs() const { return m_showLogs; }
     void setShowLogs(bool show);
     [[nodiscard]] bool dark() const { return m_dark; }
@@ -96,7 +99,8 @@ signals:
     void pulseChanged();
 
 private:
-    // Once start-up's reads are in: the rules follow the displays and the clock from then on.
+    // Once start-up's reads are in: the rules follow the displays and the clock from then on, and the global
+    // shortcuts are registered (a key then acts on a Dock already read).
     void startRules();
 
     std::unique_ptr<AppCore> m_core;
@@ -107,6 +111,7 @@ private:
     DockItemsModel* m_items;
     PresetItemsModel* m_presetItems;
     RulesModel* m_rulesModel;
+    ShortcutsModel* m_shortcuts;
     AnimatedValue* m_pulse;
     bool m_showLogs = false;
     bool m_dark = true;

@@ -38,8 +38,9 @@ QVariantList nameChips(QStringList offered, const QString& current, const QStrin
 QString pausedSentence()
 {
     const auto until = rulesPausedUntil();
-    return until ? QStringLiteral("Rules are paused until %1").arg(until->toLocalTime().toString(QStringLiteral("HH:mm")))
-                 : QString();
+    return until
+               ? QStringLiteral("Rules are paused until %1").arg(until->toLocalTime().toString(QStringLiteral("HH:mm")))
+               : QString();
 }
 
 } // namespace
@@ -174,7 +175,7 @@ QVariantList RuleDraft::presetNames() const
 void RuleDraft::pick(const QString& row, const QString& value)
 {
     if (row == QLatin1String("countKind"))
-        m_count = value == QLatin1String("exactly") ? Count::exactly
+        m_count = value == QLatin1String("exactly")   ? Count::exactly
                   : value == QLatin1String("atLeast") ? Count::atLeast
                                                       : Count::any;
     else if (row == QLatin1String("count"))
@@ -286,10 +287,7 @@ RulesModel::RulesModel(AppCore& core, DisplaySource displays, QObject* parent)
 {
 }
 
-int RulesModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_stored.rules.size());
-}
+int RulesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_stored.rules.size()); }
 
 QVariant RulesModel::data(const QModelIndex& index, int role) const
 {
@@ -324,8 +322,8 @@ QString RulesModel::unreadableText() const
 
 void RulesModel::show(StoredRules stored)
 {
-    const bool sameCount = stored.rules.size() == m_stored.rules.size() &&
-                           stored.unreadable.size() == m_stored.unreadable.size();
+    const bool sameCount =
+        stored.rules.size() == m_stored.rules.size() && stored.unreadable.size() == m_stored.unreadable.size();
     beginResetModel();
     m_stored = std::move(stored);
     endResetModel();

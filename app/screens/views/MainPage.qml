@@ -129,6 +129,14 @@ Item {
             }
             Item { width: 1; height: 24 }
 
+            SectionLabel { text: "Shortcuts" }
+            Item { width: 1; height: 8 }
+            ShortcutsCard {
+                width: parent.width
+                screen: page.screen
+            }
+            Item { width: 1; height: 24 }
+
             SectionLabel { text: "Baylo" }
             Item { width: 1; height: 8 }
             Card {
