@@ -54,13 +54,17 @@ else()
     # The program looks for the window library in ../lib/baylo beside itself.
     install(TARGETS App baylo_engine baylo_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/baylo)
     install(FILES icon/baylo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-    # The entry names the program where it is installed, which `--prefix` may change after configuring.
-    set(entry ${CMAKE_CURRENT_BINARY_DIR}/installed/baylo.desktop)
+    # The entry names the program where it is installed, which `--prefix` (or a package's /usr) may
+    # change after configuring. It is written to a file of each destination's own, so that two installs
+    # running at once (an install and a package, in parallel tests) never ship each other's entry.
     install(CODE "
         set(BAYLO_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/baylo\")
-        configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/baylo.desktop.in\" \"${entry}\" @ONLY)
+        string(MD5 destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+        set(entry \"${CMAKE_CURRENT_BINARY_DIR}/installed/\${destination}/baylo.desktop\")
+        configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/baylo.desktop.in\" \"\${entry}\" @ONLY)
+        file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\" TYPE FILE
+            FILES \"\${entry}\")
     ")
-    install(FILES ${entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     # Each shell's completion where that shell looks for it.
     install(FILES ${commandline_dir}/baylo.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME baylo)
