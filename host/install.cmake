@@ -4,6 +4,7 @@
 #   Linux: bin/baylo with its three libraries in lib/baylo (the window's is loaded only when a window is
 #          wanted), a desktop entry, the icon, the command line's
 #          bash, zsh and fish completions and manual page; Qt is the system's. The autostart entry is written per user by the "Start at login" switch.
+#          `cpack` makes a Debian package of the same files under /usr (debian.cmake).
 include(GNUInstallDirs)
 
 if(APPLE)
@@ -54,7 +55,7 @@ else()
     # The program looks for the window library in ../lib/baylo beside itself.
     install(TARGETS App baylo_engine baylo_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/baylo)
     install(FILES icon/baylo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-    # The entry names the program where it is installed, which `--prefix` (or a package's /usr) may
+    # The entry names the program where it is installed, which `--prefix` (or the package's /usr) may
     # change after configuring. It is written to a file of each destination's own, so that two installs
     # running at once (an install and a package, in parallel tests) never ship each other's entry.
     install(CODE "
@@ -72,7 +73,7 @@ else()
     install(FILES ${commandline_dir}/baylo.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
     install(FILES ${commandline_dir}/baylo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-    set(CPACK_GENERATOR TGZ)
+    include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
 endif()
 
 set(CPACK_PACKAGE_NAME Baylo)
