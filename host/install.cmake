@@ -14,21 +14,26 @@ if(APPLE)
     # The program looks for the window library in ../Frameworks beside itself.
     install(TARGETS App baylo_engine baylo_window LIBRARY DESTINATION Baylo.app/Contents/Frameworks)
 
-    set(qt_bin_hints "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/bin")
-    if(TARGET Qt6::qmake)
-        get_target_property(qmake Qt6::qmake IMPORTED_LOCATION)
-        get_filename_component(qmake_dir "${qmake}" DIRECTORY)
-        list(APPEND qt_bin_hints "${qmake_dir}")
-    endif()
-    find_program(BAYLO_MACDEPLOYQT macdeployqt HINTS ${qt_bin_hints})
-    if(NOT BAYLO_MACDEPLOYQT)
-        message(WARNING "macdeployqt was not found: `cmake --install` cannot make a self-contained Baylo.app")
+    # Off where a package manager keeps Qt for the programs built on it (the Homebrew formula): the bundle
+    # then runs on the Qt it was built with, whatever else is installed.
+    option(BAYLO_BUNDLE_QT "Copy Qt's frameworks, plug-ins and QML modules into Baylo.app (macdeployqt)" ON)
+    if(BAYLO_BUNDLE_QT)
+        set(qt_bin_hints "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/bin")
+        if(TARGET Qt6::qmake)
+            get_target_property(qmake Qt6::qmake IMPORTED_LOCATION)
+            get_filename_component(qmake_dir "${qmake}" DIRECTORY)
+            list(APPEND qt_bin_hints "${qmake_dir}")
+        endif()
+        find_program(BAYLO_MACDEPLOYQT macdeployqt HINTS ${qt_bin_hints})
+        if(NOT BAYLO_MACDEPLOYQT)
+            message(WARNING "macdeployqt was not found: `cmake --install` cannot make a self-contained Baylo.app")
+        endif()
     endif()
     # The command line is the bundle's program; its completion and manual travel inside, for
     # scripts/install-shell-integration to link onto the search paths.
     set(BAYLO_BUNDLE_RESOURCES ${commandline_files})
     set(deploy "")
-    if(BAYLO_MACDEPLOYQT)
+    if(BAYLO_BUNDLE_QT AND BAYLO_MACDEPLOYQT)
         set(deploy "${BAYLO_MACDEPLOYQT}")
     endif()
     # macdeployqt copies the frameworks, plug-ins and QML modules that the screens' imports name; the
