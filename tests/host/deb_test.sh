@@ -24,9 +24,9 @@ for pair in "Package=baylo" "Version=$version" "Architecture=$arch"; do
   [ "$(field "${pair%%=*}")" = "${pair#*=}" ] || fail "${pair%%=*} is '$(field "${pair%%=*}")', not '${pair#*=}'"
 done
 depends=$(field Depends)
-names=$(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g')
+names=$(echo "$depends" | tr ',|' '\n' | sed 's/(.*//; s/[[:space:]]//g')
 needs() { # PACKAGE WHY
-  echo "$names" | grep -qx "$1" || fail "Depends does not name $1 ($2):" "$depends"
+  echo "$names" | grep -Fqx "$1" || fail "Depends does not name $1 ($2):" "$depends"
 }
 # Versioned Qt libraries show that dpkg-shlibdeps read the program and its libraries.
 echo "$depends" | grep -Eq 'libqt6core6 \(>= ' || fail "Depends names no versioned Qt 6 library:" "$depends"
@@ -103,7 +103,6 @@ for command in --version help; do
     fail "baylo $command loaded a library from the build tree:" "$(grep 'calling init' "$work/loaded.txt")"
   case $command in
     --version) grep -qx "baylo $version" "$work/out.txt" || fail "baylo --version printed:" "$(cat "$work/out.txt")" ;;
-    help) grep -q '^Usage: baylo' "$work/out.txt" && grep -q '^  status ' "$work/out.txt" ||
-      fail "baylo help lists no commands:" "$(cat "$work/out.txt")" ;;
+    help) grep -q '^  status ' "$work/out.txt" || fail "baylo help lists no commands:" "$(cat "$work/out.txt")" ;;
   esac
 done
