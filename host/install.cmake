@@ -4,6 +4,7 @@
 #   Linux: bin/baylo with its three libraries in lib/baylo (the window's is loaded only when a window is
 #          wanted), a desktop entry, the icon, the command line's
 #          bash, zsh and fish completions and manual page; Qt is the system's. The autostart entry is written per user by the "Start at login" switch.
+#          `cpack` makes a Debian package of the same files under /usr (debian.cmake).
 include(GNUInstallDirs)
 
 if(APPLE)
@@ -13,21 +14,26 @@ if(APPLE)
     # The program looks for the window library in ../Frameworks beside itself.
     install(TARGETS App baylo_engine baylo_window LIBRARY DESTINATION Baylo.app/Contents/Frameworks)
 
-    set(qt_bin_hints "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/bin")
-    if(TARGET Qt6::qmake)
-        get_target_property(qmake Qt6::qmake IMPORTED_LOCATION)
-        get_filename_component(qmake_dir "${qmake}" DIRECTORY)
-        list(APPEND qt_bin_hints "${qmake_dir}")
-    endif()
-    find_program(BAYLO_MACDEPLOYQT macdeployqt HINTS ${qt_bin_hints})
-    if(NOT BAYLO_MACDEPLOYQT)
-        message(WARNING "macdeployqt was not found: `cmake --install` cannot make a self-contained Baylo.app")
+    # Off where a package manager keeps Qt for the programs built on it (the Homebrew formula): the bundle
+    # then runs on the Qt it was built with, whatever else is installed.
+    option(BAYLO_BUNDLE_QT "Copy Qt's frameworks, plug-ins and QML modules into Baylo.app (macdeployqt)" ON)
+    if(BAYLO_BUNDLE_QT)
+        set(qt_bin_hints "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/bin")
+        if(TARGET Qt6::qmake)
+            get_target_property(qmake Qt6::qmake IMPORTED_LOCATION)
+            get_filename_component(qmake_dir "${qmake}" DIRECTORY)
+            list(APPEND qt_bin_hints "${qmake_dir}")
+        endif()
+        find_program(BAYLO_MACDEPLOYQT macdeployqt HINTS ${qt_bin_hints})
+        if(NOT BAYLO_MACDEPLOYQT)
+            message(WARNING "macdeployqt was not found: `cmake --install` cannot make a self-contained Baylo.app")
+        endif()
     endif()
     # The command line is the bundle's program; its completion and manual travel inside, for
     # scripts/install-shell-integration to link onto the search paths.
     set(BAYLO_BUNDLE_RESOURCES ${commandline_files})
     set(deploy "")
-    if(BAYLO_MACDEPLOYQT)
+    if(BAYLO_BUNDLE_QT AND BAYLO_MACDEPLOYQT)
         set(deploy "${BAYLO_MACDEPLOYQT}")
     endif()
     # macdeployqt copies the frameworks, plug-ins and QML modules that the screens' imports name; the
@@ -54,13 +60,17 @@ else()
     # The program looks for the window library in ../lib/baylo beside itself.
     install(TARGETS App baylo_engine baylo_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/baylo)
     install(FILES icon/baylo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-    # The entry names the program where it is installed, which `--prefix` may change after configuring.
-    set(entry ${CMAKE_CURRENT_BINARY_DIR}/installed/baylo.desktop)
+    # The entry names the program where it is installed, which `--prefix` (or the package's /usr) may
+    # change after configuring. It is written to a file of each destination's own, so that two installs
+    # running at once (an install and a package, in parallel tests) never ship each other's entry.
     install(CODE "
         set(BAYLO_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/baylo\")
-        configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/baylo.desktop.in\" \"${entry}\" @ONLY)
+        string(MD5 destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+        set(entry \"${CMAKE_CURRENT_BINARY_DIR}/installed/\${destination}/baylo.desktop\")
+        configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/baylo.desktop.in\" \"\${entry}\" @ONLY)
+        file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\" TYPE FILE
+            FILES \"\${entry}\")
     ")
-    install(FILES ${entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     # Each shell's completion where that shell looks for it.
     install(FILES ${commandline_dir}/baylo.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME baylo)
@@ -68,7 +78,7 @@ else()
     install(FILES ${commandline_dir}/baylo.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
     install(FILES ${commandline_dir}/baylo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-    set(CPACK_GENERATOR TGZ)
+    include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
 endif()
 
 set(CPACK_PACKAGE_NAME Baylo)
