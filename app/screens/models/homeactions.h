@@ -49,11 +49,11 @@ public:
     // What a rule applied, with the toast's offer to pause the rules.
     void presentRule(QCoro::Task<Outcome> operation);
 
-signals:
-    void pauseRulesRequested();
-
     // The id of the preset this window loaded last; empty before the first.
     [[nodiscard]] const QString& lastLoadedPreset() const { return m_lastLoaded; }
+
+signals:
+    void pauseRulesRequested();
 
 private:
     AppCore& m_core;
