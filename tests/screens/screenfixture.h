@@ -19,7 +19,7 @@ namespace baylo::test {
 // synced, with the log emptied in memory (the file keeps what start-up wrote).
 class ScreenFixture {
 public:
-    explicit ScreenFixture(int height = 2800);
+    explicit ScreenFixture(int height = 3600);
     ~ScreenFixture();
 
     [[nodiscard]] QQuickView& view() { return *m_view; }
