@@ -9,6 +9,7 @@
 namespace baylo {
 
 Q_LOGGING_CATEGORY(lcScreens, "baylo.screens")
+Q_LOGGING_CATEGORY(lcRules, "baylo.rules")
 
 namespace {
 

@@ -182,8 +182,8 @@ void HomeScreen::startRules()
         this);
     // A developer's line per decision: what the displays settled into is otherwise invisible when no rule acts.
     connect(m_rules, &RuleWatcher::decided, this, [](bool acted) {
-        qCDebug(lcScreens).noquote() << (acted ? QStringLiteral("Rules decided: a rule acts")
-                                               : QStringLiteral("Rules decided: none acts"));
+        qCDebug(lcRules).noquote() << (acted ? QStringLiteral("Rules decided: a rule acts")
+                                             : QStringLiteral("Rules decided: none acts"));
     });
     engine::HostEvents* events = engine::Services::instance().events();
     connect(events, &engine::HostEvents::screensChanged, m_rules, &RuleWatcher::screensChanged, Qt::QueuedConnection);
