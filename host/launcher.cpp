@@ -1,5 +1,7 @@
 #include "host/launcher.h"
 
+#include "app/dock/dockchoice.h"
+
 #include "app/cli/commandline.h"
 #include "engine/services.h"
 #include "host/logging.h"
@@ -11,8 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <dlfcn.h>
 #include <memory>
+#include <vector>
 
 #ifdef __APPLE__
 #include <climits>
@@ -53,6 +57,7 @@ int runCommandLine(int argc, char** argv)
     QCoreApplication app(argc, argv);
     nameTheApplication();
     engine::Services::instance().setPreferences(std::make_shared<SettingsPreferences>());
+    setChosenDock(chooseDock());
     const QString runtimeDir = privateRuntimeDir();
     WindowLink window(runtimeDir.isEmpty() ? QString() : runtimeDir + QStringLiteral("/baylo.sock"));
     cli::Options options;
@@ -81,6 +86,34 @@ QStringList windowLibraryFolders(const QString& program)
 
 int launch(int argc, char** argv, const QString& libraryFile)
 {
+    // --dock is everyone's, the window's too: it becomes BAYLO_DOCK, which whatever runs next reads, and leaves the
+    // rest of the line as if it had not been there.
+    // argv's strings live as long as the program; the array is rebuilt without the option.
+    static std::vector<char*> kept;
+    kept.assign(argv, argv + 1);
+    bool afterEnd = false; // after "--" every word is an argument
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray word(argv[i]);
+        afterEnd = afterEnd || word == "--";
+        if (!afterEnd && (word == "--dock" || word.startsWith("--dock="))) {
+            const bool joined = word.startsWith("--dock=");
+            if (!joined && i + 1 >= argc) {
+                std::fprintf(stderr, "baylo: --dock needs a dock: mac, plank or dash-to-dock\n");
+                return 2;
+            }
+            const QByteArray value = joined ? word.mid(7) : QByteArray(argv[++i]);
+            if (!dockKindFromId(QString::fromLocal8Bit(value).toLower())) {
+                std::fprintf(stderr, "baylo: --dock takes mac, plank or dash-to-dock, not \"%s\"\n", value.constData());
+                return 2;
+            }
+            qputenv("BAYLO_DOCK", value.toLower());
+            continue;
+        }
+        kept.push_back(argv[i]);
+    }
+    argc = int(kept.size());
+    kept.push_back(nullptr);
+    argv = kept.data();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

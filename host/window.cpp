@@ -1,5 +1,6 @@
 #include "host/window.h"
 
+#include "app/dock/dockchoice.h"
 #include "app/screens/entry.h"
 #include "engine/services.h"
 #include "host/appdelegate.h"
@@ -34,6 +35,8 @@ int runWindow(int argc, char** argv, WindowExtras* extras)
     if (instance.notifyRunningInstance())
         return 0;
 
+    // After the single-instance check: a second launch only wakes the first and asks nothing of the session.
+    setChosenDock(chooseDock());
     AppDelegate delegate;
     setApplicationDelegate(&delegate);
 

@@ -435,17 +435,25 @@ QCoro::Task<int> Session::status(bool json)
     DockController& dock = m_core.dock();
     auto sync = dock.sync();
     co_await sync;
-    const Tweaks tweaks = dock.snapshotTweaks();
+    if (!dock.dockProblem().isEmpty()) {
+        err(dock.dockProblem());
+        co_return kFailed;
+    }
+    Tweaks tweaks = dock.snapshotTweaks();
+    tweaks.erase(kTweakDockKey);
+    const char* dockId = dockKindInfo(dock.backend().kind()).id;
     if (json) {
         Tweaks object = Tweaks::object();
         object["mode"] = modeText(dock.mode()).toStdString();
         object["apps"] = dock.appCount();
+        object["dock"] = dockId;
         object["settings"] = tweaks;
         out(QString::fromUtf8(encodeJson(object)));
         co_return kSucceeded;
     }
     out(QStringLiteral("mode: ") + modeText(dock.mode()));
     out(QStringLiteral("apps: ") + QString::number(dock.appCount()));
+    out(QStringLiteral("dock: ") + QLatin1String(dockId));
     for (const auto& [key, value] : tweaks.items())
         if (key != "mode")
             out(QString::fromStdString(key) + QStringLiteral(": ") + valueText(value));
@@ -454,6 +462,24 @@ QCoro::Task<int> Session::status(bool json)
 
 QCoro::Task<int> Session::get(const DockKey& k)
 {
+    DockController& dock = m_core.dock();
+    if (dock.backend().present() && k.rule != ReadRule::mode && !dock.backend().has(k.id)) {
+        err(dock.backend().unavailableText());
+        co_return kFailed;
+    }
+    if (dock.backend().kind() != DockKind::mac || !dock.backend().present()) {
+        // Another dock is read whole, in one call.
+        auto sync = dock.sync();
+        co_await sync;
+        if (!dock.dockProblem().isEmpty()) {
+            err(dock.dockProblem());
+            co_return kFailed;
+        }
+        const QVariant field = dock.setting(k);
+        out(valueText(k.rule == ReadRule::mode ? Tweaks(modeText(field.value<Mode>()).toStdString())
+                                               : tweakValue(k, field)));
+        co_return kSucceeded;
+    }
     const QString tag = QLatin1String(k.syncTag);
     const QString command = readCommand(k);
     const CommandResult read = co_await runCommand(tag, command);

@@ -60,7 +60,9 @@ QString overview()
     for (const Command& c : commands())
         text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(c.usage), -50).arg(QString::fromUtf8(c.summary));
     text += QStringLiteral("\nOptions everywhere: --yes (-y) answers yes to a question, --verbose (-v) prints\n"
-                           "every line the command adds to the activity log. `baylo help COMMAND` says more.\n"
+                           "every line the command adds to the activity log, --dock mac|plank|dash-to-dock (or\n"
+                           "BAYLO_DOCK) chooses the dock instead of the one found running. `baylo help COMMAND`\n"
+                           "says more.\n"
                            "Exit status: 0 done, 1 failed, 2 the command line was wrong.");
     return text;
 }

@@ -1,7 +1,8 @@
 #include "app/core/appcore.h"
 
+#include "app/dock/dockchoice.h"
 #include "app/dock/dockreturn.h"
-#include "app/dock/startup.h"
+#include "app/dock/missingdock.h"
 #include "app/runner/log.h"
 
 #include <QPointer>
@@ -19,6 +20,9 @@ AppCore::AppCore(QObject* parent)
     , m_presets(m_dock, this)
     , m_transfer(m_presets, this)
 {
+    const DockChoice& chosen = chosenDock();
+    m_dock.setBackend(chosen.kind ? makeDockBackend(*chosen.kind)
+                                  : std::make_shared<MissingDockBackend>(chosen.problem));
     m_dock.setJournal(&m_history);
     m_items.setJournal(&m_history);
     m_presets.setJournal(&m_history);
@@ -70,11 +74,11 @@ QCoro::Task<> AppCore::startUp(std::function<QCoro::Task<>()> beforeSync)
 
 QCoro::Task<> AppCore::wakeDock(QPointer<AppCore> self)
 {
-    // Both at once: each line is logged as it starts, with start-up's first lines.
-    auto resumed = resumeStoppedDock();
-    auto started = startDockIfDown();
-    co_await resumed;
-    const bool running = co_await started;
+    if (!self)
+        co_return;
+    const std::shared_ptr<DockBackend> backend = self->m_dock.sharedBackend();
+    auto woken = backend->wakeAtStart();
+    const bool running = co_await woken;
     if (!running && self)
         emit self->dockDown(Outcome::failure(kDockDownToast));
 }

@@ -30,4 +30,24 @@ std::optional<DockKind> dockKindFromId(const QString& id)
     return std::nullopt;
 }
 
+DockKind tweaksDock(const Tweaks& tweaks)
+{
+    const auto found = tweaks.find(kTweakDockKey);
+    if (found == tweaks.end() || !found->is_string())
+        return DockKind::mac;
+    return dockKindFromId(QString::fromStdString(found->get<std::string>())).value_or(DockKind::mac);
+}
+
+QCoro::Task<StoppedDockChange> DockBackend::runChange(QString tag, QString command, DockRestart)
+{
+    StoppedDockChange change;
+    change.result = co_await runCommand(tag, command);
+    change.dockBack = true;
+    co_return change;
+}
+
+QCoro::Task<bool> DockBackend::cameBack(DockRestart) { co_return true; }
+
+QCoro::Task<bool> DockBackend::wakeAtStart() { co_return true; }
+
 } // namespace baylo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dock/dockkeys.h"
+#include "app/dock/dockreturn.h"
 #include "app/dock/outcome.h"
 #include "app/dock/tweaks.h"
 
@@ -28,6 +29,11 @@ struct DockKindInfo {
 [[nodiscard]] const DockKindInfo& dockKindInfo(DockKind kind);
 // The kind for an id ("plank"); none for any other text.
 [[nodiscard]] std::optional<DockKind> dockKindFromId(const QString& id);
+
+// The key of a preset's tweaks that names the dock it was saved from; absent: the Mac's.
+inline constexpr const char* kTweakDockKey = "dock";
+// The kind of dock a tweaks map was saved from.
+[[nodiscard]] DockKind tweaksDock(const Tweaks& tweaks);
 
 // What one read of the dock found.
 struct DockReading {
@@ -63,6 +69,8 @@ public:
     virtual ~DockBackend() = default;
 
     [[nodiscard]] virtual DockKind kind() const = 0;
+    // False for the stand-in of a dock that is not there: its reads and changes only say why.
+    [[nodiscard]] virtual bool present() const { return true; }
     [[nodiscard]] QString name() const { return QString::fromUtf8(dockKindInfo(kind()).name); }
     // Whether this dock has `setting`: declared by the backend and, where it reads a schema, present in the one
     // installed (as of the last read). A setting it lacks is shown disabled and never written.
@@ -95,12 +103,26 @@ public:
     // The command line writing it to `path` (quoted here), replacing what is there; it fails when the export did.
     [[nodiscard]] virtual QString exportSnapshotCommand(const QString& path) const = 0;
     // The line bringing `path` back as the dock's whole state; fails, leaving the dock as it was, when the file
-    // cannot be imported. The caller waits for the dock after it (dockBackAfterRestore).
+    // cannot be imported. The caller runs it with runChange.
     [[nodiscard]] virtual QString restoreSnapshotCommand(const QString& path) const = 0;
+    // Prints how many pinned apps the snapshot at `path` holds.
+    [[nodiscard]] virtual QString snapshotAppCountCommand(const QString& path) const = 0;
+    // What a preset's copy of the snapshot needs after its export (the Mac's drops the Minimal flag); empty: nothing.
+    [[nodiscard]] virtual QString presetCleanCommand(const QString&) const { return {}; }
+    // What a preset load of this dock's own snapshot runs after it worked (the Mac's makes it the Minimal backup,
+    // fails when it could not); empty: nothing.
+    [[nodiscard]] virtual QString afterLoadCommand(const QString&) const { return {}; }
     // Succeeds only when `path` is a snapshot of this kind of dock.
     [[nodiscard]] virtual QString checkSnapshotCommand(const QString& path) const = 0;
-    // After a restore's or a load's line: the dock runs again (true on a dock the line never ends).
-    [[nodiscard]] virtual QCoro::Task<bool> dockBackAfterRestore() = 0;
+    // Runs a restore's or a load's line as this dock needs it, and tells whether the dock runs after it. The Mac's
+    // runs in a session of its own (it stops the Dock) and is followed by the wait for the Dock after `step`;
+    // by default it is an ordinary command of a dock that the line never ends.
+    [[nodiscard]] virtual QCoro::Task<StoppedDockChange> runChange(QString tag, QString command, DockRestart step);
+    // At start: lets a dock that a killed Baylo left stopped run again, and starts one that should run and does not.
+    // False only when it should run and still does not. By default, nothing to do.
+    [[nodiscard]] virtual QCoro::Task<bool> wakeAtStart();
+    // After a write or a reset: whether the dock runs (the Mac's Dock was ended by it). By default, true.
+    [[nodiscard]] virtual QCoro::Task<bool> cameBack(DockRestart step);
     // A preset load's one line: the snapshot at `snapshotPath` brought back first (empty: none, a preset of another
     // kind of dock, whose items do not travel), then every setting of `values` that the load writes and this dock
     // has, then the mode (Minimal for a Minimal preset). It exits with a LoadExit. Throws TweakTypeError.
@@ -108,6 +130,6 @@ public:
 };
 
 // A backend for `kind`.
-[[nodiscard]] std::unique_ptr<DockBackend> makeDockBackend(DockKind kind);
+[[nodiscard]] std::shared_ptr<DockBackend> makeDockBackend(DockKind kind);
 
 } // namespace baylo

@@ -1,4 +1,5 @@
 #include "app/dock/dockcontroller.h"
+#include "app/dock/macbackend.h"
 
 #include <QTimer>
 
@@ -9,6 +10,7 @@ namespace baylo {
 DockController::DockController(OperationGate& gate, QObject* parent)
     : QObject(parent)
     , m_gate(gate)
+    , m_backend(std::make_shared<MacDockBackend>())
     , m_switch(new AnimatedValue(kSwitchDuration, this))
     , m_easedSwitch(new EasedValue(m_switch, QEasingCurve::InOutCubic, this))
 {
@@ -23,6 +25,12 @@ DockController::DockController(OperationGate& gate, QObject* parent)
 }
 
 DockController::~DockController() = default;
+
+void DockController::setBackend(std::shared_ptr<DockBackend> backend)
+{
+    if (backend)
+        m_backend = std::move(backend);
+}
 
 void DockController::setMode(Mode mode)
 {
@@ -91,8 +99,13 @@ bool DockController::takeSynced(const DockKey& k, const QVariant& value, quint64
 Tweaks DockController::snapshotTweaks() const
 {
     Tweaks tweaks = Tweaks::object();
+    // A Mac preset has every setting and no name for its dock, as presets always had; another dock's holds what
+    // that dock has, and says which dock it is.
+    if (m_backend->kind() != DockKind::mac)
+        tweaks[kTweakDockKey] = dockKindInfo(m_backend->kind()).id;
     for (const DockKey& k : dockKeys())
-        tweaks[k.tweakKey] = tweakValue(k, setting(k));
+        if (k.rule == ReadRule::mode || m_backend->has(k.id))
+            tweaks[k.tweakKey] = tweakValue(k, setting(k));
     return tweaks;
 }
 

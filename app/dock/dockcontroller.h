@@ -3,6 +3,7 @@
 #include "app/dock/animation.h"
 #include "app/dock/changejournal.h"
 #include "app/dock/dialogs.h"
+#include "app/dock/dockbackend.h"
 #include "app/dock/dockkeys.h"
 #include "app/dock/operationgate.h"
 #include "app/dock/outcome.h"
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace baylo {
@@ -31,6 +33,7 @@ class DockController : public QObject {
     Q_PROPERTY(bool stabilizing READ stabilizing NOTIFY stabilizingChanged)
     // The mode card's slide: 0 Normal … 1 Minimal, eased.
     Q_PROPERTY(double easedSwitchProgress READ easedSwitchProgress NOTIFY switchProgressChanged)
+    Q_PROPERTY(QString dockProblem READ dockProblem NOTIFY dockProblemChanged)
 
 public:
     static constexpr std::chrono::milliseconds kSwitchDuration{550};
@@ -44,6 +47,13 @@ public:
     void setJournal(ChangeJournal* journal) { m_journal = journal; }
     void setDialogs(Dialogs* dialogs) { m_dialogs = dialogs; }
     [[nodiscard]] OperationGate& gate() const { return m_gate; }
+    // The dock this controller manages (the Mac's until told otherwise); set before the first sync.
+    // Operations hold it as a shared pointer across their waits, so it outlives a controller destroyed meanwhile.
+    void setBackend(std::shared_ptr<DockBackend> backend);
+    [[nodiscard]] DockBackend& backend() const { return *m_backend; }
+    [[nodiscard]] std::shared_ptr<DockBackend> sharedBackend() const { return m_backend; }
+    // Why the last read found no dock to read (empty when it did): shown in place of the settings.
+    [[nodiscard]] QString dockProblem() const { return m_dockProblem; }
 
     // --- the picture ---
     [[nodiscard]] Mode mode() const { return m_mode; }
@@ -102,6 +112,7 @@ signals:
     void firstSyncEnded();
     // A write held while busy ran once the operation ended, and has something to say (a reset's message).
     void heldWriteFinished(const baylo::Outcome& outcome);
+    void dockProblemChanged();
 
 private:
     // A sync's value for a field, unless an operation changed the field after the sync began or still writes
@@ -117,6 +128,8 @@ private:
     static QCoro::Task<> writeHeld(QPointer<DockController> self);
 
     OperationGate& m_gate;
+    std::shared_ptr<DockBackend> m_backend;
+    QString m_dockProblem;
     ChangeJournal* m_journal = nullptr;
     Dialogs* m_dialogs = nullptr;
 

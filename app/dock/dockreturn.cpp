@@ -117,6 +117,8 @@ QString failureToast(std::exception_ptr failure, const QString& otherwise)
             std::rethrow_exception(failure);
     } catch (const DockDownError&) {
         return kDockDownToast;
+    } catch (const DockProblemError& e) {
+        return QString::fromUtf8(e.what());
     } catch (...) {
     }
     return otherwise;

@@ -38,6 +38,12 @@ struct DockDownError : std::runtime_error {
     }
 };
 
+// A step refused for a reason a person can act on ("Plank is not running — start it, then try again"): its text is
+// the operation's message as it is.
+struct DockProblemError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // Waits for a Dock of this user after `step`; when none came back, starts it through launchd and waits
 // once more. Logs what it did; false when there is still no Dock. `user`: whose Dock (Baylo's own by default).
 QCoro::Task<bool> dockCameBack(DockRestart step, DockUser user = {});
@@ -63,8 +69,8 @@ QCoro::Task<CommandResult> requireStoppedDockChange(QString tag, QString command
 // should run and still does not.
 QCoro::Task<bool> startDockIfDown();
 
-// The toast of an operation that failed with `failure`: kDockDownToast for a Dock left down, else
-// `otherwise`.
+// The toast of an operation that failed with `failure`: kDockDownToast for a Dock left down, a DockProblemError's own
+// text, else `otherwise`.
 [[nodiscard]] QString failureToast(std::exception_ptr failure, const QString& otherwise);
 
 } // namespace baylo

@@ -1,8 +1,6 @@
-#include "app/dock/dockcommands.h"
 #include "app/dock/dockcontroller.h"
 #include "app/dock/dockreturn.h"
 #include "app/runner/log.h"
-#include "app/runner/runner.h"
 #include "app/runner/waiting.h"
 
 #include <exception>
@@ -12,23 +10,25 @@ namespace baylo {
 
 QCoro::Task<Outcome> DockController::addSpacer()
 {
+    if (!m_backend->hasSpacers())
+        co_return Outcome::failure(QStringLiteral("Spacers are not available with ") + m_backend->name());
     // It stops and restarts the Dock: never in the middle of another operation, here or in another Baylo.
     if (auto refused = m_gate.enter())
         co_return *refused;
     QPointer<OperationGate> gate(&m_gate);
+    const std::shared_ptr<DockBackend> backend = m_backend;
     auto snapshot = this->snapshot(QStringLiteral("Spacer"));
     const bool undoable = co_await snapshot;
-    const QString tag = QStringLiteral("spc");
-    const QString command = addSpacerCommand();
-    auto adding = changeWithDockStopped(tag, command, DockRestart::spacer);
-    const StoppedDockChange added = co_await adding;
+    auto adding = backend->addSpacer();
+    const DockStep added = co_await adding;
     if (gate)
         gate->leave();
     if (!added.dockBack)
         co_return Outcome::failure(kDockDownToast);
     // A Dock that did not take the spacer must not be told it did.
-    co_return added.result.ok ? Outcome::done(QStringLiteral("Spacer added"), undoable)
-                              : Outcome::failure(QStringLiteral("Spacer failed"));
+    if (!added.ok)
+        co_return Outcome::failure(added.problem.isEmpty() ? QStringLiteral("Spacer failed") : added.problem);
+    co_return Outcome::done(QStringLiteral("Spacer added"), undoable);
 }
 
 QCoro::Task<Outcome> DockController::factoryReset()
@@ -48,7 +48,7 @@ QCoro::Task<bool> DockController::confirmFactoryReset()
     if (!m_dialogs)
         co_return false;
     const QString title = QStringLiteral("Reset Dock?");
-    const QString body = QStringLiteral("Restores factory macOS defaults. All customisations will be lost.");
+    const QString body = m_backend->factoryResetQuestion();
     const QString label = QStringLiteral("Reset");
     auto question = m_dialogs->confirm(title, body, label, ConfirmRole::Destructive);
     co_return co_await question;
@@ -60,21 +60,15 @@ QCoro::Task<Outcome> DockController::resetToFactory()
     if (auto refused = self->m_gate.enter())
         co_return *refused;
     QPointer<OperationGate> gate(&self->m_gate);
+    const std::shared_ptr<DockBackend> backend = m_backend;
 
     Outcome outcome;
     std::exception_ptr failure;
     try {
         auto snapshot = self->snapshot(QStringLiteral("Reset Dock to defaults"));
         const bool undoable = co_await snapshot;
-        const QString resetTag = QStringLiteral("rst");
-        const QString resetCmd = factoryResetCommand();
-        // Should the delete fail, the domain is still there: the backup is still the way back to the pinned apps.
-        auto resetting = requireStoppedDockChange(resetTag, resetCmd, DockRestart::factoryReset,
-                                                  "the Dock's settings could not be deleted");
+        auto resetting = backend->resetToFactory();
         co_await resetting;
-        const QString rmTag = QStringLiteral("rm-bk");
-        const QString rmCmd = removeBackupCommand();
-        co_await runCommand(rmTag, rmCmd);
         co_await storeMode(Mode::normal);
         if (self)
             self->switchAnimation().reverse();

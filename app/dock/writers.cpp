@@ -1,7 +1,5 @@
-#include "app/dock/dockcommands.h"
 #include "app/dock/dockcontroller.h"
 #include "app/dock/dockreturn.h"
-#include "app/runner/runner.h"
 
 namespace baylo {
 
@@ -25,6 +23,8 @@ std::optional<Outcome> DockController::beginWriteOrHold(const DockKey& k, std::o
 // Optimistic: the screen shows the new value before the command starts, and nothing is read back.
 QCoro::Task<Outcome> DockController::writeSetting(const DockKey& k, QVariant value)
 {
+    if (!m_backend->has(k.id))
+        co_return Outcome::failure(m_backend->unavailableText());
     QPointer<DockController> self(this);
     const QVariant written = writtenValue(k, value);
     if (k.writerSetsField)
@@ -34,8 +34,9 @@ QCoro::Task<Outcome> DockController::writeSetting(const DockKey& k, QVariant val
     QPointer<OperationGate> gate(&m_gate);
     const auto i = std::size_t(k.id);
     ++m_writesRunning[i];
-    const QString tag = QLatin1String(k.writerTag);
-    const QString args = writeArgs(k, written);
+    const std::shared_ptr<DockBackend> backend = m_backend;
+    DockSettings settings = m_settings;
+    setSettingValue(settings, k, written);
     auto snapshot = this->snapshot(changeLabel(k, m_dockValues[i], written));
     const bool undoable = co_await snapshot;
     // An operation began during the export: the write waits for it like any other.
@@ -45,16 +46,8 @@ QCoro::Task<Outcome> DockController::writeSetting(const DockKey& k, QVariant val
         self->m_gate.endWrite();
         co_return Outcome::done();
     }
-    const QString command = settingWriteCommand(args);
-    CommandResult result = co_await runCommand(tag, command);
-    if (!result.ok) {
-        // `killall Dock` fails when it meets no Dock (one still restarting after another change): the value may
-        // be written all the same, and a Dock that starts reads it. What the domain holds is the result.
-        const QString checkTag = QLatin1String(k.syncTag);
-        const QString checkCmd = readCommand(k);
-        const CommandResult held = co_await runCommand(checkTag, checkCmd);
-        result.ok = held.ok && writeArgs(k, fieldValue(k, held.out)) == args;
-    }
+    auto writing = backend->write(k, written, settings);
+    const DockStep result = co_await writing;
     if (gate)
         gate->endWrite();
     if (self) {
@@ -66,17 +59,19 @@ QCoro::Task<Outcome> DockController::writeSetting(const DockKey& k, QVariant val
     // Nobody is left to hear of a Dock that is slow to come back once the controller has gone.
     if (!self)
         co_return result.ok ? Outcome::done() : Outcome::failure({});
-    auto back = dockCameBack(DockRestart::settingWrite);
+    auto back = backend->cameBack(DockRestart::settingWrite);
     if (!co_await back)
         co_return Outcome::failure(kDockDownToast);
     // A write says nothing on screen of its own.
-    co_return result.ok ? Outcome::done({}, undoable) : Outcome::failure({});
+    co_return result.ok ? Outcome::done({}, undoable) : Outcome::failure(result.problem);
 }
 
 // The key is deleted rather than written, so the Dock falls back to its own default, which the state
 // then shows.
 QCoro::Task<Outcome> DockController::resetSetting(const DockKey& k)
 {
+    if (!m_backend->has(k.id))
+        co_return Outcome::failure(m_backend->unavailableText());
     QPointer<DockController> self(this);
     setSetting(k, fieldValue(k, QString::fromLatin1(k.defaultText)));
     if (auto held = beginWriteOrHold(k, std::nullopt))
@@ -84,10 +79,9 @@ QCoro::Task<Outcome> DockController::resetSetting(const DockKey& k)
     QPointer<OperationGate> gate(&m_gate);
     const auto i = std::size_t(k.id);
     ++m_writesRunning[i];
-    const QString tagText = QLatin1String(k.resetTag);
-    const QString command = settingResetCommand(QLatin1String(k.key));
     const QString toast = QString::fromUtf8(k.resetToast);
     const QVariant fallback = setting(k);
+    const std::shared_ptr<DockBackend> backend = m_backend;
     auto snapshot = this->snapshot(changeLabel(k, m_dockValues[i], fallback));
     const bool undoable = co_await snapshot;
     if (self && self->m_gate.busy()) {
@@ -96,7 +90,8 @@ QCoro::Task<Outcome> DockController::resetSetting(const DockKey& k)
         self->m_gate.endWrite();
         co_return Outcome::done();
     }
-    const CommandResult result = co_await runCommand(tagText, command);
+    auto resetting = backend->reset(k);
+    const DockStep result = co_await resetting;
     if (gate)
         gate->endWrite();
     if (self) {
@@ -108,9 +103,11 @@ QCoro::Task<Outcome> DockController::resetSetting(const DockKey& k)
     // Nobody is left to hear of a Dock that is slow to come back once the controller has gone.
     if (!self)
         co_return result.ok ? Outcome::done() : Outcome::failure({});
-    auto back = dockCameBack(DockRestart::settingReset);
+    auto back = backend->cameBack(DockRestart::settingReset);
     if (!co_await back)
         co_return Outcome::failure(kDockDownToast);
+    if (!result.problem.isEmpty())
+        co_return Outcome::failure(result.problem);
     // A key that was not set fails to delete, and the Dock shows its default all the same.
     co_return Outcome::done(toast, undoable && result.ok);
 }

@@ -41,7 +41,7 @@ struct Exported {
 
 // `defaults export` writes where it is told, as it goes: the export lands in a temporary file that is then
 // put in place whole and private.
-QCoro::Task<Exported> exportSnapshot(QString folder)
+QCoro::Task<Exported> exportSnapshot(QString folder, std::shared_ptr<DockBackend> backend)
 {
     Exported result;
     try {
@@ -52,7 +52,7 @@ QCoro::Task<Exported> exportSnapshot(QString folder)
     }
     const QString name = newSnapshotName(folder);
     const QString temp = pathIn(folder, name + QStringLiteral(".export.tmp"));
-    const QString command = exportSettingsCommand(temp);
+    const QString command = backend->exportSnapshotCommand(temp);
     const CommandResult exported = co_await runCommand(kSnapTag, command);
     try {
         if (!exported.ok)
@@ -130,10 +130,10 @@ QCoro::Task<Journal> settleOwnStep(QString folder, QString marker, StepState sta
 // The import line of a step, marked so that a reader can tell after a kill whether it ran and worked: the
 // shell claims the step first (a link to its pid, which fails if a reader settled the step already) and
 // writes a done mark only once the import succeeded.
-QString importWithMarkers(const QString& folder, const PendingStep& step)
+QString importWithMarkers(const QString& folder, const PendingStep& step, const DockBackend& backend)
 {
     return QStringLiteral("ln -s $$ ") + shellQuote(pathIn(folder, step.marker + QStringLiteral(".run"))) +
-           QStringLiteral(" || exit 3; (") + restoreSnapshotCommand(pathIn(folder, step.file)) +
+           QStringLiteral(" || exit 3; (") + backend.restoreSnapshotCommand(pathIn(folder, step.file)) +
            QStringLiteral(") && : >") + shellQuote(pathIn(folder, step.marker + QStringLiteral(".done")));
 }
 
@@ -159,12 +159,15 @@ QCoro::Task<bool> UndoHistory::snapshotInto(QPointer<UndoHistory> self, QString 
     QString failure;
     QString asideLine;
     Journal journal;
+    if (!self)
+        co_return false;
+    const std::shared_ptr<DockBackend> backend = self->m_dock.sharedBackend();
     try {
         makePrivateFolder(folder);
         // The export happens under the lock too: a file no journal names yet is never one being written.
         auto locking = lockIndexFolder(folder);
         const FileLock lock = co_await locking;
-        auto exporting = exportSnapshot(folder);
+        auto exporting = exportSnapshot(folder, backend);
         const Exported exported = co_await exporting;
         failure = exported.failure;
         if (failure.isEmpty()) {
@@ -249,6 +252,7 @@ QCoro::Task<Outcome> UndoHistory::step(Step step, QString file)
         co_return *refused;
     QPointer<UndoHistory> self(this);
     QPointer<DockController> dock(&m_dock);
+    const std::shared_ptr<DockBackend> backend = m_dock.sharedBackend();
     const bool forward = step == Step::redo;
     const QString name = forward ? QStringLiteral("REDO") : QStringLiteral("UNDO");
     const QString folder = historyFolder();
@@ -289,15 +293,16 @@ QCoro::Task<Outcome> UndoHistory::step(Step step, QString file)
 
                 // Checked before anything else happens: an import of a damaged file fails with the Dock stopped.
                 const QString checkTag = QStringLiteral("u-chk");
-                const QString checkCmd = checkPropertyListCommand(pathIn(folder, target.file));
+                const QString checkCmd = backend->checkSnapshotCommand(pathIn(folder, target.file));
                 const CommandResult checked = co_await runCommand(checkTag, checkCmd);
                 if (!checked.ok)
-                    throw std::runtime_error("the snapshot " + target.file.toStdString() + " is not a property list");
+                    throw std::runtime_error("the snapshot " + target.file.toStdString() + " is not a snapshot of " +
+                                             backend->name().toStdString());
 
                 // The way back, taken whatever the switch says. Without one (a Dock that has no domain yet, just
                 // after a factory reset) the step still runs: being stuck with the change is worse than losing
                 // its redo.
-                auto exporting = exportSnapshot(folder);
+                auto exporting = exportSnapshot(folder, backend);
                 const Exported back = co_await exporting;
                 if (!back.failure.isEmpty()) {
                     const QString warn = QStringLiteral("  ⚠️  ") + name.toLower() +
@@ -334,8 +339,8 @@ QCoro::Task<Outcome> UndoHistory::step(Step step, QString file)
         }
 
         const QString importTag = QStringLiteral("u-imp");
-        const QString importCmd = importWithMarkers(folder, pending);
-        auto importing = changeWithDockStopped(importTag, importCmd, DockRestart::snapshotRestore);
+        const QString importCmd = importWithMarkers(folder, pending, *backend);
+        auto importing = backend->runChange(importTag, importCmd, DockRestart::snapshotRestore);
         const StoppedDockChange imported = co_await importing;
         if (!imported.dockBack) {
             auto settling =

@@ -211,6 +211,7 @@ QCoro::Task<Outcome> PresetLibrary::save()
     QPointer<DockController> dock(&m_dock);
     // The gate may outlive this object (it ends the operation either way), or go with the whole app.
     QPointer<OperationGate> gate(&m_dock.gate());
+    const std::shared_ptr<DockBackend> backend = m_dock.sharedBackend();
     auto asked = m_dialogs->askName();
     const std::optional<QString> typed = co_await asked;
     if (!self || !typed || typed->trimmed().isEmpty())
@@ -239,7 +240,7 @@ QCoro::Task<Outcome> PresetLibrary::save()
         const QString path = dir + QLatin1Char('/') + id + QStringLiteral(".plist");
 
         const QString exportTag = QStringLiteral("p-exp");
-        const QString exportCmd = exportSettingsCommand(path);
+        const QString exportCmd = backend->exportSnapshotCommand(path);
         const CommandResult exported = co_await runCommand(exportTag, exportCmd);
         if (!exported.ok) {
             // The file is this save's own (reserved above): nothing will point at a half-written copy.
@@ -247,10 +248,12 @@ QCoro::Task<Outcome> PresetLibrary::save()
             outcome = Outcome::failure(QStringLiteral("Export failed"));
         } else {
             const QString cleanTag = QStringLiteral("p-cln");
-            const QString cleanCmd = stripMinimalFlagCommand(path);
-            co_await runCommand(cleanTag, cleanCmd);
+            const QString cleanCmd = backend->presetCleanCommand(path);
+            if (!cleanCmd.isEmpty())
+                co_await runCommand(cleanTag, cleanCmd);
             const QString countTag = QStringLiteral("p-sv");
-            const int count = co_await countFileTiles(path, countTag);
+            const QString countCmd = backend->snapshotAppCountCommand(path);
+            const int count = co_await countFromCommand(countTag, countCmd);
             // The tweaks are read from the screen: before start-up's first sync ends it shows the defaults.
             while (dock && dock->firstSyncRunning())
                 co_await qCoro(dock.data(), &DockController::firstSyncEnded);
@@ -292,10 +295,18 @@ QCoro::Task<Outcome> PresetLibrary::load(Preset preset, bool askFirst)
     QPointer<DockController> dock(&m_dock);
     // The gate may outlive this object (it ends the operation either way), or go with the whole app.
     QPointer<OperationGate> gate(&m_dock.gate());
+    const std::shared_ptr<DockBackend> backend = m_dock.sharedBackend();
+    // Items travel only between docks of one kind: another dock's preset brings its settings that this dock has.
+    const DockKind presetDock = tweaksDock(preset.tweaks());
+    const bool sameDock = presetDock == backend->kind();
     if (askFirst) {
         const QString title = QStringLiteral("Load ") + inQuotes(preset.name()) + QStringLiteral("?");
-        const QString body = QStringLiteral("Replaces your Dock with ") + QString::number(preset.appCount()) +
-                             QStringLiteral(" saved apps and all tweaks.");
+        const QString body =
+            sameDock ? QStringLiteral("Replaces your Dock with ") + QString::number(preset.appCount()) +
+                           QStringLiteral(" saved apps and all tweaks.")
+                     : QStringLiteral("It was saved from ") + QString::fromUtf8(dockKindInfo(presetDock).name) +
+                           QStringLiteral(": its settings that ") + backend->name() +
+                           QStringLiteral(" has are applied, and your pinned apps stay.");
         auto question = m_dialogs->confirm(title, body, QStringLiteral("Load"), ConfirmRole::Accent);
         const bool yes = co_await question;
         if (!yes || !self)
@@ -316,28 +327,49 @@ QCoro::Task<Outcome> PresetLibrary::load(Preset preset, bool askFirst)
     Outcome outcome;
     try {
         const QString plist = preset.plist();
-        if (!QFileInfo::exists(plist)) {
+        if (sameDock && !QFileInfo::exists(plist)) {
             outcome = Outcome::failure(QStringLiteral("Preset file missing"));
         } else {
             // Every value is checked before the first command: a bad preset leaves the Dock alone.
-            const TweakValues values = readTweaks(preset.tweaks(), WrongKind::Fail);
-            const QString setup = loadCommand(plist, values);
+            TweakValues values = readTweaks(preset.tweaks(), WrongKind::Fail);
+            QStringList leftOut;
+            if (!sameDock) {
+                for (const DockKey& k : dockKeys()) {
+                    if (k.rule == ReadRule::mode)
+                        continue;
+                    // What the other dock never had stays as this one has it.
+                    if (!preset.tweaks().contains(k.tweakKey))
+                        values.absent.insert(k.id);
+                    else if (!backend->has(k.id)) {
+                        values.absent.insert(k.id);
+                        leftOut.append(QString::fromUtf8(k.label));
+                    }
+                }
+            }
+            const QString setup = backend->loadCommand(sameDock ? plist : QString(), values);
 
-            const QString countTag = QStringLiteral("p-ld");
-            const int count = co_await countFileTiles(plist, countTag);
-            // An import of a file that is not a property list fails with the Dock already stopped.
-            const QString checkTag = QStringLiteral("p-chk");
-            const QString checkCmd = checkPropertyListCommand(plist);
-            const CommandResult checked = co_await runCommand(checkTag, checkCmd);
-            if (!checked.ok)
-                throw PresetFormatError("the preset file is not a property list");
+            int count = 0;
+            if (sameDock) {
+                const QString countTag = QStringLiteral("p-ld");
+                const QString countCmd = backend->snapshotAppCountCommand(plist);
+                count = co_await countFromCommand(countTag, countCmd);
+                // An import of a file that is not a snapshot fails with the Dock already stopped.
+                const QString checkTag = QStringLiteral("p-chk");
+                const QString checkCmd = backend->checkSnapshotCommand(plist);
+                const CommandResult checked = co_await runCommand(checkTag, checkCmd);
+                if (!checked.ok)
+                    throw PresetFormatError(backend->kind() == DockKind::mac
+                                                ? std::string("the preset file is not a property list")
+                                                : "the preset file is not a snapshot of " +
+                                                      backend->name().toStdString());
+            }
             bool undoable = false;
             if (self && self->m_journal) {
                 auto snapshot = self->m_journal->takeSnapshot(QStringLiteral("Load preset ") + inQuotes(preset.name()));
                 undoable = co_await snapshot;
             }
             const QString setupTag = QStringLiteral("p-setup");
-            auto setupRun = changeWithDockStopped(setupTag, setup, DockRestart::presetLoad);
+            auto setupRun = backend->runChange(setupTag, setup, DockRestart::presetLoad);
             const StoppedDockChange change = co_await setupRun;
             if (!change.dockBack)
                 throw DockDownError();
@@ -350,8 +382,9 @@ QCoro::Task<Outcome> PresetLibrary::load(Preset preset, bool askFirst)
             co_await settle;
 
             if (dock) {
-                if (partly) {
-                    // Which setting failed is in the log; the screen shows what the Dock now has.
+                if (partly || !sameDock || backend->kind() != DockKind::mac) {
+                    // Which setting failed is in the log; the screen shows what the Dock now has (another dock's
+                    // preset left some settings as they were, which only a read tells).
                     auto sync = DockController::syncInto(dock);
                     co_await sync;
                 } else {
@@ -367,10 +400,14 @@ QCoro::Task<Outcome> PresetLibrary::load(Preset preset, bool askFirst)
             // restarting, so the backup must be this preset from now on. Should the copy fail, no restore
             // time is kept either, and that switch exports a new backup instead of keeping the old one.
             const QString backupTag = QStringLiteral("p-bk");
-            const QString backupCmd = copyIntoBackupCommand(plist);
-            const CommandResult backedUp = co_await runCommand(backupTag, backupCmd);
+            const QString backupCmd = sameDock ? backend->afterLoadCommand(plist) : QString();
+            bool backedUp = false;
+            if (!backupCmd.isEmpty()) {
+                const CommandResult copied = co_await runCommand(backupTag, backupCmd);
+                backedUp = copied.ok;
+            }
             if (dock)
-                dock->setLastRestore(backedUp.ok ? QDateTime::currentDateTime() : QDateTime());
+                dock->setLastRestore(backedUp ? QDateTime::currentDateTime() : QDateTime());
 
             const QString done = QStringLiteral("  ✅ Loaded ") + inQuotes(preset.name()) + QStringLiteral(" | apps=") +
                                  QString::number(count);
@@ -380,6 +417,23 @@ QCoro::Task<Outcome> PresetLibrary::load(Preset preset, bool askFirst)
                 co_await ActivityLog::write(warn);
                 outcome =
                     Outcome::failure(inQuotes(preset.name()) + QStringLiteral(" loaded, but not all of its settings"));
+            } else if (!sameDock) {
+                QString message = inQuotes(preset.name()) + QStringLiteral(" loaded from ") +
+                                  QString::fromUtf8(dockKindInfo(presetDock).name) +
+                                  QStringLiteral("'s settings; pinned apps kept");
+                // The log lists every setting left out; the toast the first few.
+                constexpr qsizetype kNamed = 3;
+                const QString line =
+                    QStringLiteral("  ℹ️  left out: ") +
+                    (leftOut.isEmpty() ? QStringLiteral("nothing") : leftOut.join(QStringLiteral(", ")));
+                co_await ActivityLog::write(line);
+                if (!leftOut.isEmpty())
+                    message +=
+                        QStringLiteral("; left out: ") + leftOut.mid(0, kNamed).join(QStringLiteral(", ")) +
+                        (leftOut.size() > kNamed ? QStringLiteral(" and ") + QString::number(leftOut.size() - kNamed) +
+                                                       QStringLiteral(" more")
+                                                 : QString());
+                outcome = Outcome::done(message, undoable);
             } else {
                 outcome = Outcome::done(inQuotes(preset.name()) + QStringLiteral(" loaded (") + QString::number(count) +
                                             QStringLiteral(" apps)"),
@@ -490,6 +544,9 @@ QCoro::Task<Outcome> PresetLibrary::edit(Preset preset)
             co_return *refused;
     }
 
+    // The dock a preset came from stays its own through an edit.
+    if (const auto from = preset.tweaks().find(kTweakDockKey); from != preset.tweaks().end())
+        edited->tweaks[kTweakDockKey] = *from;
     const Preset updated(preset.id(), edited->name.trimmed(), preset.date(), preset.appCount(), edited->tweaks);
     auto written = self->updateIndex([&updated](QList<Preset>& presets) {
         for (Preset& p : presets)
@@ -502,7 +559,14 @@ QCoro::Task<Outcome> PresetLibrary::edit(Preset preset)
     const auto flag = edited->tweaks.find("_settingsUpdated");
     if (flag != edited->tweaks.end() && *flag == true) {
         const QString tag = QStringLiteral("p-update-plist");
-        const QString command = exportDomainIntoCommand(preset.plist());
+        const std::shared_ptr<DockBackend> backend = self->m_dock.sharedBackend();
+        // This dock's items never go into another dock's preset.
+        if (tweaksDock(preset.tweaks()) != backend->kind())
+            co_return Outcome::failure(inQuotes(updated.name()) + QStringLiteral(" keeps the apps of ") +
+                                       QString::fromUtf8(dockKindInfo(tweaksDock(preset.tweaks())).name) +
+                                       QStringLiteral(": only its settings were updated"));
+        const QString command = backend->kind() == DockKind::mac ? exportDomainIntoCommand(preset.plist())
+                                                                 : backend->exportSnapshotCommand(preset.plist());
         const CommandResult copied = co_await runCommand(tag, command);
         if (!copied.ok)
             co_return Outcome::failure(QStringLiteral("Update failed"));
