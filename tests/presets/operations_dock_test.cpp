@@ -549,3 +549,33 @@ TEST(LoadPresetOnDock, KillingBayloWhileTheDockIsStoppedStillBringsTheDockBack)
             .size() > 0);
 }
 #endif
+
+// A preset another dock saved brings only what that dock had, and only as settings: the tiles are this Dock's own.
+TEST(LoadPresetOnDock, AnotherDocksPresetWritesItsSettingsAndLeavesTheTilesAndTheRest)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.home.write("showhidden", "-bool", "true"));
+    ASSERT_TRUE(rig.home.write("tilesize", "-int", "40"));
+    QDir().mkpath(presetFolder());
+    const QString domainBefore = bash("defaults export com.apple.dock -").out;
+    const int tilesBefore = bash("defaults export com.apple.dock - | plutil -p - | grep -c tile-type").out.toInt();
+    ASSERT_GT(tilesBefore, 0);
+    // No file: a Plank preset's file could never be imported here, so none is looked for.
+    const Preset plank("1700000000001", "Laptop", "2024-05-01T09:00:00.000", 4,
+                       Tweaks::parse(R"({"dock": "plank", "mode": "normal", "size": 64, "pos": "left",
+                                         "autohideOn": true, "magnification": true, "magSize": 96, "ahDelay": 0.5})"));
+
+    rig.load(plank);
+
+    ASSERT_TRUE(rig.outcome.ok()) << rig.outcome.message.toStdString();
+    EXPECT_EQ(rig.outcome.message, "\"Laptop\" loaded from Plank's settings; pinned apps kept");
+    EXPECT_EQ(rig.home.read("tilesize"), "64");
+    EXPECT_EQ(rig.home.read("orientation"), "left");
+    EXPECT_EQ(rig.home.read("autohide"), "1");
+    EXPECT_EQ(rig.home.read("largesize"), "96");
+    EXPECT_EQ(rig.home.read("showhidden"), "1") << "a setting Plank never had stays as this Dock has it";
+    EXPECT_EQ(bash("defaults export com.apple.dock - | plutil -p - | grep -c tile-type").out.toInt(), tilesBefore);
+    EXPECT_TRUE(rig.dock.settings().showHidden) << "the picture is read back, not the preset's defaults";
+    EXPECT_EQ(rig.dock.settings().size, 64);
+    EXPECT_NE(domainBefore, bash("defaults export com.apple.dock -").out);
+}

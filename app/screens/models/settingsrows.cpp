@@ -179,8 +179,16 @@ Argb tintColour(Tint tint, bool minimal)
     return accent(minimal);
 }
 
+bool rowAvailable(const SettingRow& row, const DockController& dock)
+{
+    const DockBackend& backend = dock.backend();
+    return row.setting ? backend.has(*row.setting) : backend.hasSpacers();
+}
+
 bool rowEnabled(const SettingRow& row, const DockController& dock)
 {
+    if (!rowAvailable(row, dock))
+        return false;
     switch (row.rule) {
     case RowRule::Never:
         return true;
@@ -196,6 +204,8 @@ bool rowEnabled(const SettingRow& row, const DockController& dock)
 
 bool rowDimmed(const SettingRow& row, const DockController& dock)
 {
+    if (!rowAvailable(row, dock))
+        return true;
     switch (row.rule) {
     case RowRule::AutoHideOffOrBusy:
         return !dock.settings().autohideOn;
@@ -284,6 +294,9 @@ void SettingRowsModel::rebuild()
     if (!m_screen)
         return;
     m_connections.append(connect(m_screen->gate(), &OperationGate::busyChanged, this, &SettingRowsModel::refresh));
+    // A read that finds the dock (or its schema) changed may change which settings it has.
+    m_connections.append(
+        connect(m_screen->dock(), &DockController::dockProblemChanged, this, &SettingRowsModel::refresh));
     m_connections.append(connect(m_screen->dock(), &DockController::settingChanged, this, [this](DockSetting s) {
         const bool follows =
             std::find(std::begin(kRuleSettings), std::end(kRuleSettings), s) != std::end(kRuleSettings) ||
@@ -326,6 +339,9 @@ QVariant SettingRowsModel::data(const QModelIndex& index, int role) const
     case LabelRole:
         return QString::fromUtf8(row->label);
     case SublabelRole:
+        // Shown, never hidden: a person looking for the setting learns why it does nothing here.
+        if (dock && !rowAvailable(*row, *dock))
+            return dock->backend().unavailableText();
         return QString::fromUtf8(row->sublabel);
     case IconRole:
         return QLatin1String(row->icon);

@@ -24,7 +24,9 @@ struct SettingRow : ScreenRow {
 // Every card's rows, by card and then by their order in it.
 [[nodiscard]] std::span<const SettingRow> settingRows();
 
-// Whether the row's rule lets it take input in this state (the Minimal-mode lock aside).
+// Whether the dock has the row's setting (the spacer row: spacers).
+[[nodiscard]] bool rowAvailable(const SettingRow& row, const DockController& dock);
+// Whether the row's rule lets it take input in this state (the Minimal-mode lock aside); never when unavailable.
 [[nodiscard]] bool rowEnabled(const SettingRow& row, const DockController& dock);
 // Drawn faded for its switch being off (auto-hide timing, magnified size); busy plays no part.
 [[nodiscard]] bool rowDimmed(const SettingRow& row, const DockController& dock);

@@ -55,6 +55,28 @@ Item {
             y: 8
             width: flick.width - 32
 
+            // Why there is no dock to manage (none running, a schema missing): in place of silence.
+            Card {
+                objectName: "dockProblem"
+                width: parent.width
+                visible: page.screen && page.screen.dock.dockProblem !== ""
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: "No dock to manage: " + problemText.sublabel
+                Item {
+                    width: parent.width
+                    height: problemText.implicitHeight + 24
+                    RowTexts {
+                        id: problemText
+                        x: 14
+                        y: 12
+                        width: parent.width - 28
+                        label: "No dock to manage"
+                        sublabel: page.screen ? page.screen.dock.dockProblem : ""
+                    }
+                }
+            }
+            Item { width: 1; height: page.screen && page.screen.dock.dockProblem !== "" ? 16 : 0 }
+
             ModeCard {
                 width: parent.width
                 screen: page.screen
