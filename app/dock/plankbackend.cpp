@@ -284,8 +284,9 @@ QString PlankBackend::restoreBody(const QString& path) const
                QStringLiteral(
                    " ] || @E75; t=$(mktemp -d) || @E73; trap 'rm -rf \"$t\"' EXIT; "
                    "tar -xf \"$p\" -C \"$t\" kind mode order settings.ini launchers 2>/dev/null || @E75; "
-                   "[ -f \"$t/settings.ini\" ] && [ -d \"$t/launchers\" ] || @E75; mkdir -p \"$L\" \"$B\" || @E73; "
+                   "[ -f \"$t/settings.ini\" ] && [ -d \"$t/launchers\" ] || @E75; "
                    "dconf reset -f \"$P\" || @E72; dconf load \"$P\" <\"$t/settings.ini\" || @E72; "
+                   "mkdir -p \"$L\" \"$B\" || @E73; "
                    "find \"$L\" \"$B\" -maxdepth 1 -name '*.dockitem' -delete; rm -f \"$B/dock-items\"; d=$L; "
                    "if [ \"$(cat \"$t/mode\" 2>/dev/null)\" = minimal ]; then d=$B; "
                    "cp \"$t/order\" \"$B/dock-items\" 2>/dev/null; fi; "
