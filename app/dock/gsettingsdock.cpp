@@ -255,7 +255,7 @@ QString gsResetLine(const GsDock& dock, const QStringList& keys)
 
 QString gsNamedExits(QString line)
 {
-    for (int code = int(GsExit::notRunning); code <= int(GsExit::badSnapshot); ++code)
+    for (int code = int(GsExit::notRunning); code <= int(GsExit::busy); ++code)
         line.replace(QStringLiteral("@E") + QString::number(code), QStringLiteral("exit ") + QString::number(code));
     return line;
 }
@@ -278,6 +278,8 @@ QString gsProblem(const GsDock& dock, const QString& dockName, int exitCode, con
         return QStringLiteral("A launcher of the same name is in the way; both are left where they are");
     case GsExit::badSnapshot:
         return QStringLiteral("The file is not a snapshot of ") + dockName;
+    case GsExit::busy:
+        return dockName + QStringLiteral(" is still taking in the last change — try again in a moment");
     }
     return dockName + QStringLiteral("'s command failed (exit status ") + QString::number(exitCode) + QLatin1Char(')');
 }

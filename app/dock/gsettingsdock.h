@@ -28,6 +28,7 @@ enum class GsExit : int {
     fileFailed = 73,  // a file or folder could not be written, moved or read
     nameClash = 74,   // a launcher of the same name is already where it had to go
     badSnapshot = 75, // a snapshot that is not one of this dock
+    busy = 76,        // the dock has not yet taken in the last change, and the next one could undo it
 };
 
 // How a dock is addressed and what its lines check first.

@@ -127,12 +127,37 @@ QString PlankBackend::backupFolder()
 
 namespace {
 
-// $S the schema argument, $P the dconf path, $L and $B the two folders.
+// $S the schema argument, $P the dconf path, $L and $B the two folders; `settle` waits (about ten seconds at
+// most, failing then) until the apps Plank shows are as many as its folder holds launchers of apps (docklets
+// are not in its list). Plank removes a launcher's
+// file once it has dropped its item, some time after the file went: a launcher put back under the same name
+// before then is deleted with it. So nothing goes back into the folder before Plank has settled. A Plank without
+// its D-Bus list has nothing to wait for. `put` copies or moves a launcher in under a name Plank ignores, then
+// renames it: Plank reads a launcher as soon as it appears, and one it read half written never shows.
 QString prelude(const GsDock& dock)
 {
     return QStringLiteral("S=") + dock.schemaArg() + QStringLiteral("; P=") + shellWord(dock.dconfPath) +
            QStringLiteral("; L=") + shellQuote(PlankBackend::launcherFolder()) + QStringLiteral("; B=") +
-           shellQuote(PlankBackend::backupFolder()) + QStringLiteral("; ");
+           shellQuote(PlankBackend::backupFolder()) +
+           QStringLiteral("; shown() { r=$(gdbus call --session --dest net.launchpad.plank --object-path "
+                          "/net/launchpad/plank/dock1 --method net.launchpad.plank.Items.GetPersistentApplications "
+                          "2>/dev/null) || return 1; printf '%s' \"$r\" | grep -o 'file://' | wc -l; }; "
+                          "settle() { i=0; while n=$(shown) && [ \"$n\" -ne \"$(grep -ls '^Launcher=file:' "
+                          "\"$L\"/*.dockitem | wc -l)\" ]; do i=$((i+1)); [ $i -le 100 ] || return 1; "
+                          "sleep 0.1; done; }; "
+                          "put() { \"$1\" \"$2\" \"$3/.baylo-put\" && mv -f \"$3/.baylo-put\" \"$3/${2##*/}\"; }; ");
+}
+
+// Copies or moves (`how`, through `put`) the launchers of folder variable `from` into `to`: first those the order in $o
+// names, in that order, since Plank places a launcher where it appears, then the rest. A name already there is left.
+QString putBackLine(const QString& how, const char* from, const char* to)
+{
+    const QString f = QStringLiteral("\"$") + QLatin1String(from);
+    const QString t = QStringLiteral("\"$") + QLatin1String(to);
+    return QStringLiteral("printf '%s\\n' \"$o\" | grep -o \"'[^'/]*'\" | tr -d \"'\" | while IFS= read -r n; do "
+                          "[ -f ") +
+           f + QStringLiteral("/$n\" ] || continue; if [ ! -e ") + t + QStringLiteral("/$n\" ]; then put ") + how +
+           QLatin1Char(' ') + f + QStringLiteral("/$n\" ") + t + QStringLiteral("\" || @E73; fi; done || @E73; ");
 }
 
 // Whether folder variable `v` holds a launcher.
@@ -156,27 +181,26 @@ QString PlankBackend::minimalBody() const
                                        "for f in \"$L\"/*.dockitem; do [ -e \"$f\" ] || continue; "
                                        "[ -e \"$B/${f##*/}\" ] && continue; mv \"$f\" \"$B/\" || @E73; done; "
                                        "if ") +
-                        launchersIn("L") + QStringLiteral("; then @E74; fi; fi"));
+                        launchersIn("L") + QStringLiteral("; then @E74; fi; settle; fi"));
 }
 
 QString PlankBackend::normalBody() const
 {
-    // The launchers go back in their saved order, the order set before (Plank places a launcher as it appears)
-    // and after (Plank rewrites the key as they come). A name pinned again meanwhile is kept as it is now; the
+    // The key is set before the moves and again after them: Plank takes its order from the key when it starts, and
+    // writes one of its own while launchers come and go. A name pinned again meanwhile is kept as it is now; the
     // backup's copy is dropped only when it is the same file.
     return prelude(m_dock) +
            gsNamedExits(QStringLiteral("if ") + launchersIn("B") +
-                        QStringLiteral("; then mkdir -p \"$L\" || @E73; o=$(cat \"$B/dock-items\" 2>/dev/null); "
-                                       "[ -z \"$o\" ] || gsettings set \"$S\" dock-items \"$o\" 2>/dev/null || o=; "
-                                       "printf '%s\\n' \"$o\" | grep -o \"'[^'/]*'\" | tr -d \"'\" | "
-                                       "while IFS= read -r n; do [ -f \"$B/$n\" ] || continue; "
-                                       "if [ ! -e \"$L/$n\" ]; then mv \"$B/$n\" \"$L/\" || @E73; fi; done || @E73; "
-                                       "for f in \"$B\"/*.dockitem; do [ -e \"$f\" ] || continue; n=${f##*/}; "
-                                       "if [ ! -e \"$L/$n\" ]; then mv \"$f\" \"$L/\" || @E73; "
+                        QStringLiteral("; then settle || @E76; mkdir -p \"$L\" || @E73; "
+                                       "o=$(cat \"$B/dock-items\" 2>/dev/null); "
+                                       "[ -z \"$o\" ] || gsettings set \"$S\" dock-items \"$o\" 2>/dev/null || o=; ") +
+                        putBackLine(QStringLiteral("mv"), "B", "L") +
+                        QStringLiteral("for f in \"$B\"/*.dockitem; do [ -e \"$f\" ] || continue; n=${f##*/}; "
+                                       "if [ ! -e \"$L/$n\" ]; then put mv \"$f\" \"$L\" || @E73; "
                                        "elif cmp -s \"$f\" \"$L/$n\"; then rm -f \"$f\" || @E73; fi; done; if ") +
                         launchersIn("B") +
-                        QStringLiteral("; then @E74; fi; [ -z \"$o\" ] || gsettings set \"$S\" dock-items \"$o\"; "
-                                       "rm -f \"$B/dock-items\"; echo restored; fi"));
+                        QStringLiteral("; then @E74; fi; settle; [ -z \"$o\" ] || gsettings set \"$S\" dock-items "
+                                       "\"$o\"; rm -f \"$B/dock-items\"; echo restored; fi"));
 }
 
 QCoro::Task<DockReading> PlankBackend::read()
@@ -285,16 +309,16 @@ QString PlankBackend::restoreBody(const QString& path) const
                    " ] || @E75; t=$(mktemp -d) || @E73; trap 'rm -rf \"$t\"' EXIT; "
                    "tar -xf \"$p\" -C \"$t\" kind mode order settings.ini launchers 2>/dev/null || @E75; "
                    "[ -f \"$t/settings.ini\" ] && [ -d \"$t/launchers\" ] || @E75; "
-                   "dconf reset -f \"$P\" || @E72; dconf load \"$P\" <\"$t/settings.ini\" || @E72; "
+                   "settle || @E76; dconf reset -f \"$P\" || @E72; dconf load \"$P\" <\"$t/settings.ini\" || @E72; "
                    "mkdir -p \"$L\" \"$B\" || @E73; "
-                   "find \"$L\" \"$B\" -maxdepth 1 -name '*.dockitem' -delete; rm -f \"$B/dock-items\"; d=$L; "
-                   "if [ \"$(cat \"$t/mode\" 2>/dev/null)\" = minimal ]; then d=$B; "
-                   "cp \"$t/order\" \"$B/dock-items\" 2>/dev/null; fi; "
-                   "for f in \"$t/launchers\"/*.dockitem; do [ -e \"$f\" ] || continue; cp \"$f\" \"$d/\" || @E73; "
-                   "done; "
-                   "o=$(cat \"$t/order\" 2>/dev/null); [ -z \"$o\" ] || gsettings set \"$S\" dock-items \"$o\" "
-                   "2>/dev/null; "
-                   "true"));
+                   "find \"$L\" \"$B\" -maxdepth 1 -name '*.dockitem' -delete; rm -f \"$B/dock-items\"; settle; "
+                   "o=$(cat \"$t/order\" 2>/dev/null); T=$t/launchers; D=$L; "
+                   "if [ \"$(cat \"$t/mode\" 2>/dev/null)\" = minimal ]; then D=$B; "
+                   "cp \"$t/order\" \"$B/dock-items\" 2>/dev/null; fi; ") +
+               putBackLine(QStringLiteral("cp"), "T", "D") +
+               QStringLiteral("for f in \"$T\"/*.dockitem; do [ -e \"$f\" ] || continue; "
+                              "[ -e \"$D/${f##*/}\" ] || put cp \"$f\" \"$D\" || @E73; done; settle; "
+                              "[ -z \"$o\" ] || gsettings set \"$S\" dock-items \"$o\" 2>/dev/null; true"));
 }
 
 QString PlankBackend::restoreSnapshotCommand(const QString& path) const

@@ -41,6 +41,19 @@ void gsSet(const QString& key, const QString& value)
               0);
 }
 
+// The apps Plank shows, in its order, by name ("alpha"), from its own D-Bus list.
+QStringList shownApps()
+{
+    const test::ShellRun run =
+        shell(QStringLiteral("gdbus call --session --dest net.launchpad.plank --object-path /net/launchpad/plank/dock1 "
+                             "--method net.launchpad.plank.Items.GetPersistentApplications"));
+    QStringList apps;
+    static const QRegularExpression app(QStringLiteral("([^/'\"]+)\\.desktop['\"]"));
+    for (auto it = app.globalMatch(run.out); it.hasNext();)
+        apps << it.next().captured(1);
+    return apps;
+}
+
 QStringList dockitems(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.dockitem")}, QDir::Files, QDir::Name);
@@ -80,6 +93,7 @@ protected:
         // Four launchers at 48 px are wider than three icons.
         ASSERT_TRUE(eventually([&] { return dockWidth() > 3 * 48; }, kDockDeadline)) << "Plank showed no dock";
         m_fullWidth = dockWidth();
+        ASSERT_EQ(shownApps(), kApps);
     }
 
     void startPlank() { m_plank = &m_session->start(QStringLiteral("plank"), {}); }
@@ -225,6 +239,7 @@ TEST_F(PlankTest, MinimalHidesTheLaunchersAndNormalBringsThemBackInOrder)
     EXPECT_TRUE(dockitems(backup()).isEmpty());
     EXPECT_EQ(gsGet(QStringLiteral("dock-items")), itemOrder(kApps));
     EXPECT_TRUE(dockWidthBecomes([&](int w) { return w == m_fullWidth; })) << "the launchers did not come back";
+    EXPECT_EQ(shownApps(), kApps);
     const DockReading normal = await(m_plankDock.read());
     EXPECT_EQ(normal.mode, Mode::normal);
     EXPECT_EQ(normal.appCount, 4);
@@ -272,7 +287,9 @@ TEST_F(PlankTest, SnapshotBringsBackSettingsLaunchersAndMode)
     EXPECT_EQ(dockitems(launchers()).size(), kApps.size());
     EXPECT_TRUE(dockitems(backup()).isEmpty());
     EXPECT_EQ(gsGet(QStringLiteral("dock-items")), itemOrder(kApps));
-    EXPECT_TRUE(dockWidthBecomes([&](int w) { return w == width40; }));
+    EXPECT_EQ(shownApps(), kApps);
+    EXPECT_TRUE(dockWidthBecomes([&](int w) { return w == width40; }))
+        << "width " << dockWidth() << ", at 40 px before: " << width40;
 
     // A snapshot taken in Minimal brings Minimal back, the hidden launchers in the backup.
     await(m_plankDock.switchToMinimal({}));
