@@ -450,6 +450,11 @@ TEST_F(PlankTest, AWriteDconfRefusesIsReportedAndChangesNothing)
     EXPECT_EQ(reset.problem, QStringLiteral("dconf refused the change to “icon-size”"));
     EXPECT_FALSE(await(runCommand(QStringLiteral("rs"), m_plankDock.restoreSnapshotCommand(snapshot))).ok);
     EXPECT_THROW(await(m_plankDock.resetToFactory()), std::runtime_error);
+    const TweakValues values = readTweaks(Tweaks::parse(R"({"size": 56})"), WrongKind::Fail);
+    EXPECT_EQ(await(runCommand(QStringLiteral("ld"), m_plankDock.loadCommand(snapshot, values))).exitCode,
+              int(LoadExit::notImported));
+    EXPECT_EQ(await(runCommand(QStringLiteral("ld"), m_plankDock.loadCommand({}, values))).exitCode,
+              int(LoadExit::settingsFailed));
 
     EXPECT_EQ(gsGet(QStringLiteral("icon-size")), QStringLiteral("40"));
     EXPECT_EQ(dockitems(launchers()).size(), kApps.size());
