@@ -1,5 +1,7 @@
 #include "app/dock/dockbackend.h"
+#include "app/dock/dashtodockbackend.h"
 #include "app/dock/macbackend.h"
+#include "app/dock/plankbackend.h"
 
 namespace baylo {
 
@@ -9,8 +11,9 @@ std::shared_ptr<DockBackend> makeDockBackend(DockKind kind)
     case DockKind::mac:
         return std::make_shared<MacDockBackend>();
     case DockKind::plank:
+        return std::make_shared<PlankBackend>();
     case DockKind::dashToDock:
-        break;
+        return std::make_shared<DashToDockBackend>();
     }
     return std::make_shared<MacDockBackend>();
 }
