@@ -496,19 +496,37 @@ QCoro::Task<int> Session::get(const DockKey& k)
 
 QCoro::Task<int> Session::set(const DockKey& k, QVariant value)
 {
+    DockController& dock = m_core.dock();
+    if (!dock.backend().has(k.id)) {
+        auto read = dock.sync();
+        co_await read;
+        err(dock.dockProblem().isEmpty() ? dock.backend().unavailableText() : dock.dockProblem());
+        co_return kFailed;
+    }
     if (!co_await holdTheDock())
         co_return kFailed;
     // The value it had, for the history's label ("Icon size 48 → 64").
-    const QString readTag = QLatin1String(k.syncTag);
-    const QString readCmd = readCommand(k);
-    const CommandResult read = co_await runCommand(readTag, readCmd);
-    if (read.ok)
-        m_core.dock().setKnownDockValue(k, fieldValue(k, read.out));
+    if (dock.backend().kind() == DockKind::mac) {
+        const QString readTag = QLatin1String(k.syncTag);
+        const QString readCmd = readCommand(k);
+        const CommandResult read = co_await runCommand(readTag, readCmd);
+        if (read.ok)
+            dock.setKnownDockValue(k, fieldValue(k, read.out));
+    } else {
+        // Another dock is read whole, in one call; one it cannot read is not written either.
+        auto read = dock.sync();
+        co_await read;
+        if (!dock.dockProblem().isEmpty()) {
+            err(dock.dockProblem());
+            co_return kFailed;
+        }
+    }
     m_changed = true;
-    auto write = m_core.dock().writeSetting(k, value);
+    auto write = dock.writeSetting(k, value);
     const Outcome written = co_await write;
     if (!written.ok()) {
-        err(QStringLiteral("The Dock did not take %1 = %2.").arg(QLatin1String(k.tweakKey), value.toString()));
+        err(QStringLiteral("The Dock did not take %1 = %2.").arg(QLatin1String(k.tweakKey), value.toString()) +
+            (written.message.isEmpty() ? QString() : QLatin1Char(' ') + written.message));
         co_return kFailed;
     }
     co_return report(written);
@@ -519,10 +537,20 @@ QCoro::Task<int> Session::mode(Mode wanted)
     if (!co_await holdTheDock())
         co_return kFailed;
     const DockKey& k = dockKey(DockSetting::mode);
-    const QString tag = QLatin1String(k.syncTag);
-    const QString command = readCommand(k);
-    const CommandResult read = co_await runCommand(tag, command);
-    if (read.ok && fieldValue(k, read.out).value<Mode>() == wanted) {
+    std::optional<Mode> now;
+    if (m_core.dock().backend().kind() == DockKind::mac) {
+        const QString tag = QLatin1String(k.syncTag);
+        const QString command = readCommand(k);
+        const CommandResult read = co_await runCommand(tag, command);
+        if (read.ok)
+            now = fieldValue(k, read.out).value<Mode>();
+    } else {
+        auto read = m_core.dock().sync();
+        co_await read;
+        if (m_core.dock().dockProblem().isEmpty())
+            now = m_core.dock().mode();
+    }
+    if (now == wanted) {
         err(wanted == Mode::minimal ? QStringLiteral("The Dock is in Minimal mode already.")
                                     : QStringLiteral("The Dock is in Normal mode already."));
         co_return kSucceeded;
