@@ -13,16 +13,13 @@ QCoro::Task<> DockController::syncInto(QPointer<DockController> self)
         co_return;
     // Whatever changes from here on is newer than what the reads below will find.
     const quint64 start = ++self->m_changeClock;
+    const std::shared_ptr<DockBackend> backend = self->m_backend;
     const QString header = QStringLiteral("════ SYNC ════");
     co_await ActivityLog::write(header);
-    if (!self)
-        co_return;
-    const std::shared_ptr<DockBackend> backend = self->m_backend;
     auto reading = backend->read();
     const DockReading read = co_await reading;
-    if (!self)
-        co_return;
-    if (self->m_dockProblem != read.problem) {
+    // A controller gone meanwhile takes nothing, but the reads it started still end in the log.
+    if (self && self->m_dockProblem != read.problem) {
         self->m_dockProblem = read.problem;
         emit self->dockProblemChanged();
     }
@@ -31,12 +28,13 @@ QCoro::Task<> DockController::syncInto(QPointer<DockController> self)
         co_await ActivityLog::write(line);
         co_return;
     }
-
-    self->m_appCount = read.appCount;
-    if (self->takeSynced(dockKey(DockSetting::mode), QVariant::fromValue(read.mode), start))
-        self->switchAnimation().setValue(read.mode == Mode::minimal ? 1.0 : 0.0);
-    for (const auto& [setting, value] : read.values)
-        self->takeSynced(dockKey(setting), value, start);
+    if (self) {
+        self->m_appCount = read.appCount;
+        if (self->takeSynced(dockKey(DockSetting::mode), QVariant::fromValue(read.mode), start))
+            self->switchAnimation().setValue(read.mode == Mode::minimal ? 1.0 : 0.0);
+        for (const auto& [setting, value] : read.values)
+            self->takeSynced(dockKey(setting), value, start);
+    }
 
     const QString summary = QStringLiteral("  mode:") +
                             (read.mode == Mode::minimal ? QStringLiteral("MIN") : QStringLiteral("NRM")) +

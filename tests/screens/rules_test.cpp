@@ -6,6 +6,8 @@
 #include "app/screens/models/screentext.h"
 #include "app/screens/models/settingsrows.h"
 
+#include "tests/support/async.h"
+
 #include <QMetaMethod>
 #include <gtest/gtest.h>
 
@@ -181,6 +183,35 @@ TEST(SettingRows, RulesFollowTheState)
     EXPECT_TRUE(rowLocked(spacer, dock));
     EXPECT_TRUE(rowLocked(recents, dock));
     EXPECT_FALSE(rowLocked(iconSize, dock));
+}
+
+// A dock without a setting shows its row disabled and faded, saying why, and never writes it.
+TEST(SettingRows, ASettingTheDockLacksIsShownDisabledAndNeverWritten)
+{
+    OperationGate gate;
+    DockController dock(gate);
+    dock.setBackend(makeDockBackend(DockKind::plank));
+    const auto byName = [](const char* name) -> const SettingRow& {
+        for (const SettingRow& r : settingRows())
+            if (QLatin1String(r.name) == QLatin1String(name))
+                return r;
+        throw std::runtime_error(name);
+    };
+    for (const char* name : {"recentsSwitch", "spacerRow", "hiddenAppsSwitch"}) {
+        EXPECT_FALSE(rowAvailable(byName(name), dock)) << name;
+        EXPECT_FALSE(rowEnabled(byName(name), dock)) << name;
+        EXPECT_TRUE(rowDimmed(byName(name), dock)) << name;
+    }
+    for (const char* name : {"iconSizeSlider", "magnifiedSizeSlider"})
+        EXPECT_TRUE(rowAvailable(byName(name), dock)) << name;
+    EXPECT_EQ(dock.backend().unavailableText(), "Not available with Plank");
+
+    const bool before = dock.settings().showRecents;
+    const Outcome outcome = test::await(dock.writeSetting(dockKey(DockSetting::showRecents), !before));
+    EXPECT_TRUE(outcome.failed());
+    EXPECT_EQ(outcome.message, "Not available with Plank");
+    EXPECT_EQ(dock.settings().showRecents, before);
+    EXPECT_FALSE(gate.busy());
 }
 
 TEST(SettingRows, EveryRowHasItsIconAndAWriter)

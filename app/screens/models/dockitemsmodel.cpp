@@ -196,6 +196,9 @@ DockItemsModel::DockItemsModel(AppCore& core, HomeActions& actions, ToastModel& 
 
 QString DockItemsModel::note() const
 {
+    if (!m_core.dock().backend().hasItems())
+        return QStringLiteral("Editing the items is not available with ") + m_core.dock().backend().name() +
+               QStringLiteral(": pin and arrange them in the dock itself.");
     if (!m_ready && !m_readError.isEmpty())
         return QStringLiteral("The Dock's items could not be read: ") + m_readError;
     if (m_core.dock().minimal())
@@ -203,7 +206,10 @@ QString DockItemsModel::note() const
     return {};
 }
 
-bool DockItemsModel::canChange() const { return m_ready && !m_core.gate().busy() && !m_core.dock().minimal(); }
+bool DockItemsModel::canChange() const
+{
+    return m_core.dock().backend().hasItems() && m_ready && !m_core.gate().busy() && !m_core.dock().minimal();
+}
 
 QString DockItemsModel::hint()
 {
@@ -317,6 +323,9 @@ void DockItemsModel::refresh()
 
 QCoro::Task<> DockItemsModel::read(QPointer<DockItemsModel> self)
 {
+    // The editor reads the Mac's domain: another dock's items would be someone else's.
+    if (!self->m_core.dock().backend().hasItems())
+        co_return;
     self->m_stale = false;
     self->m_reading = true;
     auto reading = self->m_core.items().read();

@@ -147,15 +147,20 @@ QVariant HotCornersModel::data(const QModelIndex& index, int role) const
     case LabelRole:
         return QLatin1String(c.label);
     case ActionTextRole:
+        // Hot corners are the Mac's: another dock says so where the action would be.
+        if (dock && !dock->backend().has(c.action))
+            return dock->backend().unavailableText();
         return actionText(action);
     case KeysTextRole:
-        return isNone(action) ? QString() : keysText(keys);
+        return isNone(action) || (dock && !dock->backend().has(c.action)) ? QString() : keysText(keys);
     case AccessibleNameRole:
+        if (dock && !dock->backend().has(c.action))
+            return QLatin1String(c.label) + QStringLiteral(": ") + dock->backend().unavailableText();
         return cornerAccessibleName(c, action, keys);
     case ActiveRole:
         return !isNone(action);
     case EnabledRole:
-        return takesInput();
+        return takesInput() && dock && dock->backend().has(c.action);
     case TopRole:
         return c.top;
     case LeftRole:
