@@ -1,5 +1,5 @@
-#include "app/dock/dockbackend.h"
 #include "app/dock/dashtodockbackend.h"
+#include "app/dock/dockbackend.h"
 #include "app/dock/macbackend.h"
 #include "app/dock/plankbackend.h"
 

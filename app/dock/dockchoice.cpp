@@ -1,6 +1,8 @@
 #include "app/dock/dockchoice.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace baylo {
@@ -63,6 +65,15 @@ DockChoice chooseDock()
 #ifdef __APPLE__
     return {DockKind::mac, {}};
 #else
+    // Without a session bus nothing but the stand-in can be found, and that needs no process: the command line's
+    // start stays as quick as it was.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const bool bus = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") ||
+                     (!runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists());
+    if (!bus)
+        return dockChoiceFromDetection(QStandardPaths::findExecutable(QStringLiteral("docksim-view")).isEmpty()
+                                           ? QString()
+                                           : QStringLiteral("mac"));
     QProcess detect;
     detect.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), dockDetectionCommand()});
     // A bus that does not answer must not hold the start for long: dbus-send gives up after three seconds.

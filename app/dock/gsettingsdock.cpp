@@ -203,8 +203,15 @@ QString gsGuardLine(const GsDock& dock)
     requireSchema(dock.schema, dock.relocatable);
     for (const QString& extra : dock.extraSchemas)
         requireSchema(extra, false);
-    line += QStringLiteral("pgrep -u \"$(id -u)\" -x ") + shellWord(dock.process) +
-            QStringLiteral(" >/dev/null || exit ") + QString::number(int(GsExit::notRunning)) + QStringLiteral("; ");
+    if (!dock.busName.isEmpty())
+        line += QStringLiteral("gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+                               "--method org.freedesktop.DBus.NameHasOwner ") +
+                shellWord(dock.busName) + QStringLiteral(" 2>/dev/null | grep -q true || exit ") +
+                QString::number(int(GsExit::notRunning)) + QStringLiteral("; ");
+    else
+        line += QStringLiteral("pgrep -u \"$(id -u)\" -x ") + shellWord(dock.process) +
+                QStringLiteral(" >/dev/null || exit ") + QString::number(int(GsExit::notRunning)) +
+                QStringLiteral("; ");
     return line;
 }
 
@@ -391,8 +398,6 @@ QCoro::Task<DockStep> GsettingsBackend::addSpacer()
 {
     co_return DockStep{.ok = false, .dockBack = true, .problem = unavailableText()};
 }
-
-
 
 void GsettingsBackend::takeKeys(const std::map<QString, QString>& keys, DockReading& reading)
 {

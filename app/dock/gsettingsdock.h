@@ -33,10 +33,13 @@ enum class GsExit : int {
 
 // How a dock is addressed and what its lines check first.
 struct GsDock {
-    QString schema;           // "net.launchpad.plank.dock.settings"
-    QString dconfPath;        // "/net/launchpad/plank/docks/dock1/"
-    bool relocatable;         // addressed as schema:path
-    QString process;          // the process that is the dock ("plank", "gnome-shell")
+    QString schema;    // "net.launchpad.plank.dock.settings"
+    QString dconfPath; // "/net/launchpad/plank/docks/dock1/"
+    bool relocatable;  // addressed as schema:path
+    QString process;   // the process that is the dock ("plank", "gnome-shell")
+    // The name the dock owns on the session's bus, when it has one: a dock of another session of this user (another
+    // display, another login) is not this session's, though its process runs.
+    QString busName;
     QStringList extraSchemas; // schemas its lines also read ("org.gnome.shell")
 
     // The schema argument of gsettings, quoted for the shell.

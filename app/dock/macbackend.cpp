@@ -86,7 +86,8 @@ QCoro::Task<ModeSwitchEnd> MacDockBackend::switchToMinimal(QDateTime lastRestore
     const bool hasBackup = check.out == QLatin1String("ok");
     const bool recent = ms < kRecentRestoreMs && hasBackup;
     const QString msLine = QStringLiteral("  msSinceRestore=") + QString::number(ms) +
-                           QStringLiteral(" recentRestore=") + (recent ? QStringLiteral("true") : QStringLiteral("false"));
+                           QStringLiteral(" recentRestore=") +
+                           (recent ? QStringLiteral("true") : QStringLiteral("false"));
     co_await ActivityLog::write(msLine);
 
     if (recent) {
@@ -266,8 +267,8 @@ QString MacDockBackend::loadCommand(const QString& snapshotPath, const TweakValu
     // Another dock's preset brings no tiles: its settings go into the domain as it is.
     const QStringList writes = settingWriteCommands(values);
     return freezeDockLine() + QStringLiteral("; s=0; ") + deleteMinimalFlagLine() +
-           (writes.isEmpty() ? QString() : QStringLiteral("; ") + writes.join(QStringLiteral(" && ")) +
-                                               QStringLiteral(" || s=2")) +
+           (writes.isEmpty() ? QString()
+                             : QStringLiteral("; ") + writes.join(QStringLiteral(" && ")) + QStringLiteral(" || s=2")) +
            QStringLiteral("; ") + killDockLine() + QStringLiteral("; exit $s");
 }
 

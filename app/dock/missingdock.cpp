@@ -16,7 +16,10 @@ QCoro::Task<DockStep> MissingDockBackend::write(const DockKey&, QVariant, DockSe
     co_return DockStep{.ok = false, .problem = m_problem};
 }
 
-QCoro::Task<DockStep> MissingDockBackend::reset(const DockKey&) { co_return DockStep{.ok = false, .problem = m_problem}; }
+QCoro::Task<DockStep> MissingDockBackend::reset(const DockKey&)
+{
+    co_return DockStep{.ok = false, .problem = m_problem};
+}
 
 // Coroutines, so that the refusal reaches the awaiting operation rather than its caller.
 QCoro::Task<ModeSwitchEnd> MissingDockBackend::switchToMinimal(QDateTime)

@@ -96,6 +96,7 @@ GsDock plankDock()
             .dconfPath = QStringLiteral("/net/launchpad/plank/docks/dock1/"),
             .relocatable = true,
             .process = QStringLiteral("plank"),
+            .busName = QStringLiteral("net.launchpad.plank"),
             .extraSchemas = {}};
 }
 

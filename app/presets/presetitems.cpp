@@ -1,5 +1,6 @@
 #include "app/presets/presetitems.h"
 
+#include "app/dock/dockbackend.h"
 #include "app/presets/transfer.h"
 #include "app/runner/runner.h"
 #include "app/runner/waiting.h"
@@ -12,6 +13,11 @@ namespace baylo {
 QCoro::Task<PresetItemsReading> readPresetItems(Preset preset)
 {
     PresetItemsReading reading;
+    // Another dock's snapshot holds launchers, not tiles: its row shows no strip rather than an error.
+    if (tweaksDock(preset.tweaks()) != DockKind::mac) {
+        reading.ok = true;
+        co_return reading;
+    }
     try {
         if (!preset.namesFile())
             throw PresetFormatError("the preset id does not name a file in the preset folder");

@@ -1,5 +1,6 @@
 #include "app/presets/presettransfer.h"
 
+#include "app/dock/dockbackend.h"
 #include "app/dock/dockcommands.h"
 #include "app/presets/presetindex.h"
 #include "app/runner/log.h"
@@ -80,6 +81,14 @@ QCoro::Task<Outcome> PresetTransfer::exportPreset(Preset preset, QString path, P
     co_await ActivityLog::write(header);
     QString failure;
     std::optional<DockItems> items;
+    // A script and a profile are the Mac's `defaults` and device management: another dock's preset has neither.
+    if (form != PresetExport::file && tweaksDock(preset.tweaks()) != DockKind::mac) {
+        const QString why = inQuotes(preset.name()) + QStringLiteral(" is a preset of ") +
+                            QString::fromUtf8(dockKindInfo(tweaksDock(preset.tweaks())).name) +
+                            QStringLiteral(": only a .baylo file carries it");
+        auto logged = logFailure(QStringLiteral("export"), why, why);
+        co_return co_await logged;
+    }
     if (form != PresetExport::file) {
         auto read = presetItems(preset);
         items = co_await read;
@@ -178,10 +187,14 @@ QCoro::Task<Outcome> PresetTransfer::importPreset(QString path, std::optional<Pr
 
         // The same check a load makes before it touches the Dock, now, while nothing depends on the file.
         const QString checkTag = QStringLiteral("p-chk");
-        const QString checkCmd = checkPropertyListCommand(reserved);
+        const DockKind dock = tweaksDock(file.tweaks);
+        const QString checkCmd = makeDockBackend(dock)->checkSnapshotCommand(reserved);
         const CommandResult checked = co_await runCommand(checkTag, checkCmd);
         if (!checked.ok)
-            throw PresetFormatError("not a preset file Baylo can import: the layout is not a property list");
+            throw PresetFormatError(dock == DockKind::mac
+                                        ? "not a preset file Baylo can import: the layout is not a property list"
+                                        : "not a preset file Baylo can import: the layout is not a snapshot of " +
+                                              std::string(dockKindInfo(dock).name));
         if (!self)
             throw std::runtime_error("Baylo is closing");
 

@@ -1,5 +1,6 @@
 #include "app/presets/transfer.h"
 
+#include "app/dock/dockbackend.h"
 #include "app/dock/dockcommands.h"
 #include "app/dock/dockkeys.h"
 #include "app/dock/tweaks.h"
@@ -182,8 +183,11 @@ PresetFile decodePresetFile(const QByteArray& bytes)
     file.layout = *decoded;
     if (file.layout.size() > kMaxLayoutBytes)
         refuse("the layout is larger than " + std::to_string(kMaxLayoutBytes / (1024 * 1024)) + " MiB");
-    if (!looksLikePropertyList(file.layout))
-        refuse("the layout is not a property list");
+    // Another dock's layout is its snapshot, a tar file (its own check runs before the import keeps it).
+    const bool tar = file.layout.size() >= 512 && file.layout.mid(257, 5) == "ustar";
+    if (tweaksDock(file.tweaks) == DockKind::mac ? !looksLikePropertyList(file.layout) : !tar)
+        refuse(tweaksDock(file.tweaks) == DockKind::mac ? "the layout is not a property list"
+                                                        : "the layout is not a snapshot of that dock");
     return file;
 }
 

@@ -30,11 +30,8 @@ TEST(DockChoice, BayloDockNamesTheDockOrIsRefusedNeverGuessed)
         const char* value;
         std::optional<DockKind> kind;
     } cases[] = {
-        {"plank", DockKind::plank},
-        {"Dash-To-Dock", DockKind::dashToDock},
-        {" mac ", DockKind::mac},
-        {"ubuntu", std::nullopt},
-        {"plank;rm -rf ~", std::nullopt},
+        {"plank", DockKind::plank}, {"Dash-To-Dock", DockKind::dashToDock}, {" mac ", DockKind::mac},
+        {"ubuntu", std::nullopt},   {"plank;rm -rf ~", std::nullopt},
     };
     for (const auto& c : cases) {
         const ScopedEnv env("BAYLO_DOCK", c.value);
@@ -86,19 +83,21 @@ TEST(DockChoice, TheDetectionTakesTheDockOnThisSessionsBus)
     }
 }
 
-TEST(DockChoice, WithoutABusNoBusIsStartedAndTheStandInIsTaken)
+// Without a session bus no bus is asked (nor started through X11): the stand-in, when it is installed, else none.
+TEST(DockChoice, WithoutABusOnlyTheStandInIsLookedFor)
 {
-    QTemporaryDir bin;
-    // A dbus-send that would answer Plank: never asked without a bus address of this session.
-    writeTool(bin.path(), "dbus-send", "echo '\"net.launchpad.plank\"'\n");
-    writeTool(bin.path(), "docksim-view", "exit 0\n");
-    QProcess detect;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PATH", bin.path() + ":/usr/bin:/bin");
-    env.remove("DBUS_SESSION_BUS_ADDRESS");
-    env.insert("XDG_RUNTIME_DIR", bin.path());
-    detect.setProcessEnvironment(env);
-    detect.start("/bin/sh", {"-c", dockDetectionCommand()});
-    ASSERT_TRUE(detect.waitForFinished());
-    EXPECT_EQ(dockChoiceFromDetection(QString::fromUtf8(detect.readAllStandardOutput())).kind, DockKind::mac);
+    for (const bool standIn : {true, false}) {
+        QTemporaryDir bin;
+        // A dbus-send that would answer Plank: never asked.
+        writeTool(bin.path(), "dbus-send", "echo '\"net.launchpad.plank\"'\n");
+        if (standIn)
+            writeTool(bin.path(), "docksim-view", "exit 0\n");
+        const ScopedEnv path("PATH", QFile::encodeName(bin.path()));
+        const ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", QByteArray());
+        const ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(bin.path()));
+        const ScopedEnv dock("BAYLO_DOCK", QByteArray());
+        const DockChoice chosen = chooseDock();
+        EXPECT_EQ(chosen.kind, standIn ? std::optional(DockKind::mac) : std::nullopt);
+        EXPECT_EQ(chosen.problem, standIn ? QString() : noDockFoundText());
+    }
 }

@@ -1,5 +1,6 @@
 // The exported preset file, what an import accepts, and the script and profile forms.
 
+#include "app/dock/dockbackend.h"
 #include "app/dock/tweaks.h"
 #include "app/presets/presetindex.h"
 #include "app/presets/transfer.h"
@@ -47,6 +48,26 @@ TEST(PresetFile, RoundTripKeepsEverythingButTheId)
     // Binary layouts travel too.
     const QByteArray binary = QByteArray("bplist00") + QByteArray(40, '\0') + QByteArray("\xff\xfe", 2);
     EXPECT_EQ(decodePresetFile(encodePresetFile(studio(), binary)).layout, binary);
+}
+
+// Another dock's preset carries its snapshot, a tar file; each kind's layout is only taken for its own dock.
+TEST(PresetFile, AnotherDocksPresetCarriesItsSnapshotAndOnlyThatKind)
+{
+    QByteArray tar(1024, '\0');
+    tar.replace(257, 5, "ustar");
+    const Preset plank("1700000000002", "Laptop", "2026-12-01T10:20:30.123", 3,
+                       Tweaks::parse(R"({"dock":"plank","mode":"normal","size":64})"));
+    const PresetFile file = decodePresetFile(encodePresetFile(plank, tar));
+    EXPECT_EQ(file.layout, tar);
+    EXPECT_EQ(tweaksDock(file.tweaks), DockKind::plank);
+
+    const struct {
+        Preset preset;
+        QByteArray layout;
+    } refused[] = {{plank, kLayout}, {studio(), tar}};
+    for (const auto& r : refused)
+        EXPECT_THROW((void)decodePresetFile(encodePresetFile(r.preset, r.layout)), PresetFormatError)
+            << r.preset.name().toStdString();
 }
 
 TEST(PresetFile, DamagedOrHostileFilesAreRefusedWithTheReason)
