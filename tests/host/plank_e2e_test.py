@@ -7,6 +7,8 @@ the machine's.
 usage: plank_e2e_test.py PATH/TO/baylo_testable
 Exits 77 (skipped) only when a tool it needs is not installed."""
 
+import base64
+import json
 import os
 import shutil
 import subprocess
@@ -115,6 +117,26 @@ def run(baylo, root, env, procs):
     loaded = baylo_run("preset", "load", "Side", "--yes")
     if gs("position") != "'left'":
         raise Failure(f"position after loading the preset: {gs('position')} ({loaded.stderr})")
+
+    # A preset from a Mac: its settings that Plank has are applied, Plank's launchers stay, and it says what it left.
+    layout = ('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n<dict>\n<key>persistent-apps</key>'
+              '<array/>\n</dict>\n</plist>\n')
+    mac = {"format": "baylo-preset", "version": 1, "name": "From the Mac", "date": "2026-12-01T10:20:30.123",
+           "appCount": 0, "layout": base64.b64encode(layout.encode()).decode(),
+           "tweaks": {"mode": "normal", "size": 40, "pos": "right", "showHidden": True, "cornerTopLeft": 2}}
+    preset_file = os.path.join(root, "mac.baylo")
+    with open(preset_file, "w") as f:
+        json.dump(mac, f)
+    baylo_run("preset", "import", preset_file)
+    before = launchers()
+    loaded = baylo_run("preset", "load", "From the Mac", "--yes")
+    said = loaded.stdout + loaded.stderr
+    if gs("icon-size") != "40" or gs("position") != "'right'":
+        raise Failure(f"the Mac preset's settings: {gs('icon-size')} {gs('position')} ({said})")
+    if launchers() != before:
+        raise Failure(f"a Mac preset changed Plank's launchers: {launchers()}")
+    if "left out:" not in said or "Highlight hidden apps" not in baylo_run("log").stdout:
+        raise Failure(f"the load does not say what it left out: {said}")
 
     log = baylo_run("log").stdout
     for line in ("gsettings", "✅"):
