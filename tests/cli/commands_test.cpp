@@ -874,3 +874,38 @@ TEST_F(Commands, RulesCheckSeesTheDisplaysOfAnXDisplay)
     xvfb.terminate();
     xvfb.waitForFinished();
 }
+
+// --dock anywhere on the line, or BAYLO_DOCK, chooses the dock; one that names none is refused before anything runs.
+TEST_F(Commands, TheDockIsChosenOnTheLineOrRefusedAndNothingIsWritten)
+{
+    const struct {
+        QStringList args;
+        int code;
+        const char* said; // in standard output for 0, in standard error otherwise
+    } cases[] = {
+        {{"--dock=mac", "status"}, 0, "\ndock: mac\n"},
+        {{"status", "--dock", "MAC"}, 0, "\ndock: mac\n"},
+        {{"--dock", "nope", "status"}, 2, "--dock takes mac, plank or dash-to-dock, not \"nope\""},
+        {{"status", "--dock"}, 2, "--dock needs a dock"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = baylo(c.args);
+        EXPECT_EQ(run.code, c.code) << c.args.join(' ').toStdString() << ": " << run.err.toStdString();
+        EXPECT_TRUE((c.code == 0 ? run.out : run.err).contains(c.said))
+            << c.args.join(' ').toStdString() << ": " << run.out.toStdString() << run.err.toStdString();
+    }
+
+    const std::optional<QString> size = home.read("tilesize");
+    for (const QStringList& args : {QStringList{"status"}, QStringList{"set", "size", "40"}}) {
+        QProcess run;
+        QProcessEnvironment env = environmentFor(home.path(), home.logFile(), runtime.path());
+        env.insert("BAYLO_DOCK", "nope");
+        run.setProcessEnvironment(env);
+        run.start(BAYLO_PROGRAM, args);
+        ASSERT_TRUE(run.waitForFinished(60000)) << args.join(' ').toStdString();
+        const QString err = QString::fromUtf8(run.readAllStandardError());
+        EXPECT_EQ(run.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains("BAYLO_DOCK (or --dock) names no dock Baylo manages: “nope”")) << err.toStdString();
+    }
+    EXPECT_EQ(home.read("tilesize"), size) << "a dock that is not there is never written";
+}

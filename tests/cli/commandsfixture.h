@@ -28,7 +28,8 @@ struct ProgramRun {
 inline QProcessEnvironment environmentFor(const QString& home, const QString& log, const QString& runtime)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    // Nor a desktop's bus or dock choice: the tests' dock is the stand-in of their HOME.
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS", "BAYLO_DOCK"})
         env.remove(name);
     env.insert("HOME", home);
     env.insert("BAYLO_LOG_FILE", log);
