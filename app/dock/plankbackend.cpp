@@ -232,10 +232,15 @@ QCoro::Task<DockReading> PlankBackend::read()
     co_return reading;
 }
 
+QString PlankBackend::minimalCommand() const { return gsGuardLine(m_dock) + minimalBody(); }
+
+QString PlankBackend::normalCommand() const { return gsGuardLine(m_dock) + normalBody(); }
+
 QCoro::Task<ModeSwitchEnd> PlankBackend::switchToMinimal(QDateTime)
 {
     const QString tag = QStringLiteral("plank-min");
-    const CommandResult result = co_await runGuarded(tag, minimalBody());
+    const QString line = minimalCommand();
+    const CommandResult result = co_await runCommand(tag, line);
     require(result);
     co_return ModeSwitchEnd{};
 }
@@ -243,7 +248,8 @@ QCoro::Task<ModeSwitchEnd> PlankBackend::switchToMinimal(QDateTime)
 QCoro::Task<ModeSwitchEnd> PlankBackend::switchToNormal()
 {
     const QString tag = QStringLiteral("plank-norm");
-    const CommandResult result = co_await runGuarded(tag, normalBody());
+    const QString line = normalCommand();
+    const CommandResult result = co_await runCommand(tag, line);
     require(result);
     co_return ModeSwitchEnd{.restored = result.out.contains(QLatin1String("restored")), .earlyFailure = {}};
 }
@@ -307,7 +313,10 @@ QString PlankBackend::snapshotAppCountCommand(const QString& path) const
 QString PlankBackend::restoreBody(const QString& path) const
 {
     // Everything is checked and unpacked before the first change, so that a file that cannot be brought back
-    // leaves the dock as it was.
+    // leaves the dock as it was. The dock's launchers are then moved into the backup, as Minimal does, and dropped
+    // only once the snapshot's are in place: a restore cut short is a Minimal that Normal undoes, where deleting
+    // them first lost every launcher to a kill before the copies. In the backup a snapshot's launcher replaces
+    // the one of its name at once, since Plank does not watch it.
     return prelude(m_dock) + QStringLiteral("p=") + shellQuote(path) + QStringLiteral("; ") +
            gsNamedExits(
                QStringLiteral("[ \"$(tar -xOf \"$p\" kind 2>/dev/null)\" = ") + kKind +
@@ -316,15 +325,24 @@ QString PlankBackend::restoreBody(const QString& path) const
                    "tar -xf \"$p\" -C \"$t\" kind mode order settings.ini launchers 2>/dev/null || @E75; "
                    "[ -f \"$t/settings.ini\" ] && [ -d \"$t/launchers\" ] || @E75; "
                    "settle || @E76; dconf reset -f \"$P\" || @E72; dconf load \"$P\" <\"$t/settings.ini\" || @E72; "
-                   "mkdir -p \"$L\" \"$B\" || @E73; "
-                   "find \"$L\" \"$B\" -maxdepth 1 -name '*.dockitem' -delete; rm -f \"$B/dock-items\"; settle; "
-                   "o=$(cat \"$t/order\" 2>/dev/null); T=$t/launchers; D=$L; "
-                   "if [ \"$(cat \"$t/mode\" 2>/dev/null)\" = minimal ]; then D=$B; "
-                   "cp \"$t/order\" \"$B/dock-items\" 2>/dev/null; fi; ") +
+                   "mkdir -p \"$L\" \"$B\" || @E73; if ! ") +
+               launchersIn("B") +
+               QStringLiteral(
+                   "; then { gsettings get \"$S\" dock-items >\"$B/dock-items.tmp\" && mv -f "
+                   "\"$B/dock-items.tmp\" \"$B/dock-items\"; } || @E73; fi; "
+                   "for f in \"$L\"/*.dockitem; do [ -e \"$f\" ] || continue; "
+                   "if [ -e \"$B/${f##*/}\" ]; then rm -f \"$f\" || @E73; else mv \"$f\" \"$B/\" || @E73; fi; "
+                   "done; settle; o=$(cat \"$t/order\" 2>/dev/null); T=$t/launchers; D=$L; "
+                   "if [ \"$(cat \"$t/mode\" 2>/dev/null)\" = minimal ]; then "
+                   "for f in \"$T\"/*.dockitem; do [ -e \"$f\" ] || continue; put cp \"$f\" \"$B\" || @E73; "
+                   "done; for f in \"$B\"/*.dockitem; do [ -e \"$T/${f##*/}\" ] || rm -f \"$f\"; done; "
+                   "cp \"$t/order\" \"$B/dock-items\" 2>/dev/null; else ") +
                putBackLine(QStringLiteral("cp"), "T", "D") +
-               QStringLiteral("for f in \"$T\"/*.dockitem; do [ -e \"$f\" ] || continue; "
-                              "[ -e \"$D/${f##*/}\" ] || put cp \"$f\" \"$D\" || @E73; done; settle; "
-                              "[ -z \"$o\" ] || gsettings set \"$S\" dock-items \"$o\" 2>/dev/null; true"));
+               QStringLiteral(
+                   "for f in \"$T\"/*.dockitem; do [ -e \"$f\" ] || continue; "
+                   "[ -e \"$D/${f##*/}\" ] || put cp \"$f\" \"$D\" || @E73; done; "
+                   "find \"$B\" -maxdepth 1 -name '*.dockitem' -delete; rm -f \"$B/dock-items\"; fi; settle; "
+                   "[ -z \"$o\" ] || gsettings set \"$S\" dock-items \"$o\" 2>/dev/null; true"));
 }
 
 QString PlankBackend::restoreSnapshotCommand(const QString& path) const
