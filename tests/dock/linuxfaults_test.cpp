@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <unistd.h>
 
 using namespace baylo;
@@ -40,6 +41,9 @@ const QString kPlankSystemSchema = QStringLiteral("/usr/share/glib-2.0/schemas/n
 const QStringList kApps = {QStringLiteral("delta"), QStringLiteral("alpha"), QStringLiteral("gamma"),
                            QStringLiteral("beta"),  QStringLiteral("omega"), QStringLiteral("kappa")};
 constexpr auto kDockDeadline = 30s;
+const QString kDashSchemaXml =
+    QStringLiteral(BAYLO_TEST_SCHEMAS "/org.gnome.shell.extensions.dash-to-dock.gschema.xml");
+const QString kDash = QStringLiteral("org.gnome.shell.extensions.dash-to-dock");
 
 QString plankGet(const QString& key)
 {
@@ -292,10 +296,10 @@ struct CutCase {
 const CutCase kCutCases[] = {
     {"Minimal", false, [](const PlankBackend& p, const QString&) { return p.minimalCommand(); }, 300},
     {"Normal", true, [](const PlankBackend& p, const QString&) { return p.normalCommand(); }, 600},
-    {"restore in Minimal", true,
-     [](const PlankBackend& p, const QString& s) { return p.restoreSnapshotCommand(s); }, 1200},
-    {"restore in Normal", false,
-     [](const PlankBackend& p, const QString& s) { return p.restoreSnapshotCommand(s); }, 1200},
+    {"restore in Minimal", true, [](const PlankBackend& p, const QString& s) { return p.restoreSnapshotCommand(s); },
+     1200},
+    {"restore in Normal", false, [](const PlankBackend& p, const QString& s) { return p.restoreSnapshotCommand(s); },
+     1200},
 };
 
 // Each line of the table killed anywhere, then Normal run to its end: every launcher is back, once, unchanged,
@@ -326,15 +330,17 @@ TEST_F(PlankFaults, KilledAnywhereNormalBringsEveryLauncherBack)
                 changed = [&] { return count(launchers()) < n; };
                 phase = [&] {
                     const int left = count(launchers());
-                    return left == n ? QStringLiteral("before-moves")
-                                     : left > 0 ? QStringLiteral("moving") : QStringLiteral("settling");
+                    return left == n  ? QStringLiteral("before-moves")
+                           : left > 0 ? QStringLiteral("moving")
+                                      : QStringLiteral("settling");
                 };
             } else if (line == m_plankDock.normalCommand()) {
                 changed = [&] { return count(launchers()) > 0; };
                 phase = [&] {
                     const int back = count(launchers());
-                    return back == 0 ? QStringLiteral("before-moves")
-                                     : back < n ? QStringLiteral("moving") : QStringLiteral("settling");
+                    return back == 0  ? QStringLiteral("before-moves")
+                           : back < n ? QStringLiteral("moving")
+                                      : QStringLiteral("settling");
                 };
             } else {
                 // A restore's launchers go through the backup: where they are tells how far it went.
@@ -344,8 +350,9 @@ TEST_F(PlankFaults, KilledAnywhereNormalBringsEveryLauncherBack)
                     const int l = count(launchers());
                     if (l + b < n)
                         return QStringLiteral("launchers-missing");
-                    return b == 0 ? QStringLiteral("all-in-folder")
-                                  : l == 0 ? QStringLiteral("all-in-backup") : QStringLiteral("split");
+                    return b == 0   ? QStringLiteral("all-in-folder")
+                           : l == 0 ? QStringLiteral("all-in-backup")
+                                    : QStringLiteral("split");
                 };
             }
             const QString landed = cut(line, random, changed, phase, c.lengthMs);
@@ -385,8 +392,7 @@ TEST_F(PlankFaults, AnExportCutShortLeavesTheOldSnapshotWhole)
     const QString temps = QStringLiteral("ls -d ") + shellQuote(snapshot) + QStringLiteral(".?????? 2>/dev/null");
     for (int kill = 0; kill < kKills; ++kill) {
         const QString landed = cut(
-            m_plankDock.exportSnapshotCommand(snapshot), random,
-            [&] { return shell(temps).code == 0; },
+            m_plankDock.exportSnapshotCommand(snapshot), random, [&] { return shell(temps).code == 0; },
             [&] { return shell(temps).code == 0 ? QStringLiteral("writing") : QStringLiteral("gathering"); }, 150);
         ++phases[landed];
         const QByteArray now = contents(snapshot);
@@ -413,6 +419,221 @@ TEST_F(PlankFaults, AnExportCutShortLeavesTheOldSnapshotWhole)
     m_figures += "; old snapshot broken: " + std::to_string(broken) +
                  "; half-written files left beside it: " + std::to_string(leftovers);
     EXPECT_EQ(broken, 0);
+}
+
+// Dash to Dock's lines with dconf refusing every write from the k-th on (its database made immutable then), for
+// each k the line reaches: a refusal inside the restore leaves the whole database as it was (exit 1), one after
+// it leaves the snapshot in and only the preset's own keys part written (exit 2).
+class DashFaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QStringList missing = test::missingTools({QStringLiteral("dbus-daemon"), QStringLiteral("gsettings"),
+                                                        QStringLiteral("dconf"), QStringLiteral("glib-compile-schemas"),
+                                                        QStringLiteral("tar"), QStringLiteral("chattr")});
+        if (!missing.isEmpty() || !QFile::exists(kDashSchemaXml))
+            GTEST_SKIP() << "Skipped: Dash to Dock's schema or GSettings' tools are not installed (scripts/setup) "
+                         << missing.join(QLatin1Char(' ')).toStdString();
+        m_session = std::make_unique<LinuxSession>(LinuxSession::Display::none);
+        const QString schemas = m_session->home() + QStringLiteral("/schemas");
+        QDir().mkpath(schemas);
+        ASSERT_TRUE(QFile::copy(kDashSchemaXml, schemas + QStringLiteral("/dash-to-dock.gschema.xml")));
+        ASSERT_EQ(shell(QStringLiteral("glib-compile-schemas ") + shellQuote(schemas)).code, 0);
+        m_session->setEnv("GSETTINGS_SCHEMA_DIR", QFile::encodeName(schemas));
+        // A copy of `sleep` under GNOME Shell's name, for the guard that looks for this user's gnome-shell; and
+        // gsettings and dconf behind counters that make the database immutable from the chosen write on.
+        const QString bin = m_session->home() + QStringLiteral("/bin");
+        m_faults = m_session->home() + QStringLiteral("/faults");
+        QDir().mkpath(bin);
+        QDir().mkpath(m_faults);
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), bin + QStringLiteral("/gnome-shell")));
+        m_session->start(bin + QStringLiteral("/gnome-shell"), {QStringLiteral("infinity")});
+        for (const char* tool : {"gsettings", "dconf"}) {
+            const QString wrapper = bin + QLatin1Char('/') + QLatin1String(tool);
+            QFile f(wrapper);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            // A write to GSettings' memory backend never reaches dconf: not counted.
+            f.write(
+                QByteArray("#!/bin/bash\n[ \"$GSETTINGS_BACKEND\" = memory ] || case \"$1\" in set|reset|load|write)\n"
+                           "  d=$BAYLO_REFUSALS; n=$(( $(cat \"$d/writes\") + 1 )); echo \"$n\" >\"$d/writes\"\n"
+                           "  [ \"$n\" -lt \"$(cat \"$d/from\")\" ] || chattr +i \"$BAYLO_DCONF_DB\" ;;\nesac\n"
+                           "exec /usr/bin/") +
+                tool + " \"$@\"\n");
+            f.close();
+            ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        m_db = m_session->configHome() + QStringLiteral("/dconf/user");
+        m_session->setEnv("BAYLO_REFUSALS", QFile::encodeName(m_faults));
+        m_session->setEnv("BAYLO_DCONF_DB", QFile::encodeName(m_db));
+        m_session->setEnv("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
+        refuseFrom(0);
+
+        // The snapshot: other favorites, other keys.
+        m_snapshot = m_session->home() + QStringLiteral("/snap 'd' $(x).tar");
+        set(QStringLiteral("org.gnome.shell"), QStringLiteral("favorite-apps"),
+            QStringLiteral("['other.desktop', 'firefox-esr.desktop']"));
+        set(kDash, QStringLiteral("dash-max-icon-size"), QStringLiteral("36"));
+        set(kDash, QStringLiteral("show-favorites"), QStringLiteral("false"));
+        ASSERT_TRUE(await(runCommand(QStringLiteral("exp"), m_dashDock.exportSnapshotCommand(m_snapshot))).ok);
+        ASSERT_EQ(shell(QStringLiteral("/usr/bin/dconf reset -f /")).code, 0);
+        // The state each run starts from: a key the snapshot lacks too, which its restore resets.
+        set(QStringLiteral("org.gnome.shell"), QStringLiteral("favorite-apps"),
+            QStringLiteral("['org.gnome.Nautilus.desktop', \"it's.desktop\"]"));
+        set(kDash, QStringLiteral("dash-max-icon-size"), QStringLiteral("64"));
+        set(kDash, QStringLiteral("dock-position"), QStringLiteral("LEFT"));
+        set(kDash, QStringLiteral("show-delay"), QStringLiteral("0.5"));
+        m_start = dump();
+        ASSERT_TRUE(QFile::exists(m_db));
+    }
+
+    void TearDown() override
+    {
+        if (m_session)
+            shell(QStringLiteral("chattr -i ") + shellQuote(m_db));
+    }
+
+    static void set(const QString& schema, const QString& key, const QString& value)
+    {
+        ASSERT_EQ(shell(QStringLiteral("/usr/bin/gsettings set ") + schema + QLatin1Char(' ') + key + QLatin1Char(' ') +
+                        shellWord(value))
+                      .code,
+                  0);
+    }
+
+    // 0: never.
+    void refuseFrom(int write)
+    {
+        shell(QStringLiteral("chattr -i ") + shellQuote(m_db));
+        shell(QStringLiteral("echo 0 >") + shellQuote(m_faults + QStringLiteral("/writes")) +
+              QStringLiteral("; echo ") + QString::number(write > 0 ? write : 1'000'000) + QStringLiteral(" >") +
+              shellQuote(m_faults + QStringLiteral("/from")));
+    }
+    [[nodiscard]] int writes() const
+    {
+        return shell(QStringLiteral("cat ") + shellQuote(m_faults + QStringLiteral("/writes"))).out.toInt();
+    }
+
+    static QString dump() { return shell(QStringLiteral("dconf dump /")).out; }
+
+    // Back to the state of the start, dconf writable.
+    void putBack()
+    {
+        refuseFrom(0);
+        ASSERT_EQ(shell(QStringLiteral("/usr/bin/dconf reset -f / && printf '%s\\n' ") + shellWord(m_start) +
+                        QStringLiteral(" | /usr/bin/dconf load /"))
+                      .code,
+                  0);
+        ASSERT_EQ(dump(), m_start);
+    }
+
+    // `key=value` of each key under `section` of a dump.
+    static std::map<QString, QString> section(const QString& dumped, const QString& name)
+    {
+        std::map<QString, QString> keys;
+        bool inside = false;
+        for (const QString& line : dumped.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1Char('[')))
+                inside = line == QLatin1Char('[') + name + QLatin1Char(']');
+            else if (inside && line.contains(QLatin1Char('=')))
+                keys[line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1);
+        }
+        return keys;
+    }
+
+    std::unique_ptr<LinuxSession> m_session;
+    QString m_faults;
+    QString m_db;
+    QString m_snapshot;
+    QString m_start;
+    DashToDockBackend m_dashDock;
+};
+
+TEST_F(DashFaults, ARefusedWriteInALoadOrARestoreChangesNothingElse)
+{
+    const TweakValues values =
+        readTweaks(Tweaks::parse(R"({"mode": "minimal", "size": 30, "pos": "right"})"), WrongKind::Fail);
+    const QString extension = QStringLiteral("org/gnome/shell/extensions/dash-to-dock");
+    const QString shellSection = QStringLiteral("org/gnome/shell");
+    struct Case {
+        const char* name;
+        QString line;
+        bool load;
+    };
+    const Case cases[] = {
+        {"preset load", m_dashDock.loadCommand(m_snapshot, values), true},
+        {"snapshot restore", m_dashDock.restoreSnapshotCommand(m_snapshot), false},
+    };
+    // What the snapshot alone brings.
+    refuseFrom(0);
+    ASSERT_TRUE(await(runCommand(QStringLiteral("rs"), m_dashDock.restoreSnapshotCommand(m_snapshot))).ok);
+    const QString restored = dump();
+    const auto get = [](const QString& schema, const char* key) {
+        return shell(QStringLiteral("gsettings get ") + schema + QLatin1Char(' ') + QLatin1String(key)).out;
+    };
+    EXPECT_EQ(get(QStringLiteral("org.gnome.shell"), "favorite-apps"),
+              QStringLiteral("['other.desktop', 'firefox-esr.desktop']"));
+    EXPECT_EQ(get(kDash, "dash-max-icon-size"), QStringLiteral("36"));
+    // Keys the snapshot lacks are back at the extension's defaults.
+    EXPECT_EQ(get(kDash, "dock-position"), QStringLiteral("'BOTTOM'"));
+    EXPECT_EQ(get(kDash, "show-delay"), QStringLiteral("0.25"));
+    putBack();
+
+    std::string figures;
+    int faults = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        refuseFrom(0);
+        ASSERT_EQ(await(runCommand(QStringLiteral("ok"), c.line)).exitCode, 0);
+        const int total = writes();
+        ASSERT_GT(total, 0);
+        const QString done = dump();
+        putBack();
+        std::map<int, int> exits;
+        for (int k = 1; k <= total; ++k) {
+            const std::string when = std::string(c.name) + " refused from write " + std::to_string(k);
+            refuseFrom(k);
+            const int code = await(runCommand(QStringLiteral("refused"), c.line)).exitCode;
+            ++exits[code];
+            shell(QStringLiteral("chattr -i ") + shellQuote(m_db));
+            const QString now = dump();
+            bool ok = true;
+            if (code == 0) {
+                // Only a write that changed nothing may be refused unseen.
+                EXPECT_EQ(now, done) << when << ": reported done";
+                ok = now == done;
+            } else if (!c.load || code == int(LoadExit::notImported)) {
+                EXPECT_EQ(now, m_start) << when << ": exit " << code << " changed the database";
+                ok = now == m_start;
+            } else {
+                // The snapshot whole, favorites and all; each of the extension's keys as the snapshot has it or
+                // as the load writes it.
+                EXPECT_EQ(code, int(LoadExit::settingsFailed)) << when;
+                ok = code == int(LoadExit::settingsFailed) &&
+                     section(now, shellSection) == section(restored, shellSection);
+                EXPECT_EQ(section(now, shellSection), section(restored, shellSection)) << when;
+                std::map<QString, QString> from = section(restored, extension);
+                std::map<QString, QString> to = section(done, extension);
+                std::map<QString, QString> got = section(now, extension);
+                std::set<QString> keys;
+                for (const auto* m : {&from, &to, &got})
+                    for (const auto& [key, value] : *m)
+                        keys.insert(key);
+                for (const QString& key : keys) {
+                    const bool either = got[key] == from[key] || got[key] == to[key];
+                    EXPECT_TRUE(either) << when << ": " << key.toStdString() << "=" << got[key].toStdString();
+                    ok = ok && either;
+                }
+            }
+            faults += ok ? 0 : 1;
+            putBack();
+        }
+        figures += std::string(c.name) + ": " + std::to_string(total) + " writes, each refused in turn; exits:";
+        for (const auto& [code, n] : exits)
+            figures += " " + std::to_string(code) + "×" + std::to_string(n);
+        figures += "\n";
+    }
+    std::printf("%sstates other than the documented ones: %d\n", figures.c_str(), faults);
+    EXPECT_EQ(faults, 0);
 }
 
 } // namespace
