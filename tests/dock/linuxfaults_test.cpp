@@ -240,8 +240,8 @@ protected:
     }
 
     // Runs `line`, kills its group at a point `random` chooses (the first visible change being `changed`), and
-    // says in which phase the kill landed, as `phase` tells from the folders afterwards ("ended" when the line
-    // had already finished). A delay, where one is drawn, is below `maxDelayMs`: about the line's length.
+    // says in which phase the kill landed, as `phase` tells from the files then ("ended" when the line had
+    // already finished). A delay, where one is drawn, is below `maxDelayMs`: about the line's length.
     QString cut(const QString& line, std::mt19937& random, const std::function<bool()>& changed,
                 const std::function<QString()>& phase, int maxDelayMs)
     {
@@ -262,8 +262,8 @@ protected:
             QThread::msleep(delayMs);
             break;
         }
-        const QString landed = phase();
-        return run.killGroup() ? landed : QStringLiteral("ended");
+        // Told after the kill: the folders no longer move.
+        return run.killGroup() ? phase() : QStringLiteral("ended");
     }
 
     [[nodiscard]] int count(const QString& folder) const { return int(dockitems(folder).size()); }
@@ -284,22 +284,21 @@ protected:
 
 constexpr int kRounds = 15;
 
-// The switch that was cut, how the round starts (Minimal run to its end first, or not), and the phase a kill
-// landed in, as the folders tell it.
+// The line that is cut, whether the round starts in Minimal (run to its end first), and about how long the line
+// runs here, which bounds the delays drawn.
+enum class Line { minimal, normal, restore };
 struct CutCase {
     const char* name;
+    Line line;
     bool fromMinimal;
-    QString (*line)(const PlankBackend&, const QString& snapshot);
-    int lengthMs; // about how long the line runs here
+    int lengthMs;
 };
 
 const CutCase kCutCases[] = {
-    {"Minimal", false, [](const PlankBackend& p, const QString&) { return p.minimalCommand(); }, 300},
-    {"Normal", true, [](const PlankBackend& p, const QString&) { return p.normalCommand(); }, 600},
-    {"restore in Minimal", true, [](const PlankBackend& p, const QString& s) { return p.restoreSnapshotCommand(s); },
-     1200},
-    {"restore in Normal", false, [](const PlankBackend& p, const QString& s) { return p.restoreSnapshotCommand(s); },
-     1200},
+    {"Minimal", Line::minimal, false, 300},
+    {"Normal", Line::normal, true, 600},
+    {"restore in Minimal", Line::restore, true, 1200},
+    {"restore in Normal", Line::restore, false, 1200},
 };
 
 // Each line of the table killed anywhere, then Normal run to its end: every launcher is back, once, unchanged,
@@ -323,10 +322,12 @@ TEST_F(PlankFaults, KilledAnywhereNormalBringsEveryLauncherBack)
                 ASSERT_NO_THROW(await(m_plankDock.switchToMinimal({}))) << when;
             }
             const int inBackup = count(backup());
+            QString line;
             std::function<bool()> changed;
             std::function<QString()> phase;
-            const QString line = c.line(m_plankDock, snapshot);
-            if (line == m_plankDock.minimalCommand()) {
+            switch (c.line) {
+            case Line::minimal:
+                line = m_plankDock.minimalCommand();
                 changed = [&] { return count(launchers()) < n; };
                 phase = [&] {
                     const int left = count(launchers());
@@ -334,7 +335,9 @@ TEST_F(PlankFaults, KilledAnywhereNormalBringsEveryLauncherBack)
                            : left > 0 ? QStringLiteral("moving")
                                       : QStringLiteral("settling");
                 };
-            } else if (line == m_plankDock.normalCommand()) {
+                break;
+            case Line::normal:
+                line = m_plankDock.normalCommand();
                 changed = [&] { return count(launchers()) > 0; };
                 phase = [&] {
                     const int back = count(launchers());
@@ -342,7 +345,9 @@ TEST_F(PlankFaults, KilledAnywhereNormalBringsEveryLauncherBack)
                            : back < n ? QStringLiteral("moving")
                                       : QStringLiteral("settling");
                 };
-            } else {
+                break;
+            case Line::restore:
+                line = m_plankDock.restoreSnapshotCommand(snapshot);
                 // A restore's launchers go through the backup: where they are tells how far it went.
                 changed = [&] { return count(backup()) != inBackup || count(launchers()) != n - inBackup; };
                 phase = [&] {
@@ -354,6 +359,7 @@ TEST_F(PlankFaults, KilledAnywhereNormalBringsEveryLauncherBack)
                            : l == 0 ? QStringLiteral("all-in-backup")
                                     : QStringLiteral("split");
                 };
+                break;
             }
             const QString landed = cut(line, random, changed, phase, c.lengthMs);
             ++phases[landed];
@@ -389,34 +395,38 @@ TEST_F(PlankFaults, AnExportCutShortLeavesTheOldSnapshotWhole)
 
     std::map<QString, int> phases;
     int broken = 0;
+    int replaced = 0;
+    int leftovers = 0;
     const QString temps = QStringLiteral("ls -d ") + shellQuote(snapshot) + QStringLiteral(".?????? 2>/dev/null");
     for (int kill = 0; kill < kKills; ++kill) {
         const QString landed = cut(
             m_plankDock.exportSnapshotCommand(snapshot), random, [&] { return shell(temps).code == 0; },
             [&] { return shell(temps).code == 0 ? QStringLiteral("writing") : QStringLiteral("gathering"); }, 150);
         ++phases[landed];
-        const QByteArray now = contents(snapshot);
-        if (landed == QLatin1String("ended")) {
-            // A whole new snapshot: put the good one back for the next kill.
-            EXPECT_TRUE(await(runCommand(QStringLiteral("chk"), m_plankDock.checkSnapshotCommand(snapshot))).ok);
-            writeFile(snapshot, good);
+        // Counted and cleared, so that the next kill's phase is its own.
+        leftovers += shell(temps + QStringLiteral(" | wc -l")).out.toInt();
+        shell(temps + QStringLiteral(" | while IFS= read -r f; do rm -f \"$f\"; done"));
+        if (contents(snapshot) == good)
             continue;
-        }
-        if (now != good) {
-            ADD_FAILURE() << "the snapshot changed under a kill while " << landed.toStdString();
-            ++broken;
-            writeFile(snapshot, good);
-        }
+        // An export that reached its rename: a whole new snapshot of the dock as it is now, put back to the good one
+        // for the next kill. Anything else broke the old file.
+        const bool whole = await(runCommand(QStringLiteral("chk"), m_plankDock.checkSnapshotCommand(snapshot))).ok &&
+                           shell(m_plankDock.snapshotAppCountCommand(snapshot)).out.toInt() == int(kApps.size()) &&
+                           shell(QStringLiteral("tar -xOf ") + shellQuote(snapshot) + QStringLiteral(" settings.ini"))
+                               .out.contains(QStringLiteral("icon-size=64"));
+        ++(whole ? replaced : broken);
+        EXPECT_TRUE(whole) << "the snapshot was broken by a kill while " << landed.toStdString();
+        writeFile(snapshot, good);
     }
     EXPECT_TRUE(await(runCommand(QStringLiteral("chk"), m_plankDock.checkSnapshotCommand(snapshot))).ok);
-    const int leftovers = int(shell(temps + QStringLiteral(" | wc -l")).out.toInt());
     ASSERT_TRUE(await(runCommand(QStringLiteral("rs"), m_plankDock.restoreSnapshotCommand(snapshot))).ok);
     EXPECT_EQ(plankGet(QStringLiteral("icon-size")), QStringLiteral("40"));
     EXPECT_EQ(launchersNotWhole("after the restore"), 0);
     m_figures = "export: " + std::to_string(kKills) + " kills; by phase:";
     for (const auto& [phase, n] : phases)
         m_figures += " " + phase.toStdString() + "=" + std::to_string(n);
-    m_figures += "; old snapshot broken: " + std::to_string(broken) +
+    m_figures += "; replaced whole by the export: " + std::to_string(replaced) +
+                 "; old snapshot broken: " + std::to_string(broken) +
                  "; half-written files left beside it: " + std::to_string(leftovers);
     EXPECT_EQ(broken, 0);
 }
