@@ -316,7 +316,9 @@ TEST_F(PlankFaults, KilledAnywhereNormalBringsEveryLauncherBack)
         SCOPED_TRACE(c.name);
         std::map<QString, int> phases;
         int bad = 0;
+        int played = 0;
         for (int round = 0; round < kRounds; ++round) {
+            ++played;
             const std::string when = std::string("after ") + c.name + " cut in round " + std::to_string(round);
             if (c.fromMinimal) {
                 ASSERT_NO_THROW(await(m_plankDock.switchToMinimal({}))) << when;
@@ -374,7 +376,7 @@ TEST_F(PlankFaults, KilledAnywhereNormalBringsEveryLauncherBack)
             if (HasFatalFailure() || bad > 0)
                 break;
         }
-        addFigures(c.name, kRounds, phases, bad);
+        addFigures(c.name, played, phases, bad);
         EXPECT_EQ(bad, 0);
     }
 }
