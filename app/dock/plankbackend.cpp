@@ -133,7 +133,10 @@ namespace {
 // file once it has dropped its item, some time after the file went: a launcher put back under the same name
 // before then is deleted with it. So nothing goes back into the folder before Plank has settled. A Plank without
 // its D-Bus list has nothing to wait for. `put` copies or moves a launcher in under a name Plank ignores, then
-// renames it: Plank reads a launcher as soon as it appears, and one it read half written never shows.
+// renames it: Plank reads a launcher as soon as it appears, and one it read half written never shows. A move
+// copies too and drops the source only after the rename: a kill between a move's steps otherwise left the launcher
+// under the hidden name alone, where the next `put` wrote over it. Now it is where it was, or in both places, which
+// Normal settles.
 QString prelude(const GsDock& dock)
 {
     return QStringLiteral("S=") + dock.schemaArg() + QStringLiteral("; P=") + shellWord(dock.dconfPath) +
@@ -145,7 +148,8 @@ QString prelude(const GsDock& dock)
                           "settle() { i=0; while n=$(shown) && [ \"$n\" -ne \"$(grep -ls '^Launcher=file:' "
                           "\"$L\"/*.dockitem | wc -l)\" ]; do i=$((i+1)); [ $i -le 100 ] || return 1; "
                           "sleep 0.1; done; }; "
-                          "put() { \"$1\" \"$2\" \"$3/.baylo-put\" && mv -f \"$3/.baylo-put\" \"$3/${2##*/}\"; }; ");
+                          "put() { cp -p \"$2\" \"$3/.baylo-put\" && mv -f \"$3/.baylo-put\" \"$3/${2##*/}\" && "
+                          "{ [ \"$1\" = cp ] || rm -f \"$2\"; }; }; ");
 }
 
 // Copies or moves (`how`, through `put`) the launchers of folder variable `from` into `to`: first those the order in $o
