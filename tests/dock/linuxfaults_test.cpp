@@ -496,6 +496,9 @@ protected:
         set(kDash, QStringLiteral("show-delay"), QStringLiteral("0.5"));
         m_start = dump();
         ASSERT_TRUE(QFile::exists(m_db));
+        if (shell(QStringLiteral("chattr +i ") + shellQuote(m_db) + QStringLiteral(" && chattr -i ") + shellQuote(m_db))
+                .code != 0)
+            GTEST_SKIP() << "Skipped: making dconf's database immutable (chattr +i) needs root and ext4";
     }
 
     void TearDown() override
