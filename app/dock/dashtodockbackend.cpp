@@ -199,17 +199,30 @@ QString DashToDockBackend::snapshotAppCountCommand(const QString& path) const
 
 QString DashToDockBackend::restoreBody(const QString& path) const
 {
-    // The favorites go first: gsettings checks their text, and a refused write stops the line before the
-    // extension's keys are reset.
+    // One `dconf load` makes the whole change, favorites and all: dconf takes it or refuses it whole, where a
+    // reset and a load after the favorites left them changed, or every key reset, when dconf refused a later
+    // step. A key set now that the snapshot lacks is written with its schema default (read through the memory
+    // backend, typed as the schema says) since a load cannot reset; a key no schema knows is left as it is.
+    // The favorites' text is checked first, through the memory backend, so that a bad one is a bad snapshot.
     return prelude(m_dock) + QStringLiteral("p=") + shellQuote(path) + QStringLiteral("; ") +
            gsNamedExits(
                QStringLiteral("[ \"$(tar -xOf \"$p\" kind 2>/dev/null)\" = ") + kKind +
-               QStringLiteral(" ] || @E75; t=$(mktemp -d) || @E73; trap 'rm -rf \"$t\"' EXIT; "
-                              "tar -xf \"$p\" -C \"$t\" kind settings.ini favorites 2>/dev/null || @E75; "
-                              "v=$(cat \"$t/favorites\"); [ -n \"$v\" ] || @E75; "
-                              "gsettings set org.gnome.shell favorite-apps \"$v\" || @E75; "
-                              "[ \"$(gsettings get org.gnome.shell favorite-apps)\" = \"$v\" ] || @E72; "
-                              "dconf reset -f \"$P\" || @E72; dconf load \"$P\" <\"$t/settings.ini\" || @E72"));
+               QStringLiteral(
+                   " ] || @E75; t=$(mktemp -d) || @E73; trap 'rm -rf \"$t\"' EXIT; "
+                   "tar -xf \"$p\" -C \"$t\" kind settings.ini favorites 2>/dev/null || @E75; "
+                   "v=$(cat \"$t/favorites\"); [ -n \"$v\" ] || @E75; "
+                   "GSETTINGS_BACKEND=memory gsettings set org.gnome.shell favorite-apps \"$v\" 2>/dev/null || @E75; "
+                   "g=${P#/}; g=${g%/}; "
+                   "{ printf '[org/gnome/shell]\\nfavorite-apps=%s\\n\\n[%s]\\n' \"$v\" \"$g\" && "
+                   "dconf list \"$P\" | grep -v '/$' | while IFS= read -r k; do "
+                   "grep -q \"^$k=\" \"$t/settings.ini\" && continue; "
+                   "r=$(gsettings range \"$S\" \"$k\" 2>/dev/null | head -n 1); case \"$r\" in enum) y=s;; "
+                   "flags) y=as;; 'type '*) y=${r#type };; 'range '*) y=${r#range }; y=${y%% *};; *) continue;; esac; "
+                   "d=$(GSETTINGS_BACKEND=memory gsettings get \"$S\" \"$k\" 2>/dev/null) || continue; "
+                   "case \"$d\" in @*) ;; *) d=\"@$y $d\";; esac; printf '%s=%s\\n' \"$k\" \"$d\"; done && "
+                   "sed -e '/^\\[\\/\\]$/d' -e \"s|^\\[\\(.*\\)\\]$|[$g/\\1]|\" \"$t/settings.ini\"; } >\"$t/all.ini\" "
+                   "|| @E73; dconf load / <\"$t/all.ini\" || @E72; "
+                   "[ \"$(gsettings get org.gnome.shell favorite-apps)\" = \"$v\" ] || @E72"));
 }
 
 QString DashToDockBackend::restoreSnapshotCommand(const QString& path) const

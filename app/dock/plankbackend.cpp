@@ -134,7 +134,10 @@ namespace {
 // file once it has dropped its item, some time after the file went: a launcher put back under the same name
 // before then is deleted with it. So nothing goes back into the folder before Plank has settled. A Plank without
 // its D-Bus list has nothing to wait for. `put` copies or moves a launcher in under a name Plank ignores, then
-// renames it: Plank reads a launcher as soon as it appears, and one it read half written never shows.
+// renames it: Plank reads a launcher as soon as it appears, and one it read half written never shows. A move
+// copies too and drops the source only after the rename: a kill between a move's steps otherwise left the launcher
+// under the hidden name alone, where the next `put` wrote over it. Now it is where it was, or in both places, which
+// Normal settles.
 QString prelude(const GsDock& dock)
 {
     return QStringLiteral("S=") + dock.schemaArg() + QStringLiteral("; P=") + shellWord(dock.dconfPath) +
@@ -146,7 +149,8 @@ QString prelude(const GsDock& dock)
                           "settle() { i=0; while n=$(shown) && [ \"$n\" -ne \"$(grep -ls '^Launcher=file:' "
                           "\"$L\"/*.dockitem | wc -l)\" ]; do i=$((i+1)); [ $i -le 100 ] || return 1; "
                           "sleep 0.1; done; }; "
-                          "put() { \"$1\" \"$2\" \"$3/.baylo-put\" && mv -f \"$3/.baylo-put\" \"$3/${2##*/}\"; }; ");
+                          "put() { cp -p \"$2\" \"$3/.baylo-put\" && mv -f \"$3/.baylo-put\" \"$3/${2##*/}\" && "
+                          "{ [ \"$1\" = cp ] || rm -f \"$2\"; }; }; ");
 }
 
 // Copies or moves (`how`, through `put`) the launchers of folder variable `from` into `to`: first those the order in $o
@@ -233,10 +237,15 @@ QCoro::Task<DockReading> PlankBackend::read()
     co_return reading;
 }
 
+QString PlankBackend::minimalCommand() const { return gsGuardLine(m_dock) + minimalBody(); }
+
+QString PlankBackend::normalCommand() const { return gsGuardLine(m_dock) + normalBody(); }
+
 QCoro::Task<ModeSwitchEnd> PlankBackend::switchToMinimal(QDateTime)
 {
     const QString tag = QStringLiteral("plank-min");
-    const CommandResult result = co_await runGuarded(tag, minimalBody());
+    const QString line = minimalCommand();
+    const CommandResult result = co_await runCommand(tag, line);
     require(result);
     co_return ModeSwitchEnd{};
 }
@@ -244,7 +253,8 @@ QCoro::Task<ModeSwitchEnd> PlankBackend::switchToMinimal(QDateTime)
 QCoro::Task<ModeSwitchEnd> PlankBackend::switchToNormal()
 {
     const QString tag = QStringLiteral("plank-norm");
-    const CommandResult result = co_await runGuarded(tag, normalBody());
+    const QString line = normalCommand();
+    const CommandResult result = co_await runCommand(tag, line);
     require(result);
     co_return ModeSwitchEnd{.restored = result.out.contains(QLatin1String("restored")), .earlyFailure = {}};
 }
@@ -308,7 +318,10 @@ QString PlankBackend::snapshotAppCountCommand(const QString& path) const
 QString PlankBackend::restoreBody(const QString& path) const
 {
     // Everything is checked and unpacked before the first change, so that a file that cannot be brought back
-    // leaves the dock as it was.
+    // leaves the dock as it was. The dock's launchers are then moved into the backup, as Minimal does, and dropped
+    // only once the snapshot's are in place: a restore cut short is a Minimal that Normal undoes, where deleting
+    // them first lost every launcher to a kill before the copies. In the backup a snapshot's launcher replaces
+    // the one of its name at once, since Plank does not watch it.
     return prelude(m_dock) + QStringLiteral("p=") + shellQuote(path) + QStringLiteral("; ") +
            gsNamedExits(
                QStringLiteral("[ \"$(tar -xOf \"$p\" kind 2>/dev/null)\" = ") + kKind +
@@ -317,15 +330,24 @@ QString PlankBackend::restoreBody(const QString& path) const
                    "tar -xf \"$p\" -C \"$t\" kind mode order settings.ini launchers 2>/dev/null || @E75; "
                    "[ -f \"$t/settings.ini\" ] && [ -d \"$t/launchers\" ] || @E75; "
                    "settle || @E76; dconf reset -f \"$P\" || @E72; dconf load \"$P\" <\"$t/settings.ini\" || @E72; "
-                   "mkdir -p \"$L\" \"$B\" || @E73; "
-                   "find \"$L\" \"$B\" -maxdepth 1 -name '*.dockitem' -delete; rm -f \"$B/dock-items\"; settle; "
-                   "o=$(cat \"$t/order\" 2>/dev/null); T=$t/launchers; D=$L; "
-                   "if [ \"$(cat \"$t/mode\" 2>/dev/null)\" = minimal ]; then D=$B; "
-                   "cp \"$t/order\" \"$B/dock-items\" 2>/dev/null; fi; ") +
+                   "mkdir -p \"$L\" \"$B\" || @E73; if ! ") +
+               launchersIn("B") +
+               QStringLiteral(
+                   "; then { gsettings get \"$S\" dock-items >\"$B/dock-items.tmp\" && mv -f "
+                   "\"$B/dock-items.tmp\" \"$B/dock-items\"; } || @E73; fi; "
+                   "for f in \"$L\"/*.dockitem; do [ -e \"$f\" ] || continue; "
+                   "if [ -e \"$B/${f##*/}\" ]; then rm -f \"$f\" || @E73; else mv \"$f\" \"$B/\" || @E73; fi; "
+                   "done; settle; o=$(cat \"$t/order\" 2>/dev/null); T=$t/launchers; D=$L; "
+                   "if [ \"$(cat \"$t/mode\" 2>/dev/null)\" = minimal ]; then "
+                   "for f in \"$T\"/*.dockitem; do [ -e \"$f\" ] || continue; put cp \"$f\" \"$B\" || @E73; "
+                   "done; for f in \"$B\"/*.dockitem; do [ -e \"$T/${f##*/}\" ] || rm -f \"$f\"; done; "
+                   "cp \"$t/order\" \"$B/dock-items\" 2>/dev/null; else ") +
                putBackLine(QStringLiteral("cp"), "T", "D") +
-               QStringLiteral("for f in \"$T\"/*.dockitem; do [ -e \"$f\" ] || continue; "
-                              "[ -e \"$D/${f##*/}\" ] || put cp \"$f\" \"$D\" || @E73; done; settle; "
-                              "[ -z \"$o\" ] || gsettings set \"$S\" dock-items \"$o\" 2>/dev/null; true"));
+               QStringLiteral(
+                   "for f in \"$T\"/*.dockitem; do [ -e \"$f\" ] || continue; "
+                   "[ -e \"$D/${f##*/}\" ] || put cp \"$f\" \"$D\" || @E73; done; "
+                   "find \"$B\" -maxdepth 1 -name '*.dockitem' -delete; rm -f \"$B/dock-items\"; fi; settle; "
+                   "[ -z \"$o\" ] || gsettings set \"$S\" dock-items \"$o\" 2>/dev/null; true"));
 }
 
 QString PlankBackend::restoreSnapshotCommand(const QString& path) const

@@ -23,6 +23,9 @@ public:
     [[nodiscard]] QString checkSnapshotCommand(const QString& path) const override;
     [[nodiscard]] QString snapshotAppCountCommand(const QString& path) const override;
     [[nodiscard]] QString loadCommand(const QString& snapshotPath, const TweakValues& values) const override;
+    // The whole lines switchToMinimal and switchToNormal run.
+    [[nodiscard]] QString minimalCommand() const;
+    [[nodiscard]] QString normalCommand() const;
 
     // Where Plank keeps the launchers, and where Minimal keeps them meanwhile (from the environment, each call).
     [[nodiscard]] static QString launcherFolder();
