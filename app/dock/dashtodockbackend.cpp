@@ -90,6 +90,7 @@ GsDock dashDock()
             .dconfPath = QStringLiteral("/org/gnome/shell/extensions/dash-to-dock/"),
             .relocatable = false,
             .process = QStringLiteral("gnome-shell"),
+            .busName = {},
             .extraSchemas = {kFavoritesSchema}};
 }
 
